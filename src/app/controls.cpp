@@ -1,0 +1,35 @@
+#include "app/controls.h"
+
+namespace wl {
+
+QString withoutMnemonic(const QString& caption) {
+    QString out;
+    out.reserve(caption.size());
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        out += caption[i];
+    }
+    return out;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption) {
+    return named(new QPushButton(caption, parent), objectName, caption);
+}
+
+QRadioButton* makeOption(QWidget* parent, const QString& objectName, const QString& caption) {
+    return named(new QRadioButton(caption, parent), objectName, caption);
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, const QString& objectName, const QString& caption) {
+    return named(new QCheckBox(caption, parent), objectName, caption);
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& caption) {
+    return named(new QLabel(caption, parent), objectName, caption);
+}
+
+QLineEdit* makeTextBox(QWidget* parent, const QString& objectName, const QString& label, const QString& text) {
+    return named(new QLineEdit(text, parent), objectName, label);
+}
+
+}  // namespace wl

@@ -1,0 +1,74 @@
+// wakeline [VIDEO]          start with VIDEO named on the start screen
+// wakeline --help | --version
+#include "app/form1.h"
+#include "app/session.h"
+#include "platform/app_folder.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/key_state.h"
+#include "platform/qt_dialogs.h"
+#include "platform/recording_player.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* kUsage =
+    "Usage: wakeline [VIDEO]\n"
+    "       wakeline --help | --version\n"
+    "\n"
+    "Checks from an AVI recording of a slalom pass how straight the tow boat was driven.\n"
+    "VIDEO names the pass video on the start screen.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QString video;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("Wakeline Version 20.0");
+            return 0;
+        }
+        if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fprintf(stderr, "wakeline: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
+        }
+        if (!video.isEmpty()) {
+            std::fprintf(stderr, "wakeline: only one video may be named\n%s", kUsage);
+            return 2;
+        }
+        video = QString::fromLocal8Bit(argv[i]);
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Wakeline"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Wakeline"));
+
+    wl::QtDialogs dialogs;
+    wl::SystemClock clock;
+    wl::SystemClipboard clipboard;
+    wl::ArrowKeyTracker keys;
+    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+
+    wl::Services services{dialogs,
+                          clock,
+                          clipboard,
+                          keys,
+                          [](QWidget* parent) -> wl::Player* { return new wl::RecordingPlayer(parent); },
+                          wl::chooseApplicationFolder(QApplication::applicationDirPath()),
+                          screen.width(),
+                          screen.height(),
+                          [] { QCoreApplication::exit(0); }};
+    wl::Session session(services);
+    session.start();
+    if (!video.isEmpty()) session.form1().txtCapturedFiles->setText(video);
+    return QApplication::exec();
+}

@@ -1,0 +1,28 @@
+#include "app/screen_window.h"
+
+#include "app/session.h"
+
+#include <QCloseEvent>
+
+namespace wl {
+
+ScreenWindow::ScreenWindow(Session& session, const QString& objectName, OnClose onClose)
+    : session_(session), onClose_(onClose) {
+    setObjectName(objectName);
+}
+
+void ScreenWindow::closeEvent(QCloseEvent* event) {
+    switch (onClose_) {
+        case OnClose::EndProgram:
+            event->accept();
+            session_.endProgram();
+            return;
+        case OnClose::HideOnly:
+            event->ignore();
+            hide();
+            return;
+        case OnClose::Default: QMainWindow::closeEvent(event); return;
+    }
+}
+
+}  // namespace wl

@@ -1,0 +1,124 @@
+#pragma once
+// The drawing surface of the calibration, measurement and results screens: a
+// background picture shown at its own size from the top left, drawing over it
+// (lines, circles and single points in colours and widths), line controls that
+// keep their own position and style, and mouse clicks - all in twips, 15 to a
+// screen pixel, origin top left, y downward.
+//
+// Drawing is retained: every primitive is kept in ops() until clearDrawing(),
+// so the picture survives repaints and tests can read exactly what was drawn.
+// An overlay callback adds primitives that are recomputed at every repaint
+// (the measurement screen's buoy and course marks).
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace wl {
+
+inline constexpr double kTwipsPerPixel = 15.0;
+
+struct CanvasOp {
+    enum class Kind { Line, Circle, Point };
+    Kind kind = Kind::Line;
+    QPointF a;            // line start, circle centre, point
+    QPointF b;            // line end
+    double radius = 0.0;  // circle radius
+    QColor color;
+    int width = 1;        // drawing width in screen pixels
+    bool operator==(const CanvasOp&) const = default;
+};
+
+// A line control: a line with its own end points, colour, width, style and
+// visibility, drawn over everything else (lnMeasure, lnHorizPos, ...).
+class CanvasLine final : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    double X1() const { return x1_; }
+    double Y1() const { return y1_; }
+    double X2() const { return x2_; }
+    double Y2() const { return y2_; }
+    void setX1(double v) { x1_ = v; emit changed(); }
+    void setY1(double v) { y1_ = v; emit changed(); }
+    void setX2(double v) { x2_ = v; emit changed(); }
+    void setY2(double v) { y2_ = v; emit changed(); }
+    void setPoints(double x1, double y1, double x2, double y2) {
+        x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
+        emit changed();
+    }
+    QColor color() const { return color_; }
+    void setColor(QColor c) { color_ = c; emit changed(); }
+    int width() const { return width_; }
+    void setWidth(int w) { width_ = w; emit changed(); }
+    Qt::PenStyle style() const { return style_; }
+    void setStyle(Qt::PenStyle s) { style_ = s; emit changed(); }
+    bool isVisible() const { return visible_; }
+    void setVisible(bool v) { visible_ = v; emit changed(); }
+
+signals:
+    void changed();
+
+private:
+    double x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+    QColor color_ = Qt::white;
+    int width_ = 1;
+    Qt::PenStyle style_ = Qt::SolidLine;
+    bool visible_ = true;
+};
+
+class PictureCanvas final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureCanvas(QWidget* parent = nullptr);
+
+    static double toPixels(double twips) { return twips / kTwipsPerPixel; }
+    static double toTwips(double pixels) { return pixels * kTwipsPerPixel; }
+
+    void setPicture(const QImage& picture);
+    void clearPicture() { setPicture(QImage()); }
+    const QImage& picture() const { return picture_; }
+    void setBackgroundColor(QColor c);
+
+    int drawWidth() const { return drawWidth_; }
+    void setDrawWidth(int pixels) { drawWidth_ = pixels; }
+    void drawLine(double x1, double y1, double x2, double y2, QColor color);
+    void drawCircle(double cx, double cy, double radius, QColor color);
+    void drawPoint(double x, double y, QColor color);
+    void clearDrawing();
+    const std::vector<CanvasOp>& ops() const { return ops_; }
+
+    CanvasLine* addLine(const QString& objectName);
+    const std::vector<CanvasLine*>& lines() const { return lines_; }
+
+    // Called at every repaint; what it appends is drawn after the retained
+    // drawing and before the line controls, and is not kept.
+    void setOverlay(std::function<void(std::vector<CanvasOp>&)> overlay);
+    std::vector<CanvasOp> overlayOps() const;
+
+    // The canvas as shown: picture, drawing, overlay and lines.
+    QImage render() const;
+
+    QSize sizeHint() const override;
+
+signals:
+    void mouseDown(double xTwips, double yTwips, Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void paintAll(class QPainter& p) const;
+
+    QImage picture_;
+    QColor background_;
+    int drawWidth_ = 1;
+    std::vector<CanvasOp> ops_;
+    std::vector<CanvasLine*> lines_;
+    std::function<void(std::vector<CanvasOp>&)> overlay_;
+};
+
+}  // namespace wl

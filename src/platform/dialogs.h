@@ -1,0 +1,56 @@
+#pragma once
+// Every modal interaction of the screens goes through Dialogs: message boxes,
+// the one-line input box and the open and save file dialogs. The program uses
+// QtDialogs; tests use ScriptedDialogs, which answers from a script and records
+// every request, so no modal box ever blocks a test.
+#include <QString>
+#include <optional>
+
+namespace wl {
+
+enum class MessageIcon { None, Information, Exclamation, Question, Critical };
+enum class MessageButtons { Ok, YesNo, RetryCancel };
+enum class MessageAnswer { Ok, Yes, No, Retry, Cancel };
+
+struct MessageRequest {
+    QString text;
+    MessageIcon icon = MessageIcon::None;
+    QString title;  // empty: the application title, "Wakeline"
+    MessageButtons buttons = MessageButtons::Ok;
+};
+
+struct InputRequest {
+    QString prompt;
+    QString title;        // empty: the application title
+    QString defaultText;
+};
+
+struct FileRequest {
+    QString title;
+    QString folder;        // starting folder; empty: the current one
+    QString filter;        // as the screens write it: "Video Files (*.avi)|*.avi"
+    int filterIndex = 1;   // preselected entry, counted from 1
+    QString initialName;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual MessageAnswer message(const MessageRequest& request) = 0;
+    // The answer, or nullopt when the operator cancels.
+    virtual std::optional<QString> input(const InputRequest& request) = 0;
+    // The chosen full path, or nullopt when the operator cancels.
+    virtual std::optional<QString> openFile(const FileRequest& request) = 0;
+    virtual std::optional<QString> saveFile(const FileRequest& request) = 0;
+
+    // Shorthands for the common case: text, OK button, no title of its own.
+    void inform(const QString& text, MessageIcon icon = MessageIcon::None) { message({text, icon, {}, MessageButtons::Ok}); }
+};
+
+inline const QString kApplicationTitle = QStringLiteral("Wakeline");
+
+// "Video Files (*.avi)|*.avi|All Files (*.*)|*.*|" -> {"Video Files (*.avi)", "All Files (*.*)"}:
+// the descriptions, which carry their patterns, as Qt file dialogs take them.
+QStringList fileFilterEntries(const QString& filter);
+
+}  // namespace wl

@@ -1,0 +1,62 @@
+#include "platform/key_state.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+namespace wl {
+
+namespace {
+int arrowIndex(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Left: return 0;
+        case Qt::Key_Up: return 1;
+        case Qt::Key_Right: return 2;
+        case Qt::Key_Down: return 3;
+        default: return -1;
+    }
+}
+}  // namespace
+
+ArrowKeyTracker::ArrowKeyTracker(QObject* parent) : QObject(parent) {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+}
+
+ArrowKeyTracker::~ArrowKeyTracker() {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool ArrowKeyTracker::poll(ArrowKey key) {
+    const auto i = static_cast<std::size_t>(key);
+    const bool result = down_[i] || pressedSincePoll_[i];
+    pressedSincePoll_[i] = false;
+    return result;
+}
+
+void ArrowKeyTracker::releaseAll() {
+    down_ = {};
+    pressedSincePoll_ = {};
+}
+
+bool ArrowKeyTracker::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int i = arrowIndex(key->key());
+        if (i >= 0 && key->modifiers() == Qt::NoModifier) {
+            // A key event reaches the filter once per object on its way up the
+            // parent chain; only the first delivery (to the focus widget or the
+            // window) changes the state, which is idempotent anyway.
+            const auto slot = static_cast<std::size_t>(i);
+            if (type == QEvent::KeyPress) {
+                down_[slot] = true;
+                if (!key->isAutoRepeat()) pressedSincePoll_[slot] = true;
+            } else if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
+                down_[slot] = false;
+            }
+            if (swallow_ && swallow_()) return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace wl

@@ -1,0 +1,76 @@
+#pragma once
+// The video player that the frame selection window shows and drives: the
+// properties the screens set and read, Play/Stop/Reverse, the text commands of
+// mci_command.h through SendMCIString, and the PositionChange notification,
+// raised every time the displayed frame changes. Positions are frame numbers,
+// the first frame is 1.
+//
+// VideoPlayer is the real one (FFmpeg, frame-exact); RecordingPlayer is the
+// fake for screen tests, which records every command and moves its position
+// the way the real one would.
+#include <QImage>
+#include <QWidget>
+
+namespace wl {
+
+class Player : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // The open video: setting a path opens it, the empty text closes it.
+    virtual QString FileName() const = 0;
+    virtual void setFileName(const QString& path) = 0;
+    // Why the last opening failed; empty while a file is open or none was named.
+    virtual QString openError() const = 0;
+
+    virtual int DisplayMode() const = 0;
+    virtual void setDisplayMode(int mode) = 0;
+    virtual int Zoom() const = 0;  // percent of the video's own size
+    virtual void setZoom(int percent) = 0;
+    virtual int Speed() const = 0;  // 1000 is normal speed
+    virtual void setSpeed(int speed) = 0;
+    virtual int Volume() const = 0;  // 0..1000, kept only
+    virtual void setVolume(int volume) = 0;
+    virtual int UpdateTimer() const = 0;
+    virtual void setUpdateTimer(int milliseconds) = 0;
+    virtual bool ShowControls() const = 0;
+    virtual void setShowControls(bool show) = 0;
+    virtual bool Repeat() const = 0;
+    virtual void setRepeat(bool repeat) = 0;
+    virtual bool AutoSize() const = 0;  // size to the video x Zoom when a file opens
+    virtual void setAutoSize(bool autoSize) = 0;
+    virtual int BorderStyle() const = 0;  // 0 none, 1 single
+    virtual void setBorderStyle(int style) = 0;
+
+    // The player's rectangle in its window, in screen pixels.
+    float playerLeft() const { return static_cast<float>(x()); }
+    float playerTop() const { return static_cast<float>(y()); }
+    float playerWidth() const { return static_cast<float>(width()); }
+    float playerHeight() const { return static_cast<float>(height()); }
+    void setPlayerWidth(float w) { resize(qMax(0, qRound(w)), height()); }
+    void setPlayerHeight(float h) { resize(width(), qMax(0, qRound(h))); }
+
+    virtual void Play() = 0;
+    virtual void Stop() = 0;
+    virtual void Reverse() = 0;
+    // Runs one command (mci_command.h) and returns its answer; an unknown or
+    // malformed command returns an error text. " wait" commands return once the
+    // last frame is shown, processing the interface's events meanwhile.
+    virtual QString SendMCIString(const QString& command) = 0;
+    // Lets the operator choose a file and opens it; FileName is empty when
+    // nothing was chosen.
+    virtual void OpenFile(const QString& initialName, const QString& title) = 0;
+
+    virtual int position() const = 0;    // the frame shown; 0 without a file
+    virtual int frameCount() const = 0;  // 0 without a file
+    // The frame shown, at the player's displayed size.
+    virtual QImage displayedFrame() const = 0;
+    // A hint that `frame` will be asked for soon (the next measuring point).
+    virtual void prefetch(int frame) { Q_UNUSED(frame); }
+
+signals:
+    void PositionChange(int position);
+};
+
+}  // namespace wl

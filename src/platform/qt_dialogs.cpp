@@ -1,0 +1,94 @@
+#include "platform/qt_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace wl {
+
+QStringList fileFilterEntries(const QString& filter) {
+    // Entries alternate description|pattern; the description names the pattern
+    // already, but a bare pattern entry gets it appended so Qt can filter.
+    const QStringList parts = filter.split('|');
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        const QString pattern = parts[i + 1].trimmed();
+        if (description.isEmpty()) continue;
+        if (!description.contains('(')) description += " (" + QString(pattern).replace(';', ' ') + ")";
+        entries << description;
+    }
+    return entries;
+}
+
+namespace {
+
+QWidget* owner() { return QApplication::activeWindow(); }
+
+QString titleOrApplication(const QString& title) { return title.isEmpty() ? kApplicationTitle : title; }
+
+QString selectedFilter(const QStringList& entries, int index) {
+    if (entries.isEmpty()) return {};
+    return entries.value(index - 1, entries.first());
+}
+
+}  // namespace
+
+MessageAnswer QtDialogs::message(const MessageRequest& r) {
+    QMessageBox box(owner());
+    box.setWindowTitle(titleOrApplication(r.title));
+    box.setText(r.text);
+    switch (r.icon) {
+        case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    switch (r.buttons) {
+        case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MessageButtons::RetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Yes: return MessageAnswer::Yes;
+        case QMessageBox::No: return MessageAnswer::No;
+        case QMessageBox::Retry: return MessageAnswer::Retry;
+        case QMessageBox::Cancel: return MessageAnswer::Cancel;
+        default: return r.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+}
+
+std::optional<QString> QtDialogs::input(const InputRequest& r) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(owner(), titleOrApplication(r.title), r.prompt, QLineEdit::Normal, r.defaultText, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QtDialogs::openFile(const FileRequest& r) {
+    const QStringList entries = fileFilterEntries(r.filter);
+    QString chosenFilter = selectedFilter(entries, r.filterIndex);
+    QString start = r.folder;
+    if (!r.initialName.isEmpty()) start = r.folder.isEmpty() ? r.initialName : r.folder + "/" + r.initialName;
+    const QString path = QFileDialog::getOpenFileName(owner(), r.title.isEmpty() ? QObject::tr("Open") : r.title, start,
+                                                      entries.join(";;"), &chosenFilter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> QtDialogs::saveFile(const FileRequest& r) {
+    const QStringList entries = fileFilterEntries(r.filter);
+    QString chosenFilter = selectedFilter(entries, r.filterIndex);
+    QString start = r.folder;
+    if (!r.initialName.isEmpty()) start = r.folder.isEmpty() ? r.initialName : r.folder + "/" + r.initialName;
+    const QString path = QFileDialog::getSaveFileName(owner(), r.title.isEmpty() ? QObject::tr("Save As") : r.title,
+                                                      start, entries.join(";;"), &chosenFilter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+}  // namespace wl

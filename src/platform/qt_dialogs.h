@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/dialogs.h"
+
+class QWidget;
+
+namespace wl {
+
+// The real dialogs: QMessageBox, QInputDialog and QFileDialog, parented to the
+// active window so they stay on top of the screen that asked.
+class QtDialogs final : public Dialogs {
+public:
+    MessageAnswer message(const MessageRequest& request) override;
+    std::optional<QString> input(const InputRequest& request) override;
+    std::optional<QString> openFile(const FileRequest& request) override;
+    std::optional<QString> saveFile(const FileRequest& request) override;
+};
+
+}  // namespace wl

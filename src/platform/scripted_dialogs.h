@@ -1,0 +1,68 @@
+#pragma once
+// Dialogs for tests: answers come from a script, every request is recorded.
+//
+//   ScriptedDialogs d;
+//   d.answerOpen("/tmp/pass.avi").answerMessage(MessageAnswer::Yes);
+//   ... drive the screen ...
+//   EXPECT_EQ(d.messageTexts(), QStringList{"..."});
+//   EXPECT_TRUE(d.errors().isEmpty());
+//
+// Scripted answers are consumed in order by requests of the same kind. A
+// message box without a scripted answer answers OK (No for Yes/No questions);
+// an input box or a file dialog without one is cancelled and noted in errors().
+#include "platform/dialogs.h"
+
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace wl {
+
+class ScriptedDialogs final : public Dialogs {
+public:
+    enum class Kind { Message, Input, Open, Save };
+    struct Call {
+        Kind kind;
+        MessageRequest message;  // for Message
+        InputRequest input;      // for Input
+        FileRequest file;        // for Open and Save
+    };
+
+    ScriptedDialogs& answerMessage(MessageAnswer answer = MessageAnswer::Ok);
+    ScriptedDialogs& answerInput(std::optional<QString> text);
+    ScriptedDialogs& answerOpen(std::optional<QString> path);
+    ScriptedDialogs& answerSave(std::optional<QString> path);
+    // Runs when the next message box shows, as the operator would act while it is open.
+    ScriptedDialogs& onNextMessage(std::function<void(const MessageRequest&)> action);
+
+    MessageAnswer message(const MessageRequest& request) override;
+    std::optional<QString> input(const InputRequest& request) override;
+    std::optional<QString> openFile(const FileRequest& request) override;
+    std::optional<QString> saveFile(const FileRequest& request) override;
+
+    const std::vector<Call>& calls() const { return calls_; }
+    QStringList messageTexts() const;
+    QString lastMessage() const;
+    const MessageRequest* lastMessageRequest() const;
+    int pendingAnswers() const { return static_cast<int>(script_.size()); }
+    const QStringList& errors() const { return errors_; }
+    void clearCalls() { calls_.clear(); }
+
+private:
+    struct Answer {
+        Kind kind;
+        MessageAnswer message = MessageAnswer::Ok;
+        bool cancelled = false;  // (not std::optional<QString>: g++ 12 warns falsely on its copies)
+        QString text;
+        std::optional<QString> result() const { return cancelled ? std::nullopt : std::optional<QString>(text); }
+    };
+    std::optional<Answer> take(Kind kind);
+
+    std::deque<Answer> script_;
+    std::deque<std::function<void(const MessageRequest&)>> messageActions_;
+    std::vector<Call> calls_;
+    QStringList errors_;
+};
+
+}  // namespace wl

@@ -1,0 +1,55 @@
+#include "test_session.h"
+
+#include "frames/fselect.h"
+
+#include <QFile>
+
+namespace wl::test {
+
+TestSession::TestSession(std::function<Player*(QWidget*)> makePlayer) {
+    if (!makePlayer)
+        makePlayer = [](QWidget* parent) -> Player* { return new RecordingPlayer(parent); };
+    Services services{dialogs,
+                      clock,
+                      clipboard,
+                      keys,
+                      [this, makePlayer](QWidget* parent) {
+                          Player* p = makePlayer(parent);
+                          players.push_back(p);
+                          return p;
+                      },
+                      dir.path(),
+                      1024,
+                      768,
+                      [this] { ++programEnded; }};
+    session = std::make_unique<Session>(services);
+}
+
+TestSession::~TestSession() { session.reset(); }
+
+QByteArray TestSession::readFile(const QString& name) const {
+    QFile f(path(name));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+RecordingPlayer& TestSession::player() {
+    auto* p = qobject_cast<RecordingPlayer*>(session->frameSelection().ezAVIWnd1);
+    if (!p) qFatal("the frame selection window has no recording player");
+    return *p;
+}
+
+bool sameBytes(const QByteArray& actual, const QByteArray& expected, QString* difference) {
+    if (actual == expected) return true;
+    qsizetype i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
+    const qsizetype lineStart = expected.lastIndexOf('\n', i - 1) + 1;
+    if (difference)
+        *difference = QStringLiteral("first difference at byte %1\n--- expected from its line:\n%2\n--- actual:\n%3")
+                          .arg(i)
+                          .arg(QString::fromLatin1(expected.mid(lineStart, 200)),
+                               QString::fromLatin1(actual.mid(lineStart, 200)));
+    return false;
+}
+
+}  // namespace wl::test

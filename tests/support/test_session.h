@@ -1,0 +1,56 @@
+#pragma once
+// A Session over scripted services for screen tests: scripted dialogs, a fixed
+// clock (07 December 2026, 09:41:03), an in-memory clipboard, scripted arrow
+// keys, recording players and a fresh temporary application folder.
+#include "app/session.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/key_state.h"
+#include "platform/recording_player.h"
+#include "platform/scripted_dialogs.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace wl::test {
+
+class TestSession {
+public:
+    // `makePlayer` overrides the recording player (a real VideoPlayer, say).
+    explicit TestSession(std::function<Player*(QWidget*)> makePlayer = {});
+    ~TestSession();
+
+    Session& operator*() { return *session; }
+    Session* operator->() { return session.get(); }
+
+    QString folder() const { return dir.path(); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QByteArray readFile(const QString& name) const;
+    // The recording player of the frame selection window (creating the window).
+    RecordingPlayer& player();
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+    MemoryClipboard clipboard;
+    ScriptedKeys keys;
+    std::vector<Player*> players;
+    int programEnded = 0;
+    std::unique_ptr<Session> session;
+};
+
+// The child of `parent` with this object name, failing the test when missing.
+template <typename T>
+T* child(QObject& parent, const QString& objectName) {
+    T* found = parent.findChild<T*>(objectName);
+    if (!found) qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(objectName));
+    return found;
+}
+
+// Compares a file's bytes with the expected text and prints both on mismatch.
+bool sameBytes(const QByteArray& actual, const QByteArray& expected, QString* difference);
+
+}  // namespace wl::test
