@@ -32,6 +32,5 @@ void Manual::showManual() {
 
 void Manual::Command1_Click() { hide(); }
 
-QString Manual::manualText() { return QStringLiteral("Wakeline Manual"); }
 
 }  // namespace wl
