@@ -191,9 +191,11 @@ TEST(RecordCheckFigures, BuoySideSignsAndWarnings) {
                                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, 1, 0.001, 0.001, false, false},
         {"mean of -.0005 rounds toward larger", TowardCamera, {{-0.01, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, 1, 0, 0, false, false},
-        // 20 samples summing to 4.01: the mean 0.2005 rounds to 0.201, above the limit.
-        {"mean of exactly 0.2005", TowardCamera, {{0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2,
-                                                   0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.21}}, 1, 0.201, 0.201, true, true},
+        // 20 samples summing to 4.01: the mean 0.2005 rounds to 0.201, above the limit
+        // (their binary sum divided by 20 falls just below 0.2005).
+        {"mean of exactly 0.2005", TowardCamera, {{0.18, 0.22, 0.18, 0.20, 0.21, 0.19, 0.21, 0.18, 0.20, 0.21,
+                                                   0.18, 0.18, 0.18, 0.19, 0.20, 0.18, 0.21, 0.21, 0.19, 0.31}},
+         1, 0.201, 0.201, true, true},
         // Six buoys whose binary sum lands a hair above 0.49.
         {"cumulative exactly 0.49 through buoy 6", TowardCamera,
          {{0.291}, {-0.273}, {-0.095}, {0.059}, {-0.110}, {-0.190}}, 6, 0.19, 0.49, false, false},
