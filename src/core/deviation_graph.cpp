@@ -64,7 +64,7 @@ std::array<int, 6> buoyLabelNumbers(BoatDirection direction) {
     return {6, 5, 4, 3, 2, 1};
 }
 
-std::vector<GraphPoint> recordCheckPath(const PassState& state) {
+std::vector<GraphPoint> measuredRecordCheckPath(const PassState& state) {
     std::vector<GraphPoint> path;
     for (int b = 1; b <= 6; ++b) {
         const double stored = state.BuoySampleCount[b];
@@ -74,7 +74,7 @@ std::vector<GraphPoint> recordCheckPath(const PassState& state) {
     return path;
 }
 
-std::vector<GraphPoint> fullPath(const PassState& state, BoatDirection direction) {
+std::vector<GraphPoint> measuredFullPath(const PassState& state, BoatDirection direction) {
     std::vector<GraphPoint> path;
     for (int f : measuredFrames(state)) {
         const double q = frameCoursePosition(f, state.StartFrame, state.EndFrame);

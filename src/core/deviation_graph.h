@@ -40,12 +40,12 @@ std::array<int, 6> buoyLabelNumbers(BoatDirection direction);
 
 // Measured path of a record check: the samples of buoys 1..6 in order, at their
 // recorded deviation and boat position.
-std::vector<GraphPoint> recordCheckPath(const PassState& state);
+std::vector<GraphPoint> measuredRecordCheckPath(const PassState& state);
 
 // Measured path of a full path: every measured frame F at q = (F - start) * 259 /
 // (end - start + 1) from the start, plotted at q coming toward the camera and at
 // 259 - q going away.
-std::vector<GraphPoint> fullPath(const PassState& state, BoatDirection direction);
+std::vector<GraphPoint> measuredFullPath(const PassState& state, BoatDirection direction);
 
 // ---- saved result files ---------------------------------------------------------
 inline constexpr std::size_t kMaxOverlayPoints = 501;

@@ -54,9 +54,12 @@ std::array<int, 7> predictedBuoyCounts(const std::vector<MeasuringPoint>& points
 }
 
 std::string tooManyForOneBuoy(int buoy, int count) {
-    const std::string where = buoy == 0 ? "Before the first buoy area " + std::to_string(count) + " samples would be recorded"
-                                        : "Buoy " + std::to_string(buoy) + " would get " + std::to_string(count) + " samples";
-    return where + ", but at most " + std::to_string(kMaxBuoySamples) + " samples can be recorded for one buoy.";
+    const std::string most = std::to_string(kMaxBuoySamples);
+    if (buoy == 0)
+        return std::to_string(count) + " samples lie before the first buoy area, but at most " + most +
+               " samples can be recorded there.";
+    return "Buoy " + std::to_string(buoy) + " would get " + std::to_string(count) + " samples, but at most " + most +
+           " samples can be recorded for one buoy.";
 }
 
 void planRecordPath(const PassState& state, MeasurementPlan& plan) {
@@ -88,9 +91,11 @@ void planRecordPath(const PassState& state, MeasurementPlan& plan) {
 }
 
 void planEveryFrame(const PassState& state, const MeasurementRequest& request, MeasurementPlan& plan) {
-    const auto outOfRange = [&](const char* which, const std::string& text) {
+    const auto outOfRange = [&](const char* which, std::string_view text) {
+        const auto first = text.find_first_not_of(" \t");
+        text = first == std::string_view::npos ? std::string_view{} : text.substr(first, text.find_last_not_of(" \t") - first + 1);
         plan.refusal = "The every-frame method can measure frames 0 to " + std::to_string(kMaxSamples) +
-                       " only, but the " + which + " frame is " + text + ". Use " +
+                       " only, but the " + which + " frame is " + std::string(text) + ". Use " +
                        methodCaption(MeasurementMethod::FullRecordPath) + " or " +
                        methodCaption(MeasurementMethod::ShortRecordPath) + " for this stretch of video.";
     };
@@ -206,8 +211,10 @@ RecordResult recordPoint(PassState& state, const MeasurementPlan& plan, const Me
     const int k = countOf(state.BuoySampleCount[buoy], kMaxBuoySamples + 1) + 1;
     result.buoy = buoy;
     if (!BuoyTable::contains(k)) {
-        result.refusal = "Buoy " + std::to_string(buoy) + " already holds " + std::to_string(kMaxBuoySamples) +
-                         " samples, the most that can be recorded for one buoy.";
+        const std::string most = std::to_string(kMaxBuoySamples);
+        result.refusal = buoy == 0 ? "Already " + most + " samples lie before the first buoy area, the most that can be recorded there."
+                                   : "Buoy " + std::to_string(buoy) + " already holds " + most +
+                                         " samples, the most that can be recorded for one buoy.";
         return result;
     }
     state.Deviation[point.index] = deviation;

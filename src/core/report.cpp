@@ -13,7 +13,7 @@ namespace {
 
 std::string text(double v) { return numberText(v); }
 
-void recordCheck(TextLines& out, const ReportInput& input, const PassState& state) {
+void writeRecordCheck(TextLines& out, const ReportInput& input, const PassState& state) {
     out.line("Record Check Measurement").line("+ is towards buoy, - is away").line();
     out.line("Start Frame: " + input.startFrameText).line("End Frame: " + input.endFrameText);
     const auto figures = recordCheckFigures(state, input.direction);
@@ -32,7 +32,7 @@ void recordCheck(TextLines& out, const ReportInput& input, const PassState& stat
                      text(roundTo(state.BuoyPosition[f.buoy][k], 1)));
 }
 
-std::string fullPath(TextLines& out, const ReportInput& input, PassState& state) {
+std::string writeFullPath(TextLines& out, const ReportInput& input, PassState& state) {
     out.line("Full Path Deviation Measurement").line().line("Boat Path Deviation").line();
     out.line("Boat Statistics: ");
     const FullPathStatistics stats = fullPathStatistics(state);
@@ -95,8 +95,8 @@ Report buildReport(const ReportInput& input, const LocalDateTime& now, PassState
     out.line("File used: ").line(input.videoFile).line();
 
     Report report;
-    if (input.method == MeasurementMethod::EveryFrame) report.originalMeasurements = fullPath(out, input, state);
-    else recordCheck(out, input, state);
+    if (input.method == MeasurementMethod::EveryFrame) report.originalMeasurements = writeFullPath(out, input, state);
+    else writeRecordCheck(out, input, state);
     report.text = out.str();
     return report;
 }

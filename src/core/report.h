@@ -17,7 +17,7 @@ namespace wl {
 struct ReportInput {
     std::string skierName, tournament, location, date, driver;
     std::string videoFile;                 // txtCapturedFiles
-    std::optional<int> lineLengthOption;   // 1..10 for Option1..Option10; none when no option is selected
+    std::optional<int> lineLengthOption;   // 1..10 for Option1..Option10; none (or any other number): no option selected
     BoatDirection direction = BoatDirection::TowardCamera;
     MeasurementMethod method = MeasurementMethod::FullRecordPath;  // EveryFrame builds the full-path report
     std::string startFrameText, endFrameText;                     // txtStartFrame, txtLastFrame

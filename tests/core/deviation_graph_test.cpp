@@ -45,7 +45,7 @@ TEST(DeviationGraph, MeasuredPathOfARecordCheckFollowsTheBuoys) {
     s.BuoyDeviation[3][1] = -0.04;
     s.BuoyPosition[3][1] = 108.6;
     s.BuoySampleCount[0] = 4;  // buoy 0 is never drawn
-    EXPECT_EQ(recordCheckPath(s), (std::vector<GraphPoint>{{0.05, 27.9}, {0.06, 28.2}, {-0.04, 108.6}}));
+    EXPECT_EQ(measuredRecordCheckPath(s), (std::vector<GraphPoint>{{0.05, 27.9}, {0.06, 28.2}, {-0.04, 108.6}}));
 }
 
 TEST(DeviationGraph, MeasuredFullPathRunsFromTheBottomGoingAway) {
@@ -56,8 +56,8 @@ TEST(DeviationGraph, MeasuredFullPathRunsFromTheBottomGoingAway) {
     s.Deviation[100] = 0.1;
     s.Deviation[229] = -0.05;
     s.Deviation[358] = 0.02;
-    EXPECT_EQ(fullPath(s, TowardCamera), (std::vector<GraphPoint>{{0.1, 0}, {-0.05, 129}, {0.02, 258}}));
-    EXPECT_EQ(fullPath(s, AwayFromCamera), (std::vector<GraphPoint>{{0.1, 259}, {-0.05, 130}, {0.02, 1}}));
+    EXPECT_EQ(measuredFullPath(s, TowardCamera), (std::vector<GraphPoint>{{0.1, 0}, {-0.05, 129}, {0.02, 258}}));
+    EXPECT_EQ(measuredFullPath(s, AwayFromCamera), (std::vector<GraphPoint>{{0.1, 259}, {-0.05, 130}, {0.02, 1}}));
 }
 
 TEST(SavedReport, RecordCheckOverlay) {
@@ -89,7 +89,7 @@ TEST(SavedReport, FullPathOverlayLiesOnTheMeasuredPath) {
     s.EndFrame = 358;
     s.FrameStep = 3;
     for (std::size_t i = 0; i < saved.points.size(); ++i) s.Deviation[100 + 3 * static_cast<long long>(i)] = saved.points[i].deviation;
-    const auto measured = fullPath(s, AwayFromCamera);
+    const auto measured = measuredFullPath(s, AwayFromCamera);
     ASSERT_EQ(measured.size(), saved.points.size());
     for (std::size_t i = 0; i < measured.size(); ++i) EXPECT_NEAR(measured[i].position, saved.points[i].position, 0.05);
 }

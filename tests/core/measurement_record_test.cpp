@@ -200,7 +200,7 @@ TEST(MeasurementPlan, RefusesWhatTheTablesCannotHoldBeforeTheLoopStarts) {
         {"negative starting frame", 0, everyFrame("-1", "300", 1),
          "The every-frame method can measure frames 0 to 1500 only, but the starting frame is -1. "
          "Use \"Full Record Path\" or \"Short Record Path\" for this stretch of video."},
-        {"frame beyond 16 bits", 0, everyFrame("100", "40000", 1),
+        {"frame beyond 16 bits", 0, everyFrame("100", " 40000 ", 1),
          "The every-frame method can measure frames 0 to 1500 only, but the ending frame is 40000. "
          "Use \"Full Record Path\" or \"Short Record Path\" for this stretch of video."},
         {"no frame interval", 0, everyFrame("100", "300", std::nullopt),
@@ -217,6 +217,12 @@ TEST(MeasurementPlan, RefusesWhatTheTablesCannotHoldBeforeTheLoopStarts) {
         EXPECT_EQ(plan.canMeasure(), plan.points.size() > 0) << c.what;
         EXPECT_TRUE(s.BuoySampleCount == before.BuoySampleCount && s.FrameStep == before.FrameStep) << c.what;
     }
+
+    PassState early;
+    setUniformPlan(early, 51, 2);  // before every band: buoy 0
+    EXPECT_EQ(planMeasurement(early, recordPath()).refusal,
+              "51 samples lie before the first buoy area, but at most 50 samples can be recorded there. "
+              "Choose \"Short Record Path\" to measure every second sample.");
 
     PassState s;
     s.SampleCount = 1501;
