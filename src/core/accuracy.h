@@ -79,6 +79,8 @@ struct AccuracyPoint {
 };
 using AccuracyPoints = std::array<AccuracyPoint, kAccuracyPoints>;
 
+// Every grid point in label order, with the active coefficients and the
+// working jump point (JumpSurveyX, JumpSurveyY).
 AccuracyPoints accuracyCheck(const Coefficients& c, double jumpX, double jumpY);
 
 // The label caption in a display: the level code, the number text of the

@@ -153,7 +153,7 @@ std::string_view trimmed(std::string_view s) {
 
 // Reads the numbers of one line: `expected` values separated by commas.
 std::optional<SetupFileError> readNumbers(std::string_view line, int lineNumber, std::size_t expected, double* out) {
-    const auto fields = splitAtCommas(line);
+    const auto fields = trimmed(line).empty() ? std::vector<std::string_view>{} : splitAtCommas(line);
     if (fields.size() != expected) {
         SetupFileError e;
         e.kind = SetupFileError::Kind::ValueCount;
@@ -270,8 +270,10 @@ std::string describe(const SetupFileError& error, const std::filesystem::path& p
         case Kind::ValueCount: {
             const std::string expected =
                 isBuoyLine(error.line) ? "4 numbers separated by commas are expected" : "one number is expected";
-            return "Could not load " + name + ": " + where + " holds " + std::to_string(error.count) + " values where " +
-                   expected + "." + kept;
+            const std::string found = error.count == 0   ? " is empty"
+                                      : error.count == 1 ? " holds 1 value"
+                                                         : " holds " + std::to_string(error.count) + " values";
+            return "Could not load " + name + ": " + where + found + " where " + expected + "." + kept;
         }
         case Kind::NotANumber: {
             const std::string field =

@@ -103,7 +103,7 @@ struct SetupFileError {
         TooLarge,     // far larger than any setup data file: another kind of file
         Empty,        // no text at all
         MissingLine,  // the text ends before `line`
-        ValueCount,   // `line` holds `count` values instead of 4 (buoys) or 1
+        ValueCount,   // `line` holds `count` values (0 when blank) instead of 4 (buoys) or 1
         NotANumber,   // value `value` of `line` is `text`, which is not a number
     };
     Kind kind = Kind::Empty;

@@ -201,9 +201,17 @@ TEST(SetupFile, BrokenFilesAreRefusedWholeWithAMessageNamingTheLine) {
         {"two values on the jump point line", withLine(15, " 1.25 , 3 "), Kind::ValueCount, 15,
          "Could not load /data/grid.ipt: line 15 (jump point x) holds 2 values where one number is expected. "
          "The current calibration is unchanged."},
-        {"empty jump point line", withLine(16, ""), Kind::NotANumber, 16,
-         "Could not load /data/grid.ipt: line 16 (jump point y) is empty where a number is expected. "
+        {"empty jump point line", withLine(16, ""), Kind::ValueCount, 16,
+         "Could not load /data/grid.ipt: line 16 (jump point y) is empty where one number is expected. "
          "The current calibration is unchanged."},
+        {"blank buoy line", withLine(3, "   "), Kind::ValueCount, 3,
+         "Could not load /data/grid.ipt: line 3 (upper right buoy) is empty where 4 numbers separated by commas "
+         "are expected. The current calibration is unchanged."},
+        {"one value on a buoy line", withLine(4, " 9000 "), Kind::ValueCount, 4,
+         "Could not load /data/grid.ipt: line 4 (lower right buoy) holds 1 value where 4 numbers separated by "
+         "commas are expected. The current calibration is unchanged."},
+        {"nineteen empty lines", joinLines(std::vector<std::string>(19, ""), 19),
+         Kind::ValueCount, 3, nullptr},
         {"text as grid slot", withLine(19, "Grid 1"), Kind::NotANumber, 19, nullptr},
         {"quoted number", withLine(17, "\"10\""), Kind::NotANumber, 17, nullptr},
         {"a picture chosen by mistake", std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\r\n\xff\xff\xff\r\n", 20),

@@ -3,10 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
+#include <vector>
 
 namespace wl {
+
+void PrintTo(SolveOutcome outcome, std::ostream* os) {
+    static const char* const names[] = {"Solved",          "CoincidentMarks", "CollinearMarks", "CoincidentSurvey",
+                                        "CollinearSurvey", "NoPivot",         "NotFinite"};
+    *os << names[static_cast<int>(outcome)];
+}
+
 namespace {
+
+// The active coefficients as a list, so that a failure prints them.
+std::vector<double> active(const PassState& s) {
+    std::vector<double> c;
+    for (int i = 1; i <= 8; ++i) c.push_back(s.TransformCoefficients[i]);
+    return c;
+}
 
 struct Buoy {
     double X, Y;  // twips
@@ -148,12 +164,12 @@ TEST(SolveTransform, DegenerateLayoutsHaveNoUniqueSolutionAndKeepTheActiveCoeffi
     for (const auto& c : cases) {
         PassState s;
         for (int i = 1; i <= 8; ++i) s.TransformCoefficients[i] = 100 + i;
-        const Coefficients before = s.TransformCoefficients;
+        const std::vector<double> before = active(s);
         placeBuoys(s, c.buoys);
         const TransformSolution solution = SolveTransform(s);
         EXPECT_EQ(solution.outcome, c.outcome) << c.name;
         EXPECT_FALSE(solution.solved()) << c.name;
-        EXPECT_EQ(s.TransformCoefficients, before) << c.name;
+        EXPECT_EQ(active(s), before) << c.name;
     }
 }
 
@@ -163,11 +179,11 @@ TEST(SolveTransform, AColumnWithoutNonZeroPivotEndsTheElimination) {
     PassState s;
     placeBuoys(s, {{{0, 1, 0, 0}, {3, 3, 0, -259}, {-3e20, 0, 2.5, 0}, {3e20, 0, 2.5, -259}}});
     s.TransformCoefficients[1] = 42;
-    const Coefficients before = s.TransformCoefficients;
+    const std::vector<double> before = active(s);
     const TransformSolution solution = SolveTransform(s);
     EXPECT_EQ(solution.outcome, SolveOutcome::NoPivot);
     EXPECT_EQ(solution.failedColumn, 8);
-    EXPECT_EQ(s.TransformCoefficients, before);
+    EXPECT_EQ(active(s), before);
 }
 
 TEST(SolveTransform, NearlyDegenerateMarksAreSolved) {
@@ -175,6 +191,13 @@ TEST(SolveTransform, NearlyDegenerateMarksAreSolved) {
     PassState s;
     placeBuoys(s, {{{1000, 1000, 0, 0}, {2000, 2001, 0, -259}, {3000, 3000, 2.5, 0}, {6000, 9500, 2.5, -259}}});
     EXPECT_TRUE(SolveTransform(s).solved());
+
+    // The exact test tells a point 1e-21 off the line from one on it, at any scale.
+    placeBuoys(s, {{{1e-10, 1e-10, 0, 0},
+                    {5e9, 5e9, 0, -259},
+                    {6000, 3000, 2.5, 0},
+                    {1.23456789012345e-7, 1.23456789012346e-7, 2.5, -259}}});
+    EXPECT_NE(SolveTransform(s).outcome, SolveOutcome::CollinearMarks);
 }
 
 TEST(Transform, NeverCalibratedMapsEveryImagePointToTheOrigin) {
