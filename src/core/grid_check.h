@@ -20,8 +20,9 @@ inline constexpr double kMinimumBackRatio = 100.0 / 6.0;
 
 struct GridCheck {
     // False when the screen width reads 0 or less (or the ratios overflow):
-    // then there is nothing to compare with, the ratios are 0 and no warning is
-    // given.
+    // there is nothing to compare with, so no warning is given and both ratios
+    // are 0; stored as FrontRatio and BackRatio they show in the accuracy report
+    // as "not measured" rather than as the ratios of an earlier calibration.
     bool measured = false;
     double frontRatio = 0;  // percent
     double backRatio = 0;   // percent

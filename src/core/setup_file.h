@@ -33,6 +33,7 @@
 #include "core/transform.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
