@@ -59,6 +59,8 @@ struct LineCase {
     const char* buoy1WindowEnd;  // B of buoy 1 to three decimals
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class SamplePlanLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(SamplePlanLines, LeadDistanceAndWindows) {
