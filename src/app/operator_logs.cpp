@@ -24,10 +24,10 @@ void OperatorLogs::append(const QString& name, const std::string& text) {
     const FileError error = appendToFile(path.toStdString(), text);
     if (error == FileError::None || failureShown_.contains(name)) return;
     failureShown_.insert(name);
-    session_.dialogs().inform(QString::fromStdString(describe(error, path.toStdString())) +
-                                  QStringLiteral("\nThe log entry is skipped and your work goes on; further failures of "
-                                                 "this log are not reported."),
-                              MessageIcon::Information);
+    const QString message = QString::fromStdString(describe(error, path.toStdString())) +
+                            QStringLiteral("\nThe log entry is skipped and your work goes on; further failures of "
+                                           "this log are not reported.");
+    session_.dialogs().inform(message, MessageIcon::Information);
 }
 
 }  // namespace wl

@@ -162,7 +162,8 @@ QWidget* fSelect::buildSettingsPanel() {
 }
 
 QWidget* fSelect::buildFrameGroup() {
-    auto* group = named(new QGroupBox(QStringLiteral("Frames")), QStringLiteral("frameFrames"), QStringLiteral("Frames"));
+    auto* group =
+        named(new QGroupBox(QStringLiteral("Frames")), QStringLiteral("frameFrames"), QStringLiteral("Frames"));
     auto* grid = new QGridLayout(group);
     auto* selected = makeLabel(group, QStringLiteral("lblSelectedFrame"), QStringLiteral("Selected Frame"));
     Text1 = makeTextBox(group, QStringLiteral("Text1"), QStringLiteral("Selected Frame"));
@@ -242,9 +243,11 @@ QWidget* fSelect::buildPlaybackGroup() {
         named(new QGroupBox(QStringLiteral("Review")), QStringLiteral("frameReviewPanel"), QStringLiteral("Review"));
     auto* r = new QGridLayout(reviewPanel_);
     btnSelectBeginning = makeButton(reviewPanel_, QStringLiteral("btnSelectBeginning"), QStringLiteral("Start Point"));
-    txtSelectedReviewStart = makeTextBox(reviewPanel_, QStringLiteral("txtSelectedReviewStart"), QStringLiteral("Start Point"));
+    txtSelectedReviewStart =
+        makeTextBox(reviewPanel_, QStringLiteral("txtSelectedReviewStart"), QStringLiteral("Start Point"));
     btnSelectEnd = makeButton(reviewPanel_, QStringLiteral("btnSelectEnd"), QStringLiteral("End Point"));
-    txtSelectedReviewEnd = makeTextBox(reviewPanel_, QStringLiteral("txtSelectedReviewEnd"), QStringLiteral("End Point"));
+    txtSelectedReviewEnd =
+        makeTextBox(reviewPanel_, QStringLiteral("txtSelectedReviewEnd"), QStringLiteral("End Point"));
     btnPlayReview = makeButton(reviewPanel_, QStringLiteral("btnPlayReview"), QStringLiteral("Play Review"));
     btnAbortReview = makeButton(reviewPanel_, QStringLiteral("btnAbortReview"), QStringLiteral("Abort Review"));
     txtSelectedReviewStart->setMaximumWidth(90);
@@ -323,7 +326,8 @@ void fSelect::connectControls() {
             if (selected) optZoom_Click(i);
         });
     for (int i = 0; i < 3; ++i)
-        connect(cmdControl[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { cmdControl_Click(i); });
+        connect(cmdControl[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdControl_Click(i); });
     connect(cmdZoom, &QPushButton::clicked, this, &fSelect::cmdZoom_Click);
     connect(cmdVolume, &QPushButton::clicked, this, &fSelect::cmdVolume_Click);
     connect(cmdSpeed, &QPushButton::clicked, this, &fSelect::cmdSpeed_Click);

@@ -52,14 +52,6 @@ std::optional<QString> corrected(const QString& text, SettingRule rule) {
 
 }  // namespace
 
-QString playCommand(double from, double to, bool wait) {
-    return playCommand(QString::fromStdString(numberText(from)), QString::fromStdString(numberText(to)), wait);
-}
-
-QString speedCommand(double speed) {
-    return QStringLiteral("set speed ") + QString::fromStdString(numberText(speed)) + QStringLiteral(" wait");
-}
-
 void fSelect::connectSettingsCorrections() {
     const std::pair<QLineEdit*, SettingRule> rules[] = {
         {txtStartVidSpeed, {}},     {txtStartRepeatCount, {5, false}}, {txtStartFrames, {3, true}},

@@ -11,7 +11,8 @@
 namespace wl {
 
 inline QString playCommand(const QString& from, const QString& to, bool wait = false) {
-    return QStringLiteral("play from ") + from + QStringLiteral(" to ") + to + (wait ? QStringLiteral(" wait") : QString());
+    return QStringLiteral("play from ") + from + QStringLiteral(" to ") + to +
+           (wait ? QStringLiteral(" wait") : QString());
 }
 QString playCommand(double from, double to, bool wait);
 QString speedCommand(double speed);
