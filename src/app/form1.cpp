@@ -195,7 +195,10 @@ void Form1::Command1_Click() {
     fSelect& frames = session().frameSelection();
     frames.selectZoomOption(0);
     frames.ezAVIWnd1->setZoom(100);
-    frames.halvePlayerSize();
+    // No further scaling: the zoom choice has already brought a zoomed player
+    // back to its normal size, and opening the file sizes the player to the
+    // video, which the width and height boxes then follow. Scaling again here
+    // would shrink the picture at every return to this screen.
 
     if (txtCapturedFiles->text().isEmpty()) {
         session().dialogs().inform(kNoVideoMessage);

@@ -6,4 +6,7 @@ Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measu
     setWindowTitle(QStringLiteral("Measure Boat Path Deviation"));
 }
 
+// The measurement loop over the measuring points fills this.
+void Measure::runMeasurementLoop() {}
+
 }  // namespace wl

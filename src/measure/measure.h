@@ -9,6 +9,9 @@ class Measure final : public ScreenWindow {
     Q_OBJECT
 public:
     explicit Measure(Session& session);
+
+    // "Proceed to Measure" on the frame selection window.
+    void runMeasurementLoop();
 };
 
 }  // namespace wl

@@ -1,0 +1,399 @@
+// The frame selection window's load, stepping, the three frame selections with
+// the rule between the starting and ending frames, the way to the calibration
+// screen with the frame capture, and the other ways out.
+#include "app/form1.h"
+#include "calibration/grid_setup.h"
+#include "core/number_text.h"
+#include "frames/fselect.h"
+#include "results/results.h"
+#include "test_session.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace wl;
+using wl::test::child;
+
+namespace {
+
+const QString kVideo = QStringLiteral("/passes/pass12.avi");
+const QString kTooClose = QStringLiteral("The ending frame must be 100 greater than the starting frame");
+
+// The start screen's "Next Screen" with a video named: the way the operator opens the window.
+fSelect& openWindow(test::TestSession& t, const QString& video = kVideo) {
+    t->form1().txtCapturedFiles->setText(video);
+    t->form1().show();
+    t->form1().Command1->click();
+    return t->frameSelection();
+}
+
+QByteArray expectedFile(const char* name) {
+    QFile f(QStringLiteral(WAKELINE_TEST_DATA "/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("missing test data %s", name);
+    return f.readAll();
+}
+
+void selectAt(fSelect& s, const QString& frame, QPushButton* button) {
+    s.Text1->setText(frame);
+    button->click();
+}
+
+}  // namespace
+
+class FSelectFramesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadSetsUpThePlayerInOrderAndWritesTheRunBanner() {
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        const QStringList& calls = t.player().calls;
+        const auto autoSize = calls.indexOf(QStringLiteral("AutoSize=1"));
+        const auto mode = calls.indexOf(QStringLiteral("DisplayMode=3"));
+        const auto zoom = calls.indexOf(QStringLiteral("Zoom=100"));
+        const auto open = calls.indexOf(QStringLiteral("FileName=") + kVideo);
+        QVERIFY(autoSize >= 0 && autoSize < mode && mode < zoom && zoom < open);
+        QVERIFY(s.chkAutoSize->isChecked());
+        QVERIFY(!s.chkShowCtls->isChecked() && !s.chkRepeat->isChecked() && !s.chkBorder->isChecked());
+        QVERIFY(s.optZoom[0]->isChecked() && !s.optZoom[1]->isChecked());
+        QCOMPARE(s.txtFilename->text(), kVideo);
+        QCOMPARE(s.txtWidth->text(), QStringLiteral("320"));
+        QCOMPARE(s.txtHeight->text(), QStringLiteral("240"));
+        QCOMPARE(s.txtZoom->text(), QStringLiteral("100"));
+        QCOMPARE(s.txtUTimer->text(), QStringLiteral("500"));
+        QVERIFY(s.trackPosition());
+        QCOMPARE(s.startLogFlag(), std::int16_t{0});
+        QCOMPARE(s.Text2->text(), QStringLiteral("Enter Skier Name"));
+        QCOMPARE(s.txtMCIString->text(), QStringLiteral("status position"));
+        QCOMPARE(s.windowTitle(), QStringLiteral("Start and End Frame Selection Window"));
+        // The file-name box sits under the player.
+        QCOMPARE(s.txtFilename->x(), s.ezAVIWnd1->x());
+        QCOMPARE(s.txtFilename->y(), s.ezAVIWnd1->y() + s.ezAVIWnd1->height() + 20);
+        QCOMPARE(t->state.PlayerPosition, 1.0);
+
+        QString difference;
+        QVERIFY2(test::sameBytes(t.readFile("RecordLog.txt"), expectedFile("RecordLog_banner.txt"), &difference),
+                 qPrintable(difference));
+        // Going back and forth between the screens adds nothing.
+        s.cmdExit->click();
+        t->form1().Command1->click();
+        s.cmdExit->click();
+        t->form1().Command1->click();
+        QVERIFY(test::sameBytes(t.readFile("RecordLog.txt"), expectedFile("RecordLog_banner.txt"), &difference));
+        QVERIFY(t.dialogs.messageTexts().isEmpty());
+    }
+
+    void theRunBannerIsAppendedToAnEarlierRunsLog() {
+        test::TestSession t;
+        QFile earlier(t.path("RecordLog.txt"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier run\r\n");
+        earlier.close();
+        openWindow(t);
+        QCOMPARE(t.readFile("RecordLog.txt"), QByteArray("earlier run\r\n") + expectedFile("RecordLog_banner.txt"));
+    }
+
+    void anUnwritableLogIsReportedOnceAndWorkGoesOn() {
+        test::TestSession t;
+        QVERIFY(QDir(t.folder()).mkdir("RecordLog.txt"));  // a folder where the log should be
+        QVERIFY(QDir(t.folder()).mkdir("StartTimes.txt"));
+        fSelect& s = openWindow(t);
+        QVERIFY(s.isVisible());
+        QCOMPARE(t.dialogs.messageTexts().size(), 1);
+        QVERIFY(t.dialogs.lastMessage().contains(QStringLiteral("RecordLog.txt")));
+
+        for (int i = 0; i < 2; ++i) {  // two start lines that cannot be written: one message
+            s.Text1->setText(QStringLiteral(" 20"));
+            s.btnStart->click();
+            s.btnStartOK->click();
+        }
+        QCOMPARE(t.dialogs.messageTexts().size(), 2);
+        QVERIFY(t.dialogs.lastMessage().contains(QStringLiteral("StartTimes.txt")));
+        QCOMPARE(s.startLogFlag(), std::int16_t{0});
+    }
+
+    void positionNotificationsFollowTheTrackFlag() {
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        s.Text1->setText(QStringLiteral(" 7"));
+        emit s.ezAVIWnd1->PositionChange(0);
+        QCOMPARE(t->state.PlayerPosition, 0.0);
+        QCOMPARE(s.Text1->text(), QStringLiteral(" 7"));  // 0 never reaches the frame box
+        emit s.ezAVIWnd1->PositionChange(42);
+        QCOMPARE(s.Text1->text(), QStringLiteral(" 42"));
+
+        s.btnStartOK->click();  // clears the track flag
+        emit s.ezAVIWnd1->PositionChange(43);
+        QCOMPARE(t->state.PlayerPosition, 43.0);
+        QCOMPARE(s.Text1->text(), QStringLiteral(" 42"));
+        s.cmdControl[0]->click();  // "Play" sets it again
+        QVERIFY(s.trackPosition());
+        QVERIFY(t.player().calls.contains(QStringLiteral("Play")));
+    }
+
+    void stepButtonsSendTheFrameAsTheBoxHoldsIt_data() {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("back on 1 stays on 1") << "1" << true << "play from 1 to 1" << " 1";
+        QTest::newRow("back on 0 goes to 1") << " 0" << true << "play from 1 to 1" << " 1";
+        QTest::newRow("back on text goes to 1") << "abc" << true << "play from 1 to 1" << " 1";
+        QTest::newRow("back") << " 345" << true << "play from  344 to  344" << " 344";
+        QTest::newRow("forward") << " 345" << false << "play from  346 to  346" << " 346";
+        QTest::newRow("forward from empty") << "" << false << "play from  1 to  1" << " 1";
+    }
+    void stepButtonsSendTheFrameAsTheBoxHoldsIt() {
+        QFETCH(QString, frame);
+        QFETCH(bool, back);
+        QFETCH(QString, command);
+        QFETCH(QString, after);
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        t.player().commands.clear();
+        s.Text1->setText(frame);
+        (back ? s.btnBack : s.btnForward)->click();
+        QCOMPARE(t.player().commands, QStringList{command});
+        QCOMPARE(s.Text1->text(), after);
+        QCOMPARE(t.player().position(), readNumber(after.toStdString()));
+    }
+
+    void stopShowsTheSelectedFrameAgain() {
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        t.player().commands.clear();
+        s.Text1->setText(QStringLiteral(" 42"));
+        s.cmdControl[1]->click();
+        QCOMPARE(t.player().calls.last(), QStringLiteral("Stop"));
+        QCOMPARE(t.player().commands, QStringList{QStringLiteral("play from  42 to  42")});
+    }
+
+    // Frames are set in order by typing into "Selected Frame" and pressing the
+    // button: "S" for Select Start, "E" for Select Ending.
+    void theEndingFrameMustBeMoreThan100AfterTheStart_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<double>("runFrames");
+        QTest::newRow("200/300: exactly 100 is refused") << QStringList{"S 200", "E 300"} << " 200" << "" << true << 0.0;
+        QTest::newRow("200/301 accepted") << QStringList{"S 200", "E 301"} << " 200" << " 301" << false << 102.0;
+        QTest::newRow("ending first, accepted") << QStringList{"E 301", "S 200"} << " 200" << " 301" << false << 102.0;
+        QTest::newRow("ending first, refusal empties the start")
+            << QStringList{"E 300", "S 200"} << "" << " 300" << true << 0.0;
+        QTest::newRow("ending before starting") << QStringList{"S 500", "E 300"} << " 500" << "" << true << 0.0;
+        QTest::newRow("a refused pair keeps the accepted one")
+            << QStringList{"S 200", "E 301", "E 250"} << " 200" << "" << true << 102.0;
+        QTest::newRow("one box alone checks nothing") << QStringList{"S 200"} << " 200" << "" << false << 0.0;
+    }
+    void theEndingFrameMustBeMoreThan100AfterTheStart() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, start);
+        QFETCH(QString, ending);
+        QFETCH(bool, refused);
+        QFETCH(double, runFrames);
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        double samplesBefore = 0;
+        for (const QString& step : steps) {
+            samplesBefore = t->state.SampleCount;
+            selectAt(s, step.mid(1), step.startsWith('S') ? s.btnSelectStart : s.btnSelectLast);
+        }
+        QCOMPARE(s.txtStartFrame->text(), start);
+        QCOMPARE(s.txtLastFrame->text(), ending);
+        QCOMPARE(t->state.RunFrames, runFrames);
+        if (refused) {
+            QCOMPARE(t.dialogs.messageTexts(), QStringList{kTooClose});
+            const MessageRequest* m = t.dialogs.lastMessageRequest();
+            QCOMPARE(m->icon, MessageIcon::Exclamation);
+            QVERIFY(m->title.isEmpty());
+            QCOMPARE(t->state.SampleCount, samplesBefore);  // the last plan stays
+        } else {
+            QVERIFY(t.dialogs.messageTexts().isEmpty());
+        }
+        if (runFrames == 102) {
+            QVERIFY(t->state.SampleCount > 0);
+            QCOMPARE(t->state.SampleFrame[1], 200 + std::floor((27 + 4.898979485566356 - 4) * 102 / 259));
+        }
+    }
+
+    void acceptedFramesWriteTheSamplePlanListing() {
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        selectAt(s, QStringLiteral(" 1000"), s.btnSelectStart);
+        selectAt(s, QStringLiteral(" 1799"), s.btnSelectLast);
+        QCOMPARE(t->state.RunFrames, 800.0);
+        QCOMPARE(t->state.SampleCount, 80.0);
+        QString difference;
+        QVERIFY2(test::sameBytes(t.readFile("steps.txt"), expectedFile("steps_worked_example.txt"), &difference),
+                 qPrintable(difference));
+    }
+
+    void aPlanBeyondTheTablesIsRefusedLikeABadPair() {
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        selectAt(s, QStringLiteral(" 1000"), s.btnSelectStart);
+        selectAt(s, QStringLiteral(" 1799"), s.btnSelectLast);
+        const QByteArray listing = t.readFile("steps.txt");
+        selectAt(s, QStringLiteral(" 30000"), s.btnSelectLast);
+        QCOMPARE(t.dialogs.messageTexts().size(), 1);
+        QVERIFY(t.dialogs.lastMessage().contains(QStringLiteral("at most 1500")));
+        QCOMPARE(s.txtLastFrame->text(), QString());
+        QCOMPARE(t->state.RunFrames, 800.0);
+        QCOMPARE(t->state.SampleCount, 80.0);
+        QCOMPARE(t.readFile("steps.txt"), listing);
+    }
+
+    void anUnwritableListingKeepsThePlanAndThePair() {
+        test::TestSession t;
+        QVERIFY(QDir(t.folder()).mkdir("steps.txt"));
+        fSelect& s = openWindow(t);
+        selectAt(s, QStringLiteral(" 1000"), s.btnSelectStart);
+        selectAt(s, QStringLiteral(" 1799"), s.btnSelectLast);
+        QCOMPARE(t.dialogs.messageTexts().size(), 1);
+        QVERIFY(t.dialogs.lastMessage().contains(QStringLiteral("steps.txt")));
+        QCOMPARE(s.txtLastFrame->text(), QStringLiteral(" 1799"));
+        QCOMPARE(t->state.SampleCount, 80.0);
+    }
+
+    void selectSetupCopiesTheFrameBox() {
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        selectAt(s, QStringLiteral(" 17"), s.btnSelectSetup);
+        QCOMPARE(s.txtSetupFrame->text(), QStringLiteral(" 17"));
+    }
+
+    void proceedToSetupWithoutASetupFrameSaysSoAndStays_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("empty") << "";
+        QTest::newRow("0") << "0";
+        QTest::newRow("text") << "none";
+    }
+    void proceedToSetupWithoutASetupFrameSaysSoAndStays() {
+        QFETCH(QString, setup);
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        s.txtSetupFrame->setText(setup);
+        t.player().commands.clear();
+        s.btnGoToSetup->click();
+        QCOMPARE(t.dialogs.messageTexts(),
+                 QStringList{QStringLiteral("You must select a setup frame before you can proceed to this selection")});
+        QCOMPARE(t.dialogs.lastMessageRequest()->icon, MessageIcon::None);
+        QVERIFY(t.player().commands.isEmpty());
+        QVERIFY(s.isVisible());
+        QVERIFY(!t->hasGridSetup());
+    }
+
+    void proceedToSetupShowsExactlyTheSetupFrameAndCapturesIt() {
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        t.clipboard.setPicture(QImage(8, 8, QImage::Format_RGB32));  // something older on the clipboard
+        selectAt(s, QStringLiteral(" 17"), s.btnSelectSetup);
+        t.player().commands.clear();
+        s.btnGoToSetup->click();
+        QCOMPARE(t.player().commands,
+                 (QStringList{QStringLiteral("play from  19 to  17 wait"), QStringLiteral("play from  17 to  17 wait")}));
+        const QImage captured = t->frames().capturedFrame();
+        QCOMPARE(captured.size(), QSize(320, 240));
+        QCOMPARE(RecordingPlayer::frameOf(captured.pixel(5, 5)), 17);
+        QCOMPARE(t.clipboard.picture(), captured);
+        QVERIFY(!s.isVisible());
+        QVERIFY(t->gridSetup().isVisible());
+    }
+
+    void theSetupFrameBoxGoesIntoTheCommandAsItIs() {
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        s.txtSetupFrame->setText(QStringLiteral("1"));  // as "Browse" leaves it
+        t.player().commands.clear();
+        s.btnGoToSetup->click();
+        QCOMPARE(t.player().commands,
+                 (QStringList{QStringLiteral("play from  3 to 1 wait"), QStringLiteral("play from 1 to 1 wait")}));
+    }
+
+    void theCaptureIsScaledAsTheSizeBoxesSay_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QSize>("playerSize");
+        QTest::addColumn<QSize>("captured");
+        QTest::newRow("no box: the player's size") << "" << QSize(320, 240) << QSize(320, 240);
+        QTest::newRow("1024x768") << "cb1024x768" << QSize(320, 240) << QSize(1024, 768);
+        QTest::newRow("800x600") << "cb800x600" << QSize(320, 240) << QSize(800, 600);
+        QTest::newRow("640x480") << "cb640x480" << QSize(320, 240) << QSize(640, 480);
+        QTest::newRow("higher than the screen") << "" << QSize(400, 1000) << QSize(400, 768);
+        QTest::newRow("wider than the screen") << "" << QSize(1500, 200) << QSize(1024, 200);
+    }
+    void theCaptureIsScaledAsTheSizeBoxesSay() {
+        QFETCH(QString, box);
+        QFETCH(QSize, playerSize);
+        QFETCH(QSize, captured);
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        if (!box.isEmpty()) child<QCheckBox>(s, box)->click();
+        s.ezAVIWnd1->setPlayerWidth(static_cast<float>(playerSize.width()));
+        s.ezAVIWnd1->setPlayerHeight(static_cast<float>(playerSize.height()));
+        QVERIFY(s.Capture_Desktop(t.path("desktop1.bmp")));
+        QCOMPARE(t->frames().capturedFrame().size(), captured);
+        QCOMPARE(t.clipboard.picture().size(), captured);
+        QVERIFY(!QFile::exists(t.path("desktop1.bmp")));
+    }
+
+    void atMostOneCaptureSizeIsChecked() {
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        s.cb1024x768->click();
+        s.cb800x600->click();
+        QVERIFY(!s.cb1024x768->isChecked() && s.cb800x600->isChecked() && !s.cb640x480->isChecked());
+        s.cb640x480->click();
+        QVERIFY(!s.cb1024x768->isChecked() && !s.cb800x600->isChecked() && s.cb640x480->isChecked());
+        s.cb640x480->click();
+        QVERIFY(!s.cb1024x768->isChecked() && !s.cb800x600->isChecked() && !s.cb640x480->isChecked());
+    }
+
+    void theOtherWaysOutHideTheWindow() {
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        s.Command1->click();
+        QVERIFY(!s.isVisible());
+        QVERIFY(t->results() && t->results()->isVisible());
+
+        s.show();
+        s.cmdExit->click();
+        QVERIFY(!s.isVisible());
+        QVERIFY(t->form1().isVisible());
+
+        s.show();
+        s.btnGoToMeasure->click();  // the measurement loop's own checks decide what follows
+        QCOMPARE(t.programEnded, 0);
+    }
+
+    void closingTheWindowEndsTheProgram() {
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        s.close();
+        QCOMPARE(t.programEnded, 1);
+    }
+
+    void gettingTheFocusShowsTheFullPathAgain() {
+        test::TestSession t;
+        fSelect& s = openWindow(t);
+        QVERIFY(QTest::qWaitForWindowActive(&s));
+        t.player().nextOpenFileChoice = QStringLiteral("/videos/other pass.avi");
+        s.cmdOpenFile->click();
+        QCOMPARE(s.txtFilename->text(), QStringLiteral("other pass.avi"));
+        QWidget elsewhere;  // the operator works in another window, then comes back
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        s.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s));
+        QCOMPARE(s.txtFilename->text(), QStringLiteral("/videos/other pass.avi"));
+    }
+};
+
+QTEST_MAIN(FSelectFramesTest)
+#include "fselect_frames_test.moc"
