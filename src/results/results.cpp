@@ -215,6 +215,9 @@ QWidget* Results::buildGraph() {
     for (std::size_t i = 0; i < caption->centres.size(); ++i)
         caption->centres[i] = PictureCanvas::toPixels(kFrameLeftX + 300.0 * static_cast<double>(i) - kLeftTickEndX);
     Label2 = caption;
+    auto* units = makeLabel(picGraph, QStringLiteral("lblGraphUnits"), QStringLiteral("deviation in cm"));
+    units->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    units->setGeometry(px(kLeftTickEndX), caption->geometry().bottom() + 1, px(kRightTickEndX - kLeftTickEndX), 18);
 
     List1 = named(new QListWidget(box), QStringLiteral("List1"), QStringLiteral("Legend"));
     List1->setTextElideMode(Qt::ElideMiddle);

@@ -31,8 +31,8 @@ public:
     explicit Results(Session& session);
 
     // The graph's drawing area in its own units (twips): the fixed geometry lies
-    // between x 6240 and 9120 and y 300 and 6135; the axis caption sits below.
-    static constexpr double kGraphLeft = 6000, kGraphRight = 9600, kGraphBottom = 6600;
+    // between x 6240 and 9120 and y 300 and 6135; the axis captions sit below.
+    static constexpr double kGraphLeft = 6000, kGraphRight = 9600, kGraphBottom = 6900;
 
     // The colours a saved report can be drawn in, numbered 1..7 as the prompt lists them.
     struct OverlayColour {
