@@ -502,7 +502,8 @@ private slots:
 
         t.dialogs.answerOpen(std::nullopt);
         display->click();
-        t.dialogs.answerOpen(path).answerInput("0").answerInput("abc").answerInput(std::nullopt);
+        // Only the listed whole numbers are taken; Cancel leaves the prompt.
+        t.dialogs.answerOpen(path).answerInput("0").answerInput("2.5").answerInput("abc").answerInput(std::nullopt);
         display->click();
 
         QVERIFY(t.dialogs.errors().isEmpty());
@@ -535,6 +536,10 @@ private slots:
         QCOMPARE(t.dialogs.messageTexts(), QStringList{});
         // The box shows the last file read; saving now writes that text.
         QCOMPARE(child<QPlainTextEdit>(r, "txtResults")->toPlainText(), asShown(dataFile("report_record_check.txt")));
+        t.dialogs.answerSave(t.path("copy.txt"));
+        child<QPushButton>(r, "btnSaveResults")->click();
+        COMPARE_BYTES(t.readFile("copy.txt"),
+                      dataFile("report_record_check.txt") + "\r\n\r\nEnd of Pass Analysis\r\n\r\n");
     }
 
     void aFileWithoutDetailLinesOrUnreadableIsToldAndDrawsNothing() {
