@@ -76,7 +76,7 @@ QString words(FileError error, const QString& path) {
     return QString::fromStdString(describe(error, filePath(path)));
 }
 
-// The axis caption: the specified text, each of its five numbers drawn centred
+// The axis caption: its text as it stands, each of its five numbers drawn centred
 // under its vertical line (20 cm, 10 cm, 0, 10 cm, 20 cm), whatever the font.
 class AxisCaption final : public QLabel {
 public:
