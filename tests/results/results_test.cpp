@@ -160,8 +160,11 @@ CanvasOp line(PlotPoint from, PlotPoint to, QColor c) {
 }
 CanvasOp point(double x, double y, QColor c) { return {CanvasOp::Kind::Point, {x, y}, {}, 0.0, c, 1}; }
 
+// The files the results screen left in a folder; the operator log that the
+// frame selection window writes when it first opens is not one of them.
 QStringList filesIn(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    names.removeAll(QStringLiteral("RecordLog.txt"));
     names.sort(Qt::CaseSensitive);
     return names;
 }
