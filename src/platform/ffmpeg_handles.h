@@ -9,7 +9,9 @@ extern "C" {
 }
 
 #include <QString>
+#include <QtGlobal>
 #include <memory>
+#include <mutex>
 
 namespace wl::ff {
 
@@ -53,6 +55,13 @@ inline QString errorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
+}
+
+// Problems reach the operator as the video code's own texts, not as FFmpeg's
+// log lines; WAKELINE_FFMPEG_LOG=1 in the environment brings them back.
+inline void quietLogs() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(qEnvironmentVariableIsSet("WAKELINE_FFMPEG_LOG") ? AV_LOG_INFO : AV_LOG_QUIET); });
 }
 
 }  // namespace wl::ff

@@ -101,6 +101,7 @@ constexpr int kReadAhead = 6;        // frames decoded ahead of the last one sho
 constexpr int kBackMargin = 24;      // stepping back this close to an uncached frame fetches more
 constexpr int kOverrun = 48;         // packets past the target after which a decode gives up
 constexpr auto kWaitLimit = std::chrono::seconds(30);
+constexpr std::int64_t kDamagedTag = INT64_MIN + 1;  // the pts given to packets with damaged data
 
 class FfmpegVideoSource final : public VideoSource {
 public:
@@ -129,9 +130,11 @@ private:
     // Feeds one packet (or, at the end, drains); false when nothing more comes.
     bool step(bool background, int target, bool& preempted);
     void receiveAll();
+    void lostPicture();
     void accept(ff::Frame f, int number);
     int numberOf(const AVFrame* f) const;
     int numberOfDts(std::int64_t dts) const;
+    std::int64_t slotOfPosition(std::int64_t pos, std::int64_t dts) const;
     int keyIndexFor(int target) const;
     bool hasPacketFor(int number) const;
     bool shouldYield(int target) const;  // a background job gives way to the interface
@@ -159,6 +162,9 @@ private:
     std::vector<std::int64_t> ranks_;        // sorted dts or pts of every packet (rank numbering)
     std::vector<std::int64_t> packetDts_;    // sorted dts of every packet (which slots hold data)
     std::vector<Keyframe> keys_;             // in decode order
+    std::vector<std::pair<std::int64_t, std::int64_t>> slotAt_;  // AVI: chunk position -> dts, from its index
+    std::vector<std::int64_t> damagedDts_;   // packets cut off or marked corrupt by the demuxer
+    bool incomplete_ = false;                // the file ends before its last frame
     bool intraOnly_ = false;
     int delay_ = 0;                          // numbers between a packet's slot and the picture it releases
     int reorderAtOpen_ = 0;                  // the decoder's reorder depth when delay_ was measured
@@ -170,6 +176,7 @@ private:
     bool seenKey_ = false;     // the keyframe's own picture came out since the seek
     bool fromStart_ = false;   // the decoder started at the first packet: its first picture is frame 1
     bool measuring_ = false;   // opening: the first picture fixes delay_
+    bool unsure_ = false;      // a reordering decoder lost a picture since the seek: numbers are unsure
     int firstAfterSeek_ = 0;   // the number of that picture
     std::int64_t skipBelowDts_ = AV_NOPTS_VALUE;  // after a seek: packets before the keyframe are dropped
     ff::Frame previous_;       // the last picture accepted (repeated for empty slots)
@@ -254,6 +261,11 @@ OpenedVideo FfmpegVideoSource::open(std::unique_ptr<FfmpegVideoSource> self) {
     decoder_->thread_count = options_.decoderThreads;
     decoder_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     decoder_->pkt_timebase = st->time_base;
+    // A damaged picture must be an error, not a picture patched from its
+    // neighbours. The H.264 decoder patches without saying so unless told to
+    // fail (the MPEG-4 decoder marks its patched pictures, and aborts when told to fail).
+    decoder_->err_recognition |= AV_EF_CRCCHECK;
+    if (codec->id == AV_CODEC_ID_H264) decoder_->err_recognition |= AV_EF_EXPLODE;
     r = avcodec_open2(decoder_.get(), codec, nullptr);
     if (r < 0) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
@@ -267,7 +279,9 @@ OpenedVideo FfmpegVideoSource::open(std::unique_ptr<FfmpegVideoSource> self) {
     if (e != VideoError::None) return failed(e, detail);
 
     info_.codecName = QString::fromUtf8(codec->long_name ? codec->long_name : codec->name);
-    const AVRational rate = av_guess_frame_rate(format_.get(), st, nullptr);
+    // An AVI stream's time base is its frame duration (dwScale / dwRate).
+    const AVRational rate = avi && st->time_base.num > 0 ? av_inv_q(st->time_base)
+                                                        : av_guess_frame_rate(format_.get(), st, nullptr);
     info_.fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
     worker_ = std::thread([this] { run(); });
     return OpenedVideo{std::move(self), VideoError::None, {}};
@@ -275,25 +289,48 @@ OpenedVideo FfmpegVideoSource::open(std::unique_ptr<FfmpegVideoSource> self) {
 
 VideoError FfmpegVideoSource::buildIndex(QString* detail) {
     // Every packet once, without decoding: slots, keyframes, times.
-    std::vector<std::int64_t> pts;
-    bool allPts = true;
-    std::int64_t last = AV_NOPTS_VALUE;
+    struct Scanned {
+        std::int64_t pos, dts, pts;
+        bool key, damaged;
+    };
+    std::vector<Scanned> scanned;
     for (;;) {
         const int r = av_read_frame(format_.get(), packet_.get());
         if (r == AVERROR(EAGAIN)) continue;
         if (r < 0) break;  // the end, or damage: what was read is the video
-        if (packet_->stream_index == stream_ && packet_->size > 0) {
-            std::int64_t dts = packet_->dts;
-            if (dts == AV_NOPTS_VALUE) dts = last == AV_NOPTS_VALUE ? 0 : last + 1;
-            if (last != AV_NOPTS_VALUE && dts <= last) dts = last + 1;  // damaged times: keep the order
-            last = dts;
-            packetDts_.push_back(dts);
-            if (packet_->pts == AV_NOPTS_VALUE) allPts = false;
-            else pts.push_back(packet_->pts);
-            if (packet_->flags & AV_PKT_FLAG_KEY) keys_.push_back({dts, 0});
-        }
+        if (packet_->stream_index == stream_ && packet_->size > 0)
+            scanned.push_back({packet_->pos, packet_->dts, packet_->pts, (packet_->flags & AV_PKT_FLAG_KEY) != 0,
+                               (packet_->flags & AV_PKT_FLAG_CORRUPT) != 0});
         av_packet_unref(packet_.get());
     }
+    AVStream* st = format_->streams[stream_];
+    if (numbering_ == Numbering::DtsTicks) {
+        // The AVI index knows each chunk's slot, also when a damaged chunk
+        // header made the demuxer lose count while reading on.
+        const int entries = avformat_index_get_entries_count(st);
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, i);
+            if (e && e->size > 0) slotAt_.emplace_back(e->pos, e->timestamp);
+        }
+        std::sort(slotAt_.begin(), slotAt_.end());
+        for (Scanned& p : scanned) p.dts = slotOfPosition(p.pos, p.dts);
+        if (st->nb_frames > 0 && static_cast<std::int64_t>(scanned.size()) < st->nb_frames) incomplete_ = true;
+    }
+    std::vector<std::int64_t> pts;
+    bool allPts = true;
+    std::int64_t last = AV_NOPTS_VALUE;
+    for (const Scanned& p : scanned) {
+        std::int64_t dts = p.dts;
+        if (dts == AV_NOPTS_VALUE) dts = last == AV_NOPTS_VALUE ? 0 : last + 1;
+        if (last != AV_NOPTS_VALUE && dts <= last) continue;  // a chunk read twice, or junk
+        last = dts;
+        packetDts_.push_back(dts);
+        if (p.pts == AV_NOPTS_VALUE) allPts = false;
+        else pts.push_back(p.pts);
+        if (p.key) keys_.push_back({dts, 0});
+        if (p.damaged) damagedDts_.push_back(dts);
+    }
+    if (!scanned.empty() && scanned.back().damaged) incomplete_ = true;
     if (packetDts_.empty()) return VideoError::NoFrames;
     if (numbering_ == Numbering::PtsRank && !allPts) numbering_ = Numbering::DtsRank;
     firstDts_ = packetDts_.front();
@@ -314,6 +351,16 @@ VideoError FfmpegVideoSource::buildIndex(QString* detail) {
         return VideoError::NoFrames;
     }
     return VideoError::None;
+}
+
+std::int64_t FfmpegVideoSource::slotOfPosition(std::int64_t pos, std::int64_t dts) const {
+    if (slotAt_.empty() || pos < 0) return dts;
+    // Index entries point at the chunk header, packets at the data 8 bytes on.
+    for (const std::int64_t at : {pos - 8, pos}) {
+        const auto it = std::lower_bound(slotAt_.begin(), slotAt_.end(), std::make_pair(at, INT64_MIN));
+        if (it != slotAt_.end() && it->first == at) return it->second;
+    }
+    return AV_NOPTS_VALUE;
 }
 
 int FfmpegVideoSource::numberOfDts(std::int64_t dts) const {
@@ -373,7 +420,7 @@ bool FfmpegVideoSource::hasPacketFor(int number) const {
 }
 
 bool FfmpegVideoSource::canContinueTo(int target) const {
-    if (!positioned_ || target <= lastOut_) return false;
+    if (!positioned_ || unsure_ || target <= lastOut_) return false;
     // Continue when the keyframe a seek would start from was already fed.
     return keys_[static_cast<std::size_t>(keyIndexFor(target))].number <= lastFed_ + 1;
 }
@@ -389,6 +436,7 @@ bool FfmpegVideoSource::seekToStart() {
     lastOut_ = 0;
     seenKey_ = false;
     fromStart_ = true;
+    unsure_ = false;
     firstAfterSeek_ = 0;
     skipBelowDts_ = AV_NOPTS_VALUE;
     previous_.reset();
@@ -408,6 +456,7 @@ bool FfmpegVideoSource::seekToKeyframe(int keyIndex) {
     lastOut_ = 0;
     seenKey_ = false;
     fromStart_ = false;
+    unsure_ = false;
     firstAfterSeek_ = 0;
     skipBelowDts_ = k.dts;
     previous_.reset();
@@ -448,6 +497,13 @@ bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
             av_packet_unref(packet_.get());
             continue;
         }
+        if (numbering_ == Numbering::DtsTicks && !slotAt_.empty()) {
+            packet_->dts = slotOfPosition(packet_->pos, packet_->dts);
+            if (packet_->dts == AV_NOPTS_VALUE) {  // not a chunk of the index: junk
+                av_packet_unref(packet_.get());
+                continue;
+            }
+        }
         if (packet_->dts != AV_NOPTS_VALUE && skipBelowDts_ != AV_NOPTS_VALUE) {
             if (packet_->dts < skipBelowDts_) {
                 av_packet_unref(packet_.get());
@@ -464,21 +520,42 @@ bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
         if (packet_->dts != AV_NOPTS_VALUE) lastFed_ = numberOfDts(packet_->dts);
         else ++lastFed_;
         // Damaged data is skipped; the frames it held come out as undecodable.
-        if (avcodec_send_packet(decoder_.get(), packet_.get()) == AVERROR(EAGAIN)) {
+        const bool damaged = (packet_->flags & AV_PKT_FLAG_CORRUPT) ||
+                             std::binary_search(damagedDts_.begin(), damagedDts_.end(), packet_->dts);
+        if (numbering_ != Numbering::PtsRank) {
+            // The decoder hands each picture the pts of its own packet: a tag
+            // that tells which pictures came from damaged data.
+            packet_->pts = damaged ? kDamagedTag : packet_->dts;
+        }
+        int sent = avcodec_send_packet(decoder_.get(), packet_.get());
+        if (sent == AVERROR(EAGAIN)) {
             // The decoder is full (it should have been emptied): empty it and send again.
             receiveAll();
-            avcodec_send_packet(decoder_.get(), packet_.get());
+            sent = avcodec_send_packet(decoder_.get(), packet_.get());
         }
+        if ((sent < 0 && sent != AVERROR(EAGAIN)) || damaged) lostPicture();
         av_packet_unref(packet_.get());
         receiveAll();
         return true;
     }
 }
 
+void FfmpegVideoSource::lostPicture() {
+    // A decoder that reorders releases its pictures later once one is lost, so
+    // the numbers of the pictures after it are unsure until the next seek; with
+    // inter-frame codecs the pictures after it lack their reference.
+    if (!intraOnly_) unsure_ = true;
+}
+
 void FfmpegVideoSource::receiveAll() {
     for (;;) {
         const int r = avcodec_receive_frame(decoder_.get(), received_.get());
-        if (r < 0) return;
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
+        if (r < 0) {
+            lostPicture();
+            av_frame_unref(received_.get());
+            return;
+        }
         ff::Frame f = ff::makeFrame();
         if (!f) {
             av_frame_unref(received_.get());
@@ -512,7 +589,14 @@ void FfmpegVideoSource::accept(ff::Frame f, int number) {
         if (number > info_.frameCount && info_.frameCount > 0) lastOut_ = number;
         return;
     }
-    const bool damaged = (f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags != 0;
+    if (unsure_) return;
+    if (incomplete_ && f->pkt_dts == AV_NOPTS_VALUE && delay_ > 0) {
+        // Pictures held back until the end of a file that is cut off: which
+        // frames they are depends on the pictures that are missing.
+        return;
+    }
+    const bool damaged = (f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags != 0 ||
+                         (numbering_ != Numbering::PtsRank && f->pts == kDamagedTag);
     std::lock_guard lock(mutex_);
     if (lastOut_ > 0) {
         // Slots skipped between two pictures: an empty slot repeats the
@@ -526,8 +610,12 @@ void FfmpegVideoSource::accept(ff::Frame f, int number) {
     }
     lastOut_ = number;
     if (damaged) {
+        // A damaged picture is an error, not a picture patched from its
+        // neighbours; with inter-frame codecs the pictures that refer to it
+        // carry the damage on.
         insertFailureLocked(number);
         previous_.reset();
+        if (!intraOnly_) unsure_ = true;
         return;
     }
     previous_ = ff::refFrame(f.get());
@@ -764,9 +852,7 @@ QImage FfmpegVideoSource::convert(const AVFrame* f) {
 }  // namespace
 
 OpenedVideo openVideoFile(const QString& path, const VideoSourceOptions& options) {
-    static std::once_flag quiet;
-    // Problems reach the operator as VideoError texts, not as FFmpeg's log lines.
-    std::call_once(quiet, [] { av_log_set_level(qEnvironmentVariableIsSet("WAKELINE_FFMPEG_LOG") ? AV_LOG_INFO : AV_LOG_QUIET); });
+    ff::quietLogs();
     if (path.isEmpty()) return {nullptr, VideoError::FileNotFound, {}};
     auto source = std::make_unique<FfmpegVideoSource>(path, options);
     FfmpegVideoSource* s = source.get();
