@@ -103,7 +103,7 @@ AviWriter::~AviWriter() {
 }
 
 std::unique_ptr<AviWriter> AviWriter::create(const QString& path, const AviWriterSettings& settings, QString* error) {
-    ff::quietLogs();
+    ff::installLog();
     auto s = std::make_unique<State>();
     s->settings = settings;
     s->target = std::filesystem::path(path.toStdString());

@@ -10,8 +10,8 @@ extern "C" {
 
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <memory>
-#include <mutex>
 
 namespace wl::ff {
 
@@ -58,10 +58,14 @@ inline QString errorText(int code) {
 }
 
 // Problems reach the operator as the video code's own texts, not as FFmpeg's
-// log lines; WAKELINE_FFMPEG_LOG=1 in the environment brings them back.
-inline void quietLogs() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(qEnvironmentVariableIsSet("WAKELINE_FFMPEG_LOG") ? AV_LOG_INFO : AV_LOG_QUIET); });
-}
+// log lines (WAKELINE_FFMPEG_LOG=1 in the environment brings them back).
+// Decoders also report damage they patch over only in their log: a decoder
+// whose context's `opaque` points at an ErrorCount hears of its errors there.
+struct ErrorCount {
+    static constexpr unsigned kMagic = 0x57414b45;
+    unsigned magic = kMagic;
+    std::atomic<int> errors{0};
+};
+void installLog();
 
 }  // namespace wl::ff

@@ -131,6 +131,7 @@ private:
     bool step(bool background, int target, bool& preempted);
     void receiveAll();
     void lostPicture();
+    void checkDecoderLog();
     void accept(ff::Frame f, int number);
     int numberOf(const AVFrame* f) const;
     int numberOfDts(std::int64_t dts) const;
@@ -151,6 +152,7 @@ private:
     const VideoSourceOptions options_;
     VideoInfo info_;
 
+    ff::ErrorCount decodeErrors_;  // errors the decoder logged; outlives the decoder
     // Worker-owned after opening.
     ff::Input format_;
     ff::Codec decoder_;
@@ -176,6 +178,7 @@ private:
     bool seenKey_ = false;     // the keyframe's own picture came out since the seek
     bool fromStart_ = false;   // the decoder started at the first packet: its first picture is frame 1
     bool measuring_ = false;   // opening: the first picture fixes delay_
+    int errorsSeen_ = 0;
     bool unsure_ = false;      // a reordering decoder lost a picture since the seek: numbers are unsure
     int firstAfterSeek_ = 0;   // the number of that picture
     std::int64_t skipBelowDts_ = AV_NOPTS_VALUE;  // after a seek: packets before the keyframe are dropped
@@ -265,6 +268,7 @@ OpenedVideo FfmpegVideoSource::open(std::unique_ptr<FfmpegVideoSource> self) {
     // neighbours. The H.264 decoder patches without saying so unless told to
     // fail (the MPEG-4 decoder marks its patched pictures, and aborts when told to fail).
     decoder_->err_recognition |= AV_EF_CRCCHECK;
+    decoder_->opaque = &decodeErrors_;
     if (codec->id == AV_CODEC_ID_H264) decoder_->err_recognition |= AV_EF_EXPLODE;
     r = avcodec_open2(decoder_.get(), codec, nullptr);
     if (r < 0) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
@@ -534,6 +538,7 @@ bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
             sent = avcodec_send_packet(decoder_.get(), packet_.get());
         }
         if ((sent < 0 && sent != AVERROR(EAGAIN)) || damaged) lostPicture();
+        checkDecoderLog();
         av_packet_unref(packet_.get());
         receiveAll();
         return true;
@@ -545,6 +550,14 @@ void FfmpegVideoSource::lostPicture() {
     // the numbers of the pictures after it are unsure until the next seek; with
     // inter-frame codecs the pictures after it lack their reference.
     if (!intraOnly_) unsure_ = true;
+}
+
+void FfmpegVideoSource::checkDecoderLog() {
+    const int errors = decodeErrors_.errors.load();
+    if (errors != errorsSeen_) {
+        errorsSeen_ = errors;
+        lostPicture();
+    }
 }
 
 void FfmpegVideoSource::receiveAll() {
@@ -562,6 +575,7 @@ void FfmpegVideoSource::receiveAll() {
             return;
         }
         av_frame_move_ref(f.get(), received_.get());
+        checkDecoderLog();
         if (measuring_) {
             // The first picture of the file is frame 1: the slots between the
             // packet that released it and the first are the decoder's delay.
@@ -852,7 +866,7 @@ QImage FfmpegVideoSource::convert(const AVFrame* f) {
 }  // namespace
 
 OpenedVideo openVideoFile(const QString& path, const VideoSourceOptions& options) {
-    ff::quietLogs();
+    ff::installLog();
     if (path.isEmpty()) return {nullptr, VideoError::FileNotFound, {}};
     auto source = std::make_unique<FfmpegVideoSource>(path, options);
     FfmpegVideoSource* s = source.get();
