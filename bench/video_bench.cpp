@@ -105,7 +105,9 @@ struct PlainDecoder {
         decoder.reset(avcodec_alloc_context3(codec));
         avcodec_parameters_to_context(decoder.get(), raw->streams[stream]->codecpar);
         decoder->thread_count = 0;
-        decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        // The same threading as the video source.
+        const AVCodecDescriptor* d = avcodec_descriptor_get(codec->id);
+        decoder->thread_type = d && (d->props & AV_CODEC_PROP_INTRA_ONLY) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
         if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
         AVStream* st = raw->streams[stream];
         for (int i = 0; i < avformat_index_get_entries_count(st); ++i) {

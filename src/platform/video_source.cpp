@@ -99,6 +99,7 @@ struct CacheEntry {
 
 constexpr int kReadAhead = 6;        // frames decoded ahead of the last one shown
 constexpr int kBackMargin = 24;      // stepping back this close to an uncached frame fetches more
+constexpr int kKeepBehind = 12;      // frames kept before a frame the interface waited for
 constexpr int kOverrun = 48;         // packets past the target after which a decode gives up
 constexpr auto kWaitLimit = std::chrono::seconds(30);
 constexpr std::int64_t kDamagedTag = INT64_MIN + 1;  // the pts given to packets with damaged data
@@ -183,6 +184,7 @@ private:
     int firstAfterSeek_ = 0;   // the number of that picture
     std::int64_t skipBelowDts_ = AV_NOPTS_VALUE;  // after a seek: packets before the keyframe are dropped
     ff::Frame previous_;       // the last picture accepted (repeated for empty slots)
+    int keepFrom_ = 0;         // pictures numbered below this are decoded on the way only, not kept
 
     // Shared, under mutex_.
     std::mutex mutex_;
@@ -261,8 +263,13 @@ OpenedVideo FfmpegVideoSource::open(std::unique_ptr<FfmpegVideoSource> self) {
     if (!decoder_ || !packet_ || !received_) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
     r = avcodec_parameters_to_context(decoder_.get(), st->codecpar);
     if (r < 0) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
+    intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
     decoder_->thread_count = options_.decoderThreads;
-    decoder_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    // Frame threads decode several pictures at once, which speeds up decoding
+    // a run of frames but delays each single one: intra-only video, where
+    // every access is a single picture, decodes slices in parallel only.
+    decoder_->thread_type = intraOnly_ ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
     decoder_->pkt_timebase = st->time_base;
     // A damaged picture must be an error, not a picture patched from its
     // neighbours. The H.264 decoder patches without saying so unless told to
@@ -272,9 +279,6 @@ OpenedVideo FfmpegVideoSource::open(std::unique_ptr<FfmpegVideoSource> self) {
     if (codec->id == AV_CODEC_ID_H264) decoder_->err_recognition |= AV_EF_EXPLODE;
     r = avcodec_open2(decoder_.get(), codec, nullptr);
     if (r < 0) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
-    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
-    intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
-
     numbering_ = avi ? Numbering::DtsTicks : Numbering::PtsRank;
     QString detail;
     VideoError e = buildIndex(&detail);
@@ -633,6 +637,7 @@ void FfmpegVideoSource::accept(ff::Frame f, int number) {
         return;
     }
     previous_ = ff::refFrame(f.get());
+    if (number < keepFrom_ && !cachedLocked(number)) return;  // its buffer goes back to the decoder
     insertLocked(number, std::move(f));
     ready_.notify_all();
 }
@@ -645,7 +650,8 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
     int keyIndex = keyIndexFor(target);
     int stepBack = 1;
     for (;;) {
-        if (!canContinueTo(target)) {
+        const bool continued = canContinueTo(target);
+        if (!continued) {
             if (!seekToKeyframe(keyIndex)) {
                 std::lock_guard lock(mutex_);
                 insertFailureLocked(target);
@@ -679,6 +685,12 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
             // keyframe that is not one. Start earlier.
             keyIndex = std::max(0, keyIndex - stepBack);
             stepBack *= 2;
+            positioned_ = false;
+            continue;
+        }
+        if (continued) {
+            // Damage met on the way spoils only what follows it up to the next
+            // keyframe: try again from the target's own keyframe.
             positioned_ = false;
             continue;
         }
@@ -726,7 +738,12 @@ void FfmpegVideoSource::run() {
                 wake_.wait(lock);
             }
         }
+        // The interface waits: keep only the frames just before the target, so
+        // that the decoder reuses its buffers; the rest of the GOP is fetched
+        // in the background once stepping back comes near it.
+        keepFrom_ = background ? 0 : target - kKeepBehind;
         const Outcome outcome = decodeTo(target, background);
+        keepFrom_ = 0;
         (void)outcome;
         if (!background) {
             std::lock_guard lock(mutex_);
@@ -785,6 +802,7 @@ VideoFrame FfmpegVideoSource::frame(int n) {
     bool known = false;
     {
         std::unique_lock lock(mutex_);
+        const bool backwards = n < focus_;
         focus_ = n;
         auto it = cache_.find(n);
         if (it == cache_.end()) {
@@ -806,12 +824,14 @@ VideoFrame FfmpegVideoSource::frame(int n) {
             known = true;
             if (it->second.frame) picture = ff::refFrame(it->second.frame.get());
         }
-        // What to decode next in the background: a few frames ahead, and the
-        // frames before a cached run that stepping back is about to leave.
+        // What to decode next in the background: a few frames ahead, and, when
+        // stepping back, the frames before a cached run it is about to leave.
+        // (Fetching those moves the decoder away, so it waits for a step back:
+        // stepping forward and playing continue the decoder instead.)
         readAheadTo_ = std::min(info_.frameCount, n + kReadAhead);
         int below = n - 1;
         while (below >= 1 && n - below <= kBackMargin && cachedLocked(below)) --below;
-        if (below >= 1 && n - below <= kBackMargin &&
+        if (backwards && below >= 1 && n - below <= kBackMargin &&
             std::find(wanted_.begin(), wanted_.end(), below) == wanted_.end()) {
             wanted_.push_back(below);
             while (wanted_.size() > 8) wanted_.pop_front();
