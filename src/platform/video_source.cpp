@@ -857,17 +857,28 @@ void FfmpegVideoSource::prefetch(int n) {
     wake_.notify_all();
 }
 
+// The full-range ("J") formats are the plain ones with the range set apart;
+// the plain ones have swscale's fast conversions.
+AVPixelFormat plainFormat(AVPixelFormat format, bool& fullRange) {
+    switch (format) {
+        case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
+        case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
+        case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
+        default: return format;
+    }
+}
+
 QImage FfmpegVideoSource::convert(const AVFrame* f) {
-    const auto format = static_cast<AVPixelFormat>(f->format);
+    bool fullRange = f->color_range == AVCOL_RANGE_JPEG;
+    const auto format = plainFormat(static_cast<AVPixelFormat>(f->format), fullRange);
     if (f->width <= 0 || f->height <= 0 || format == AV_PIX_FMT_NONE) return {};
     sws_.reset(sws_getCachedContext(sws_.release(), f->width, f->height, format, f->width, f->height, AV_PIX_FMT_RGB32,
                                     SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!sws_) return {};
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     if (d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3) {
-        const bool fullRange = f->color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
-                               format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P ||
-                               format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
         int space = SWS_CS_ITU601;
         if (f->colorspace == AVCOL_SPC_BT709 || (f->colorspace == AVCOL_SPC_UNSPECIFIED && f->height >= 720))
             space = SWS_CS_ITU709;
