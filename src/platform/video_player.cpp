@@ -125,7 +125,7 @@ void VideoPlayer::showFrame(int frame) {
         frameError_ = describeVideoError(f.error, fileName_, f.detail);
     }
     scaled_ = QImage();
-    if (controls_->isVisible()) controlsPosition_->setText(QStringLiteral("%1 / %2").arg(position_).arg(frameCount()));
+    if (showControls_) controlsPosition_->setText(QStringLiteral("Frame %1 of %2").arg(position_).arg(frameCount()));
     update();
     emit PositionChange(frame);
 }
@@ -182,7 +182,7 @@ void VideoPlayer::setBorderStyle(int style) {
 void VideoPlayer::setShowControls(bool show) {
     showControls_ = show;
     controls_->setVisible(show);
-    if (show) controlsPosition_->setText(QStringLiteral("%1 / %2").arg(position_).arg(frameCount()));
+    if (show) controlsPosition_->setText(QStringLiteral("Frame %1 of %2").arg(position_).arg(frameCount()));
     placeControls();
 }
 

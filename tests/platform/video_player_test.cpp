@@ -6,6 +6,7 @@
 #include "test_videos.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -348,6 +349,9 @@ private slots:
         QVERIFY(p->isPlaying());
         stop->click();
         QVERIFY(!p->isPlaying());
+        auto* label = p->findChild<QLabel*>(QStringLiteral("playerPosition"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Frame %1 of %2").arg(p->position()).arg(kFrames));
         // The strip lies over the picture: the displayed frame is the picture alone.
         QCOMPARE(frameCodeOf(p->displayedFrame()), p->position());
     }
