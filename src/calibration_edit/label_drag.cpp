@@ -11,7 +11,7 @@ constexpr int kCompanionGap = 2;  // pixels between the label and its companion
 }
 
 LabelDrag::LabelDrag(QLabel* label, QWidget* companion, QWidget* placeholder)
-    : QObject(label), label_(label), companion_(companion), placeholder_(placeholder) {
+    : label_(label), companion_(companion), placeholder_(placeholder) {
     label_->setMouseTracking(true);
     label_->setCursor(Qt::SizeAllCursor);
     label_->installEventFilter(this);
