@@ -15,6 +15,7 @@
 #include "platform/scripted_dialogs.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
     // buoys and the course drawn over the frame.
     session.frames().capture(lakePicture({800, 560}, kTowerCamera));
     wl::Grid_Setup& grid = session.gridSetup();
+    grid.resize(1380, 780);  // the whole frame beside the panel
     grid.show();
     QTest::qWait(100);
     auto calibrate = [&](const GateBuoys& buoys) {
@@ -149,7 +151,9 @@ int main(int argc, char** argv) {
     calibrate(kTowerCamera);
     grid.show_alignment->click();
     grid.btnShowAllBuoys->click();
+    grid.chkboxGridLock->click();
     save(grid, out + "/grid_setup.png");
+    grid.chkboxGridLock->click();
 
     // The accuracy labels, with the display options open.
     grid.optAdvancedAccuracy->click();
