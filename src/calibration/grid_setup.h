@@ -9,10 +9,11 @@
 //
 // Where the members are defined:
 //   calibration/       grid_setup.cpp (creation, activation, shared helpers),
-//                      grid_setup_layout.cpp (controls and layout),
+//                      grid_setup_layout.cpp (the picture, the panel, menus),
 //                      grid_complete.cpp ("Complete"), grid_slots.cpp (slot
 //                      switch and exit), grid_setup_file.cpp (load and save)
-//   calibration_edit/  buoy_placement.cpp (clicks, micro-adjust, lock),
+//   calibration_edit/  edit_controls_layout.cpp (arrows, lock, accuracy controls),
+//                      buoy_placement.cpp (clicks, micro-adjust, lock),
 //                      field_edit.cpp (the field-edit reaction),
 //                      overlays.cpp (Show_grid, "Draw Buoys", "Show Course"),
 //                      accuracy_display.cpp (the accuracy check and its labels),
@@ -180,14 +181,16 @@ private:
     QWidget* buildPanel();
     QWidget* buildSelection();
     QWidget* buildFields();
-    QWidget* buildAdjustment();
     QWidget* buildActions();
     QWidget* buildFileInfo();
-    QWidget* buildAccuracy();
     void buildMenus();
-    void buildAccuracyIndicators();
     void connectControls();
     void sizeToScreen();
+    // calibration_edit/edit_controls_layout.cpp
+    QWidget* buildAdjustment();
+    void buildFloatingLabels(QWidget* central);
+    QWidget* buildAccuracy();
+    void buildAccuracyIndicators();
 
     // grid_setup.cpp: shared by the flows
     void showStateIcon(bool setupOk);
