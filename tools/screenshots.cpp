@@ -4,7 +4,10 @@
 // layout without clicking through a pass.
 #include "app/form1.h"
 #include "app/session.h"
+#include "calibration/grid_setup.h"
+#include "core/transform.h"
 #include "frames/fselect.h"
+#include "platform/canvas.h"
 #include "results/results.h"
 #include "manual/manual.h"
 #include "platform/clipboard.h"
@@ -13,12 +16,20 @@
 #include "platform/recording_player.h"
 #include "platform/scripted_dialogs.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QTest>
+#include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -29,6 +40,65 @@ void save(QWidget& w, const QString& path) {
     QTest::qWait(200);
     if (!w.grab().save(path)) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
     else std::printf("%s\n", qPrintable(path));
+}
+
+// Gate buoy marks of a made-up setup frame, in pixels, by corner (upper left,
+// upper right, lower left, lower right).
+using GateBuoys = std::array<QPointF, 4>;
+// A camera on a high tower at the lower gate's end of the course.
+constexpr GateBuoys kTowerCamera{{{318, 96}, {482, 96}, {110, 520}, {690, 520}}};
+// A camera low on the shore: the far end of the course is a few pixels wide.
+constexpr GateBuoys kShoreCamera{{{352, 62}, {368, 62}, {100, 440}, {620, 440}}};
+
+// A lake seen from the camera: far shore, water, the four gate buoys and the
+// twelve guide buoys where the same perspective puts them.
+QImage lakePicture(QSize size, const GateBuoys& kGateBuoys) {
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient water(0, 0, 0, picture.height());
+    water.setColorAt(0.0, QColor(150, 178, 190));
+    water.setColorAt(0.2, QColor(92, 135, 156));
+    water.setColorAt(1.0, QColor(28, 74, 98));
+    p.fillRect(picture.rect(), water);
+    p.fillRect(QRect(0, 0, picture.width(), 46), QColor(64, 92, 58));
+    p.fillRect(QRect(0, 40, picture.width(), 6), QColor(120, 132, 110));
+    QRandomGenerator ripples(7);
+    p.setPen(QPen(QColor(255, 255, 255, 28), 1));
+    for (int i = 0; i < 700; ++i) {
+        const double y = 50 + std::pow(ripples.generateDouble(), 1.6) * (picture.height() - 50);
+        const double x = ripples.generateDouble() * picture.width();
+        const double len = 3 + y / 40;
+        p.drawLine(QPointF(x, y), QPointF(x + len, y));
+    }
+
+    wl::PassState s;
+    const int index[] = {wl::UpperLeft, wl::UpperRight, wl::LowerLeft, wl::LowerRight};
+    const double surveyX[] = {2.5, 0, 2.5, 0}, surveyY[] = {0, 0, -259, -259};
+    for (int c = 0; c < 4; ++c) {
+        s.BuoyImageX[index[c]] = kGateBuoys[c].x() * 15;
+        s.BuoyImageY[index[c]] = kGateBuoys[c].y() * 15;
+        s.BuoySurveyX[index[c]] = surveyX[c];
+        s.BuoySurveyY[index[c]] = surveyY[c];
+    }
+    if (!wl::SolveTransform(s).solved()) return picture;
+    auto buoy = [&](double x, double y, QColor colour) {
+        s.CourseX = x;
+        s.CourseY = y;
+        if (!wl::CourseToImage(s)) return;
+        const QPointF at(s.ImageX / 15, s.ImageY / 15);
+        const double r = 1.5 + 5.0 * (at.y() - 40) / (picture.height() - 40);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 60));
+        p.drawEllipse(at + QPointF(0, r * 0.6), r * 1.3, r * 0.5);
+        p.setBrush(colour);
+        p.drawEllipse(at, r, r);
+    };
+    for (double y : {0.0, -259.0})
+        for (double x : {0.0, 2.5}) buoy(x, y, QColor(236, 88, 40));
+    for (double x : {0.1, 2.4})
+        for (int j = 0; j < 6; ++j) buoy(x, -27 - 41.0 * j, QColor(250, 206, 40));
+    return picture;
 }
 
 }  // namespace
@@ -65,6 +135,46 @@ int main(int argc, char** argv) {
     session.manual().showManual();
     save(session.manual(), out + "/manual.png");
     session.manual().hide();
+
+    // The calibration screen: four marks placed by clicks, "Complete", the
+    // buoys and the course drawn over the frame.
+    session.frames().capture(lakePicture({800, 560}, kTowerCamera));
+    wl::Grid_Setup& grid = session.gridSetup();
+    grid.resize(1380, 780);  // the whole frame beside the panel
+    grid.show();
+    QTest::qWait(100);
+    auto calibrate = [&](const GateBuoys& buoys) {
+        for (wl::Corner c : wl::kCornerOrder) {
+            grid.selector(c)->click();
+            QTest::mouseClick(grid.canvas, Qt::LeftButton, Qt::NoModifier, buoys[static_cast<std::size_t>(c)].toPoint());
+        }
+        grid.Load->click();
+    };
+    grid.ipt_file_description_2->setText("Tower camera, north end");
+    calibrate(kTowerCamera);
+    grid.show_alignment->click();
+    grid.btnShowAllBuoys->click();
+    grid.chkboxGridLock->click();
+    save(grid, out + "/grid_setup.png");
+    grid.chkboxGridLock->click();
+
+    // The accuracy labels, with the display options open.
+    grid.optAdvancedAccuracy->click();
+    grid.optDetailMeasurement->click();
+    grid.btnAccuracyCheck->click();
+    save(grid, out + "/grid_accuracy.png");
+
+    // Level codes where the far end of the course is only a few pixels wide.
+    clipboard.setPicture(lakePicture({720, 480}, kShoreCamera));
+    grid.mnuPaste->trigger();
+    grid.ipt_file_description_2->setText("Shore camera, south end");
+    calibrate(kShoreCamera);
+    grid.optAdvancedAccuracy->click();
+    grid.optHomolgationLevel->click();
+    grid.btnAccuracyCheck->click();
+    save(grid, out + "/grid_accuracy_levels.png");
+
+    grid.hide();
 
     // Results of a record check, with an earlier pass of the same skier drawn over it.
     form.txtCapturedFiles->setText("/home/official/passes/doe_pass3.avi");
