@@ -175,7 +175,8 @@ private slots:
                 for (const Coefficients& c : {t.coefficients, state.TransformCoefficients}) {
                     const auto course = imageToCourse(c, twips);
                     QVERIFY(course);
-                    QVERIFY2(distanceBetween(*course, {x, y}) < 1e-6, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+                    QVERIFY2(distanceBetween(*course, {x, y}) < 1e-6,
+                             qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
                 }
             }
     }
@@ -216,7 +217,8 @@ private slots:
         QTest::newRow("odd width") << oddSize << "The size must be even numbers from 64 x 48 to 4096 x 4096 pixels.";
         QTest::newRow("no frame rate") << noFps << "The frame rate must be 1 to 240 frames per second.";
         QTest::newRow("toward, runs over the camera") << pastTheCamera << "The boat would come closer than 15 m";
-        QTest::newRow("away, starts behind the camera") << startBehindTheCamera << "The boat would come closer than 15 m";
+        QTest::newRow("away, starts behind the camera")
+            << startBehindTheCamera << "The boat would come closer than 15 m";
     }
     void settingsThatCannotMakeAPassAreRefusedAndWriteNothing() {
         QFETCH(PassSettings, settings);
@@ -234,11 +236,18 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("error");
-        QTest::newRow("not a truth file") << "Wakeline pass truth 1" << "Something else" << "line 1: not a Wakeline";
-        QTest::newRow("no exit") << "exit 45\r\n" << "" << "line 18: no \"exit N\" line before the frames";
-        QTest::newRow("a tenth coefficient") << "coefficients " << "coefficients 1 "
+        QTest::newRow("not a truth file") << "Wakeline pass truth 1"
+                                          << "Something else"
+                                          << "line 1: not a Wakeline";
+        QTest::newRow("no exit") << "exit 45\r\n"
+                                 << ""
+                                 << "line 18: no \"exit N\" line before the frames";
+        QTest::newRow("a tenth coefficient") << "coefficients "
+                                             << "coefficients 1 "
                                              << "line 19: no \"coefficients\" line with 8 numbers";
-        QTest::newRow("frame out of order") << "frame 2 " << "frame 3 " << "line 20: expected the line of frame 2";
+        QTest::newRow("frame out of order") << "frame 2 "
+                                            << "frame 3 "
+                                            << "line 20: expected the line of frame 2";
     }
     void aDamagedTruthFileIsRefusedWithTheLine() {
         QFETCH(QString, from);
@@ -261,9 +270,9 @@ private slots:
     void theProgramWritesThePassFromItsOptionsAndRefusesBadOnes() {
         const QString folder = dir_.filePath("program");
         QProcess p;
-        p.start(WAKELINE_PASSGEN_BINARY, {"--direction", "away", "--size", "160x120", "--entrance-frame", "3",
-                                          "--exit-frame", "43", "--frames", "44", "--seed", "3", "--codec", "mpeg4",
-                                          "--out", folder, "--name", "cli"});
+        p.start(WAKELINE_PASSGEN_BINARY,
+                {"--direction", "away", "--size", "160x120", "--entrance-frame", "3", "--exit-frame", "43", "--frames",
+                 "44", "--seed", "3", "--codec", "mpeg4", "--out", folder, "--name", "cli"});
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitCode(), 0);
         const TruthFileRead read = parseTruthFile(readText(folder + "/cli.truth.txt"));

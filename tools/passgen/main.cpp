@@ -20,8 +20,8 @@ int fail(const QString& message) {
 }
 
 // A whole number option; false with `error` set when it is not one.
-bool wholeNumber(const QCommandLineParser& parser, const QString& option, long long low, long long high, long long& value,
-                 QString& error) {
+bool wholeNumber(const QCommandLineParser& parser, const QString& option, long long low, long long high,
+                 long long& value, QString& error) {
     if (!parser.isSet(option)) return true;
     bool ok = false;
     const long long v = parser.value(option).toLongLong(&ok);
@@ -80,14 +80,16 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet("size")) {
         const auto m = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(parser.value("size"));
-        if (!m.hasMatch()) return fail("--size takes WIDTHxHEIGHT such as 640x480, not \"" + parser.value("size") + "\"");
+        if (!m.hasMatch())
+            return fail("--size takes WIDTHxHEIGHT such as 640x480, not \"" + parser.value("size") + "\"");
         s.size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
     }
     long long fps = s.fps, seed = s.seed, entrance = -1, exit = -1, frames = -1, still = 0;
     if (!wholeNumber(parser, "fps", 1, 240, fps, error) || !wholeNumber(parser, "seed", 0, 4294967295LL, seed, error) ||
         !wholeNumber(parser, "entrance-frame", 1, 100000, entrance, error) ||
         !wholeNumber(parser, "exit-frame", 1, 100000, exit, error) ||
-        !wholeNumber(parser, "frames", 1, 100000, frames, error) || !wholeNumber(parser, "still", 1, 100000, still, error))
+        !wholeNumber(parser, "frames", 1, 100000, frames, error) ||
+        !wholeNumber(parser, "still", 1, 100000, still, error))
         return fail(error);
     s.fps = static_cast<int>(fps);
     s.seed = static_cast<std::uint32_t>(seed);
@@ -100,7 +102,8 @@ int main(int argc, char** argv) {
     const QString name = parser.isSet("name") ? parser.value("name") : QStringLiteral("pass");
 
     if (still > 0) {
-        if (still > s.frameCount) return fail(QStringLiteral("--still %1 is past the last frame %2").arg(still).arg(s.frameCount));
+        if (still > s.frameCount)
+            return fail(QStringLiteral("--still %1 is past the last frame %2").arg(still).arg(s.frameCount));
         if (!QDir().mkpath(folder)) return fail("cannot create the folder " + folder);
         const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(name).arg(still));
         if (!wl::renderPassFrame(s, static_cast<int>(still)).save(path)) return fail("cannot write " + path);
@@ -117,11 +120,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wakeline-passgen: %s\n", qPrintable(g.error));
         return 1;
     }
-    std::printf("%s: %d frames, %d x %d, %d fps, %s, boat %s the camera\n"
-                "  entrance gate at frame %d, exit gate at frame %d\n%s\n%s\n",
-                qPrintable(g.videoPath), s.frameCount, s.size.width(), s.size.height(), s.fps,
-                qPrintable(wl::codecName(s.codec)),
-                s.direction == wl::PassDirection::Toward ? "coming toward" : "going away from", s.entranceFrame,
-                s.exitFrame, qPrintable(g.truthPath), qPrintable(g.setupPath));
+    std::printf(
+        "%s: %d frames, %d x %d, %d fps, %s, boat %s the camera\n"
+        "  entrance gate at frame %d, exit gate at frame %d\n%s\n%s\n",
+        qPrintable(g.videoPath), s.frameCount, s.size.width(), s.size.height(), s.fps,
+        qPrintable(wl::codecName(s.codec)),
+        s.direction == wl::PassDirection::Toward ? "coming toward" : "going away from", s.entranceFrame, s.exitFrame,
+        qPrintable(g.truthPath), qPrintable(g.setupPath));
     return 0;
 }

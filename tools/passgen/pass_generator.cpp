@@ -73,7 +73,8 @@ PassGeneration generatePass(const PassSettings& settings, const QString& folder,
         g.error = fileError(e, g.truthPath);
         return g;
     }
-    if (const FileError e = writeSetupFile(g.setupPath.toStdString(), passSetupData(g.truth, g.setupPath.toStdString()));
+    if (const FileError e =
+            writeSetupFile(g.setupPath.toStdString(), passSetupData(g.truth, g.setupPath.toStdString()));
         e != FileError::None) {
         g.error = fileError(e, g.setupPath);
         return g;

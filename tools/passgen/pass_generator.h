@@ -20,8 +20,8 @@
 namespace wl {
 
 struct PassGeneration {
-    QString error;        // empty on success
-    PassTruth truth;      // what the files hold
+    QString error;    // empty on success
+    PassTruth truth;  // what the files hold
     QString videoPath, truthPath, setupPath;
     bool ok() const { return error.isEmpty(); }
 };

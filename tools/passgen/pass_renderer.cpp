@@ -58,12 +58,13 @@ class SlopeTile {
 public:
     static constexpr int N = 256;
 
-    SlopeTile(std::uint64_t seed, std::uint64_t stream) : v_(N * N, 0.0f) {
+    // `spread`: how far (radians) the waves' directions stray from the course.
+    SlopeTile(std::uint64_t seed, std::uint64_t stream, double spread) : v_(N * N, 0.0f) {
         constexpr int waves = 28;
         std::vector<double> kx(waves), ky(waves), amplitude(waves), phase(waves);
         for (int w = 0; w < waves; ++w) {
             const double size = 3 + 37 * std::pow(unit(seed, stream, 4 * w), 1.6);
-            const double angle = kPi / 2 + (unit(seed, stream, 4 * w + 1) - 0.5) * 1.9;
+            const double angle = kPi / 2 + (unit(seed, stream, 4 * w + 1) - 0.5) * 2 * spread;
             kx[w] = std::round(size * std::cos(angle));
             ky[w] = std::round(size * std::sin(angle));
             if (ky[w] == 0) ky[w] = 1;
@@ -74,7 +75,8 @@ public:
         for (int j = 0; j < N; ++j)
             for (int i = 0; i < N; ++i) {
                 double s = 0;
-                for (int w = 0; w < waves; ++w) s += amplitude[w] * std::cos(2 * kPi * (kx[w] * i + ky[w] * j) / N + phase[w]);
+                for (int w = 0; w < waves; ++w)
+                    s += amplitude[w] * std::cos(2 * kPi * (kx[w] * i + ky[w] * j) / N + phase[w]);
                 v_[static_cast<std::size_t>(j * N + i)] = static_cast<float>(s);
                 sumSquares += s * s;
             }
@@ -101,17 +103,17 @@ private:
 };
 
 struct WaterRow {
-    double y = 0;          // course y of the row
-    double x0 = 0, dx = 0; // course x of column u: x0 + dx * u
-    double depth = 0;      // metres from the camera
-    double sky = 0;        // share of sky reflection in the calm water colour
-    double contrastLarge = 0, contrastSmall = 0;
-    double reflection = 0; // strength of the shore's reflection
+    double y = 0;           // course y of the row
+    double x0 = 0, dx = 0;  // course x of column u: x0 + dx * u
+    double depth = 0;       // metres from the camera
+    double sky = 0;         // share of sky reflection in the calm water colour
+    double contrastLarge = 0, contrastSmall = 0, contrastFine = 0;
+    double reflection = 0;  // strength of the shore's reflection
 };
 
 struct Buoy {
-    Vec3 at;         // on the water
-    double radius;   // metres
+    Vec3 at;        // on the water
+    double radius;  // metres
     Rgb colour;
 };
 
@@ -130,16 +132,21 @@ struct PassRenderer::Scene {
     double shoreRow = 0;
     int waterTop = 0;
     QImage background;
-    std::vector<WaterRow> rows;      // rows waterTop .. height - 1
-    std::vector<double> treeTop;     // per column: the row of the tree line
-    SlopeTile swell{0, 0}, ripples{0, 0};
+    std::vector<WaterRow> rows;   // rows waterTop .. height - 1
+    std::vector<double> treeTop;  // per column: the row of the tree line
+    SlopeTile swell, ripples, wavelets;
     std::vector<Buoy> buoys;
     double secondsPerFrame = 0;
     double speedPerSecond = 0;
 
     explicit Scene(const PassTruth& t)
-        : truth(t), camera(t.camera), width(t.settings.size.width()), height(t.settings.size.height()),
-          swell(t.settings.seed, 101), ripples(t.settings.seed, 102) {
+        : truth(t),
+          camera(t.camera),
+          width(t.settings.size.width()),
+          height(t.settings.size.height()),
+          swell(t.settings.seed, 101, 0.95),
+          ripples(t.settings.seed, 102, 1.1),
+          wavelets(t.settings.seed, 103, 1.4) {
         secondsPerFrame = 1.0 / t.settings.fps;
         speedPerSecond = t.speed * t.settings.fps;
         makeBuoys();
@@ -255,7 +262,8 @@ struct PassRenderer::Scene {
                 if (v + 0.5 >= bank) {
                     c = mixRgb(Rgb{104, 100, 80}, Rgb{70, 82, 58}, 0.5 + 0.5 * noise2(seed, 41, u / 3.0, v));
                 } else {
-                    const double leaf = 0.6 * noise2(seed, 42, u / 2.2, v / 2.2) + 0.4 * noise2(seed, 43, u / 7.0, v / 5.0);
+                    const double leaf =
+                        0.6 * noise2(seed, 42, u / 2.2, v / 2.2) + 0.4 * noise2(seed, 43, u / 7.0, v / 5.0);
                     const double depthInCrowns = std::clamp((v - top) / std::max(1.0, bank - top), 0.0, 1.0);
                     c = mixRgb(Rgb{64, 92, 50}, Rgb{30, 48, 30}, 0.5 - 0.5 * leaf + 0.35 * depthInCrowns);
                 }
@@ -303,7 +311,9 @@ struct PassRenderer::Scene {
             const double rowFootprint = r.depth * r.depth / (camera.focal * h);  // metres of lake per row
             r.contrastLarge = 1.0 / std::sqrt(1.0 + rowFootprint / 4.0);
             r.contrastSmall = 1.0 / std::sqrt(1.0 + rowFootprint / 0.8);
-            r.reflection = 0.55 * std::clamp(1.0 - (v - shoreRow) / (0.09 * height), 0.0, 1.0);
+            r.contrastFine = 1.0 / std::sqrt(1.0 + rowFootprint / 0.15);
+            const double belowShore = (v - shoreRow) / (0.12 * height);
+            r.reflection = belowShore < 1 ? 0.72 * (1 - belowShore) * (1 - belowShore) : 0.0;
             rows.push_back(r);
         }
     }
@@ -313,6 +323,7 @@ struct PassRenderer::Scene {
     void drawWater(QImage& image, double seconds) const {
         const double ax = 0.12 * seconds / 23.0, ay = 0.42 * seconds / 23.0;
         const double bx = -0.2 * seconds / 8.5, by = -0.66 * seconds / 8.5;
+        const double cx = 0.3 * seconds / 3.1, cy = -0.4 * seconds / 3.1;
         for (int v = waterTop; v < height; ++v) {
             const WaterRow& r = rows[static_cast<std::size_t>(v - waterTop)];
             QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(v));
@@ -321,12 +332,19 @@ struct PassRenderer::Scene {
                 const double x = r.x0 + r.dx * u;
                 const double large = swell.sample(x / 23.0 + ax, r.y / 23.0 + ay);
                 const double small = ripples.sample(x / 8.5 + bx, r.y / 8.5 + by);
-                const double s = 0.75 * large * r.contrastLarge + 0.55 * small * r.contrastSmall;
-                Rgb c = mixRgb(kDeepWater, kSkyReflection, std::clamp(r.sky + 0.2 * s, 0.0, 1.0));
+                const double fine = wavelets.sample(x / 3.1 + cx, r.y / 3.1 + cy);
+                // Gusts roughen some patches of the lake more than others;
+                // the calmer ones mirror more of the sky.
+                const double rough = 0.5 + 0.5 * std::tanh(swell.sample(x / 260.0 + 0.3, r.y / 310.0 + 0.01 * seconds));
+                const double s = (0.6 + 0.6 * rough) * (0.75 * large * r.contrastLarge + 0.5 * small * r.contrastSmall +
+                                                        0.4 * fine * r.contrastFine);
+                Rgb c =
+                    mixRgb(kDeepWater, kSkyReflection, std::clamp(r.sky + 0.2 * s + 0.12 * (0.5 - rough), 0.0, 1.0));
                 if (r.reflection > 0) {
-                    const double reflected = mirror - s * (1.5 + 0.08 * (v - shoreRow));
-                    if (reflected > treeTop[static_cast<std::size_t>(u)])
-                        c = mixRgb(c, kTreeReflection, r.reflection);
+                    // The tree line mirrored about the shore, broken up by the ripples.
+                    const double reflected = mirror - s * (1 + 0.04 * (v - shoreRow));
+                    const double inTrees = std::clamp((reflected - treeTop[static_cast<std::size_t>(u)]) / 4, 0.0, 1.0);
+                    c = mixRgb(c, kTreeReflection, r.reflection * inTrees);
                 }
                 if (s > 2.0) c = mixRgb(c, Rgb{255, 255, 250}, std::min(0.6, (s - 2.0) * 0.6));
                 line[u] = toQRgb(c);
@@ -356,8 +374,8 @@ struct PassRenderer::Scene {
 
     struct Skier {
         Vec3 foot;
-        double lean;        // radians, positive leaning toward larger x
-        double crossing;    // metres sideways per metre along
+        double lean;      // radians, positive leaning toward larger x
+        double crossing;  // metres sideways per metre along
     };
 
     Skier skierOf(const BoatTruth& boat) const {
@@ -406,15 +424,19 @@ struct PassRenderer::Scene {
             for (int j = 0; j < 6; ++j) {
                 const double r1 = unit(seed, 61, k * 8 + j), r2 = unit(seed, 62, k * 8 + j);
                 const double r3 = unit(seed, 63, k * 8 + j);
-                foam.push_back({{x + (r1 - 0.5) * width, y + (r2 - 0.5) * cell, 0}, 0.1 + 0.2 * r3 + 0.005 * behind,
-                                fade * (0.2 + 0.5 * r2), r3});
+                foam.push_back({{x + (r1 - 0.5) * width, y + (r2 - 0.5) * cell, 0},
+                                0.1 + 0.2 * r3 + 0.005 * behind,
+                                fade * (0.2 + 0.5 * r2),
+                                r3});
             }
             // White water on the wake crests close behind the boat.
             if (behind < 28) {
                 for (int side = -1; side <= 1; side += 2) {
                     const double r1 = unit(seed, 64, k * 4 + (side > 0));
-                    foam.push_back({{x + side * (wakeSpread(behind) + 0.35 * (r1 - 0.5)), y, 0}, 0.12 + 0.2 * r1,
-                                    0.6 * std::exp(-behind / 8.0), 0.2});
+                    foam.push_back({{x + side * (wakeSpread(behind) + 0.35 * (r1 - 0.5)), y, 0},
+                                    0.12 + 0.2 * r1,
+                                    0.6 * std::exp(-behind / 8.0),
+                                    0.2});
                 }
             }
         }
@@ -464,8 +486,10 @@ struct PassRenderer::Scene {
         for (int j = 0; j < 50; ++j) {
             const double back = 0.4 * j;
             const double y = skier.foot.y - s * back;
-            foam.push_back({{skierX(y) + 0.25 * (unit(seed, 71, j + 97 * frame) - 0.5), y, 0}, 0.1 + 0.05 * (j % 3),
-                            0.55 * std::exp(-back / 7.0), 0.1});
+            foam.push_back({{skierX(y) + 0.25 * (unit(seed, 71, j + 97 * frame) - 0.5), y, 0},
+                            0.1 + 0.05 * (j % 3),
+                            0.55 * std::exp(-back / 7.0),
+                            0.1});
         }
     }
 
@@ -524,8 +548,11 @@ struct PassRenderer::Scene {
             double from, to;
             Rgb colour;
         };
-        static const Band bands[] = {{0.0, 0.1, Rgb{70, 74, 78}}, {0.1, 0.48, kHullWhite}, {0.48, 0.66, kStripe},
-                                     {0.66, 0.92, kHullWhite},    {0.92, 1.0, Rgb{40, 40, 44}}};
+        static const Band bands[] = {{0.0, 0.1, Rgb{70, 74, 78}},
+                                     {0.1, 0.48, kHullWhite},
+                                     {0.48, 0.66, kStripe},
+                                     {0.66, 0.92, kHullWhite},
+                                     {0.92, 1.0, Rgb{40, 40, 44}}};
         const auto lerp = [](Vec3 a, Vec3 b, double t) {
             return Vec3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
         };
@@ -554,7 +581,8 @@ struct PassRenderer::Scene {
         }
         // The stem between the two sides' last gunwale points.
         const Station& tip = stations[count - 1];
-        const std::vector<Vec3> stem{boatPoint(boat, tip.along - bowRake, 0, 0), boatPoint(boat, tip.along, tip.gunwale, deck),
+        const std::vector<Vec3> stem{boatPoint(boat, tip.along - bowRake, 0, 0),
+                                     boatPoint(boat, tip.along, tip.gunwale, deck),
                                      boatPoint(boat, tip.along, -tip.gunwale, deck)};
         if (facesCamera(stem, boat)) faces.push_back({stem, scaled(kHullWhite, lightOf(stem, boat))});
         // The transom.
@@ -564,7 +592,8 @@ struct PassRenderer::Scene {
         if (facesCamera({tl, tr, ur, ul}, boat)) bandsOf(tl, tr, ul, ur, lightOf({tl, tr, ur, ul}, boat));
         // The deck, with the cockpit opening.
         Face top;
-        for (int i = 0; i < count; ++i) top.corners.push_back(boatPoint(boat, stations[i].along, stations[i].gunwale, deck));
+        for (int i = 0; i < count; ++i)
+            top.corners.push_back(boatPoint(boat, stations[i].along, stations[i].gunwale, deck));
         for (int i = count - 1; i >= 0; --i)
             top.corners.push_back(boatPoint(boat, stations[i].along, -stations[i].gunwale, deck));
         top.colour = scaled(kHullWhite, 0.93);
@@ -657,8 +686,8 @@ struct PassRenderer::Scene {
         const auto pa = at(a), pb = at(b), pc = at(c), pd = at(d);
         if (!pa || !pb || !pc || !pd) return;
         QLinearGradient glass(*pd, *pa);
-        glass.setColorAt(0, QColor(96, 116, 132, 235));
-        glass.setColorAt(1, QColor(22, 30, 40, 235));
+        glass.setColorAt(0, QColor(70, 86, 100, 240));
+        glass.setColorAt(1, QColor(16, 22, 30, 240));
         p.setPen(QPen(QColor(200, 204, 210), std::max(1.0, 0.04 * pixelsPerMetre(camera.depth(a)))));
         p.setBrush(glass);
         p.drawPolygon(QPolygonF({*pa, *pb, *pc, *pd}));
@@ -756,12 +785,15 @@ struct PassRenderer::Scene {
         for (const Foam& f : foam) {
             const double along = (f.at.y - boat.y) * directionSign();
             if (std::abs(along) < 3.0 && std::abs(f.at.x - boat.x) < 1.05) continue;
-            if (camera.depth(f.at) > boatDepth - 2.9) drawFoam(p, f);
-            else nearFoam.push_back(&f);
+            if (camera.depth(f.at) > boatDepth - 2.9)
+                drawFoam(p, f);
+            else
+                nearFoam.push_back(&f);
         }
 
         std::vector<Drawable> drawables;
-        for (const Buoy& b : buoys) drawables.push_back({camera.depth(b.at), [this, &b](QPainter& q) { drawBuoy(q, b); }});
+        for (const Buoy& b : buoys)
+            drawables.push_back({camera.depth(b.at), [this, &b](QPainter& q) { drawBuoy(q, b); }});
         drawables.push_back({boatDepth, [&](QPainter& q) {
                                  for (const Face& f : hullFaces(boat)) drawFace(q, f);
                                  if (truth.settings.direction == PassDirection::Toward) {

@@ -36,7 +36,9 @@ QString directionName(PassDirection direction) {
     return direction == PassDirection::Toward ? QStringLiteral("toward") : QStringLiteral("away");
 }
 
-QString codecName(PassCodec codec) { return codec == PassCodec::Mjpeg ? QStringLiteral("mjpeg") : QStringLiteral("mpeg4"); }
+QString codecName(PassCodec codec) {
+    return codec == PassCodec::Mjpeg ? QStringLiteral("mjpeg") : QStringLiteral("mpeg4");
+}
 
 double courseYOfDistance(PassDirection direction, double distance) {
     return direction == PassDirection::Toward ? -distance : distance - kCourseLength;
@@ -54,8 +56,8 @@ double passDeviation(std::uint32_t seed, double distance) {
     const double wobble = knot(k) + (knot(k + 1) - knot(k)) * t;
     const double bound = a1 + a2 + std::abs(offset) + noise;
     const double scale = bound > kMaxDeviation ? kMaxDeviation / bound : 1.0;
-    return scale * (offset + a1 * std::sin(twoPi * distance / l1 + p1) + a2 * std::sin(twoPi * distance / l2 + p2) +
-                    wobble);
+    return scale *
+           (offset + a1 * std::sin(twoPi * distance / l1 + p1) + a2 * std::sin(twoPi * distance / l2 + p2) + wobble);
 }
 
 QString checkPassSettings(const PassSettings& s) {
@@ -72,8 +74,9 @@ QString checkPassSettings(const PassSettings& s) {
     const double cameraY = -kCourseLength - kCameraBehindNearGate;
     const double nearest = std::min(courseYOfDistance(s.direction, first), courseYOfDistance(s.direction, last));
     if (nearest - cameraY < kNearestToCamera)
-        return QStringLiteral("The boat would come closer than %1 m to the camera; "
-                              "give it fewer frames before the entrance gate or after the exit gate.")
+        return QStringLiteral(
+                   "The boat would come closer than %1 m to the camera; "
+                   "give it fewer frames before the entrance gate or after the exit gate.")
             .arg(kNearestToCamera);
     return {};
 }
@@ -123,20 +126,20 @@ std::string truthFileText(const PassTruth& t, std::string_view videoName) {
     out.line("seed " + std::to_string(s.seed));
     out.line("codec " + codecName(s.codec).toStdString());
     const PinholeCamera& c = t.camera;
-    out.line("camera " + text(c.position.x) + " " + text(c.position.y) + " " + text(c.position.z) + " " + text(c.pitch) +
-             " " + text(c.focal) + " " + text(c.cx) + " " + text(c.cy));
+    out.line("camera " + text(c.position.x) + " " + text(c.position.y) + " " + text(c.position.z) + " " +
+             text(c.pitch) + " " + text(c.focal) + " " + text(c.cx) + " " + text(c.cy));
     for (int k = 1; k <= 4; ++k) {
         const GateBuoyValues& b = t.gateBuoy(k);
-        out.line("buoy " + std::to_string(k) + " " + text(b.imageX) + " " + text(b.imageY) + " " + text(b.surveyX) + " " +
-                 text(b.surveyY));
+        out.line("buoy " + std::to_string(k) + " " + text(b.imageX) + " " + text(b.imageY) + " " + text(b.surveyX) +
+                 " " + text(b.surveyY));
     }
     std::string coefficients = "coefficients";
     for (int i = 1; i <= 8; ++i) coefficients += " " + text(t.coefficients[i]);
     out.line(coefficients);
     out.line("columns frame x deviation distance y X Y");
     for (const BoatTruth& b : t.boat)
-        out.line("frame " + std::to_string(b.frame) + " " + text(b.x) + " " + text(b.deviation) + " " + text(b.distance) +
-                 " " + text(b.y) + " " + text(b.imageX) + " " + text(b.imageY));
+        out.line("frame " + std::to_string(b.frame) + " " + text(b.x) + " " + text(b.deviation) + " " +
+                 text(b.distance) + " " + text(b.y) + " " + text(b.imageX) + " " + text(b.imageY));
     return out.str();
 }
 
@@ -230,8 +233,8 @@ TruthFileRead parseTruthFile(std::string_view fileText) {
     PinholeCamera& c = t.camera;
     c.size = s.size;
     if (!camera || !readValue((*camera)[0], c.position.x) || !readValue((*camera)[1], c.position.y) ||
-        !readValue((*camera)[2], c.position.z) || !readValue((*camera)[3], c.pitch) || !readValue((*camera)[4], c.focal) ||
-        !readValue((*camera)[5], c.cx) || !readValue((*camera)[6], c.cy))
+        !readValue((*camera)[2], c.position.z) || !readValue((*camera)[3], c.pitch) ||
+        !readValue((*camera)[4], c.focal) || !readValue((*camera)[5], c.cx) || !readValue((*camera)[6], c.cy))
         return missing("\"camera\" line with 7 numbers");
     std::vector<std::string_view> buoyLines;
     for (std::size_t k = 1; k < i; ++k)
@@ -241,10 +244,11 @@ TruthFileRead parseTruthFile(std::string_view fileText) {
         const auto w = words(buoyLines[k]);
         int index = 0;
         GateBuoyValues& b = t.gateBuoys[k];
-        if (w.size() != 6 || !readValue(w[1], index) || index != static_cast<int>(k + 1) || !readValue(w[2], b.imageX) ||
-            !readValue(w[3], b.imageY) || !readValue(w[4], b.surveyX) || !readValue(w[5], b.surveyY))
-            return fail(i, "buoy line " + std::to_string(k + 1) + " is not \"buoy " + std::to_string(k + 1) +
-                               " X Y x y\"");
+        if (w.size() != 6 || !readValue(w[1], index) || index != static_cast<int>(k + 1) ||
+            !readValue(w[2], b.imageX) || !readValue(w[3], b.imageY) || !readValue(w[4], b.surveyX) ||
+            !readValue(w[5], b.surveyY))
+            return fail(
+                i, "buoy line " + std::to_string(k + 1) + " is not \"buoy " + std::to_string(k + 1) + " X Y x y\"");
     }
     const auto* coefficients = field("coefficients", 8);
     if (!coefficients) return missing("\"coefficients\" line with 8 numbers");

@@ -11,8 +11,8 @@
 // at the exit gate on the exit frame, and keeps that speed before and after.
 // Its course x is 1.25 plus the deviation: a smooth curve of the distance
 // (two slow swings and an offset) plus a small noise (a smooth random curve
-// with knots every 4 m), all drawn from the seed; the parts are scaled so that
-// their sum can never leave +-0.24 m.
+// with knots every 4 m), all drawn from the seed; their amplitudes add up to at
+// most 0.235 m, so the deviation can never leave +-0.24 m.
 //
 // Truth file (NAME.truth.txt, CR LF lines, fields separated by one blank,
 // numbers in their shortest form that reads back to the same double):
@@ -28,14 +28,14 @@
 //   speed 0.6317073170731707                      metres per frame
 //   seed 1
 //   codec mjpeg|mpeg4
-//   camera 1.25 -319 3 0.03124 2560 319.5 239.5   x y z (m), pitch (rad), focal, cx, cy (px)
+//   camera 1.25 -309 4 0.04665 2560 319.5 239.5   x y z (m), pitch (rad), focal, cx, cy (px)
 //   buoy 1 X Y x y                                gate buoy 1 upper right: image twips, course m
 //   buoy 2 X Y x y                                lower right
 //   buoy 3 X Y x y                                upper left
 //   buoy 4 X Y x y                                lower left
 //   coefficients c1 c2 c3 c4 c5 c6 c7 c8          image twips -> course (core/transform.h)
 //   columns frame x deviation distance y X Y
-//   frame 1 1.3 .05 -24.6 24.6 4790 2761          one line per frame, in the order of "columns"
+//   frame 1 1.1574 -0.0926 -24.64 24.64 4803 2261  one line per frame, in the order of "columns"
 //   ...
 //
 // Image positions are twips at zoom 100: 15 x the pixel position, pixel (i, j)
@@ -82,10 +82,10 @@ QString checkPassSettings(const PassSettings& settings);
 // The boat on one frame.
 struct BoatTruth {
     int frame = 0;
-    double x = 0;          // course x of the boat's centre, metres
-    double deviation = 0;  // x - 1.25; positive = larger course x = left in the picture
-    double distance = 0;   // from the entrance gate along the course (negative before it)
-    double y = 0;          // course y: -distance coming toward the camera, distance - 259 going away
+    double x = 0;                   // course x of the boat's centre, metres
+    double deviation = 0;           // x - 1.25; positive = larger course x = left in the picture
+    double distance = 0;            // from the entrance gate along the course (negative before it)
+    double y = 0;                   // course y: -distance coming toward the camera, distance - 259 going away
     double imageX = 0, imageY = 0;  // the centre on the water, twips
     bool operator==(const BoatTruth&) const = default;
 };
@@ -96,8 +96,8 @@ struct PassTruth {
     double speed = 0;  // metres per frame
     // [k - 1] is gate buoy k: 1 upper right, 2 lower right, 3 upper left, 4 lower left.
     std::array<GateBuoyValues, 4> gateBuoys{};
-    Coefficients coefficients;     // image twips -> course, c1..c8
-    std::vector<BoatTruth> boat;   // [n - 1] is frame n
+    Coefficients coefficients;    // image twips -> course, c1..c8
+    std::vector<BoatTruth> boat;  // [n - 1] is frame n
 
     const GateBuoyValues& gateBuoy(int k) const { return gateBuoys.at(static_cast<std::size_t>(k - 1)); }
     const BoatTruth& frame(int n) const { return boat.at(static_cast<std::size_t>(n - 1)); }

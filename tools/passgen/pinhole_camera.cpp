@@ -72,8 +72,8 @@ std::optional<QPointF> PinholeCamera::project(Vec3 p) const {
 Homography PinholeCamera::waterToPixel() const {
     const Axes a = axesOf(pitch);
     const Homography k{{{{focal, 0, cx}, {0, focal, cy}, {0, 0, 1}}}};
-    const Homography r{{{{a.right.x, a.right.y, a.right.z}, {a.down.x, a.down.y, a.down.z},
-                         {a.ahead.x, a.ahead.y, a.ahead.z}}}};
+    const Homography r{
+        {{{a.right.x, a.right.y, a.right.z}, {a.down.x, a.down.y, a.down.z}, {a.ahead.x, a.ahead.y, a.ahead.z}}}};
     const Homography shift{{{{1, 0, -position.x}, {0, 1, -position.y}, {0, 0, -position.z}}}};
     return k.times(r).times(shift);
 }

@@ -57,11 +57,11 @@ struct Homography {
 };
 
 struct PinholeCamera {
-    QSize size;              // the picture, pixels
-    Vec3 position;           // course metres
-    double pitch = 0;        // radians, downward tilt of the optical axis
-    double focal = 0;        // pixels
-    double cx = 0, cy = 0;   // principal point, pixel position
+    QSize size;             // the picture, pixels
+    Vec3 position;          // course metres
+    double pitch = 0;       // radians, downward tilt of the optical axis
+    double focal = 0;       // pixels
+    double cx = 0, cy = 0;  // principal point, pixel position
 
     // The distance of p in front of the camera along its optical axis (f.q).
     double depth(Vec3 p) const;
