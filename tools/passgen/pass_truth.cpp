@@ -41,7 +41,7 @@ QString codecName(PassCodec codec) {
 }
 
 double courseYOfDistance(PassDirection direction, double distance) {
-    return direction == PassDirection::Toward ? -distance : distance - kCourseLength;
+    return direction == PassDirection::Toward ? 0.0 - distance : distance - kCourseLength;  // 0 - 0 is +0
 }
 
 double passDeviation(std::uint32_t seed, double distance) {
