@@ -1,0 +1,131 @@
+// wakeline-passgen [options]: renders a slalom pass with a known boat path and
+// writes FOLDER/NAME.avi, NAME.truth.txt (the truth) and NAME.ipt (a setup
+// data file for its camera). See pass_truth.h for the course model and the
+// truth file.
+#include "passgen/pass_generator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "wakeline-passgen: %s\n", qPrintable(message));
+    return 2;
+}
+
+// A whole number option; false with `error` set when it is not one.
+bool wholeNumber(const QCommandLineParser& parser, const QString& option, long long low, long long high,
+                 long long& value, QString& error) {
+    if (!parser.isSet(option)) return true;
+    bool ok = false;
+    const long long v = parser.value(option).toLongLong(&ok);
+    if (!ok || v < low || v > high) {
+        error = QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
+                    .arg(option)
+                    .arg(low)
+                    .arg(high)
+                    .arg(parser.value(option));
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("wakeline-passgen"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Renders a water-ski slalom pass seen from a camera 60 m behind the near gate, 3 m above the water,\n"
+        "with a boat whose path is known, and writes FOLDER/NAME.avi, NAME.truth.txt (the true boat\n"
+        "position on every frame, the gate buoys' image positions) and NAME.ipt (a setup data file with\n"
+        "the camera's exact calibration).");
+    parser.addHelpOption();
+    parser.addOptions({
+        {"direction", "toward (the default) or away: the boat comes toward the camera or goes away.", "toward|away"},
+        {"fps", "Frames per second (default 25).", "N"},
+        {"size", "Picture size in pixels (default 640x480).", "WxH"},
+        {"entrance-frame", "The frame on which the boat is at the entrance gate (default 1.6 s in).", "N"},
+        {"exit-frame", "The frame on which it is at the exit gate (default 16.4 s later).", "N"},
+        {"frames", "Frames in the video (default the exit frame plus 1.6 s).", "N"},
+        {"seed", "Seed of the boat's deviation curve and of the scene (default 1).", "N"},
+        {"codec", "mjpeg (the default) or mpeg4 (MPEG-4 part 2, a keyframe every 250 frames, B-frames).", "codec"},
+        {"out", "Folder to write into (default the current folder).", "FOLDER"},
+        {"name", "Base name of the files (default pass).", "NAME"},
+        {"still", "Write only frame N as NAME-N.png (no video, no truth), to look at the picture.", "N"},
+    });
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty())
+        return fail("unexpected argument " + parser.positionalArguments().first() + " (see --help)");
+
+    wl::PassSettings s;
+    QString error;
+    if (parser.isSet("direction")) {
+        const QString d = parser.value("direction");
+        if (d != "toward" && d != "away") return fail("--direction takes toward or away, not \"" + d + "\"");
+        s.direction = d == "toward" ? wl::PassDirection::Toward : wl::PassDirection::Away;
+    }
+    if (parser.isSet("codec")) {
+        const QString c = parser.value("codec");
+        if (c != "mjpeg" && c != "mpeg4") return fail("--codec takes mjpeg or mpeg4, not \"" + c + "\"");
+        s.codec = c == "mjpeg" ? wl::PassCodec::Mjpeg : wl::PassCodec::Mpeg4;
+    }
+    if (parser.isSet("size")) {
+        const auto m = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(parser.value("size"));
+        if (!m.hasMatch())
+            return fail("--size takes WIDTHxHEIGHT such as 640x480, not \"" + parser.value("size") + "\"");
+        s.size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    long long fps = s.fps, seed = s.seed, entrance = -1, exit = -1, frames = -1, still = 0;
+    if (!wholeNumber(parser, "fps", 1, 240, fps, error) || !wholeNumber(parser, "seed", 0, 4294967295LL, seed, error) ||
+        !wholeNumber(parser, "entrance-frame", 1, 100000, entrance, error) ||
+        !wholeNumber(parser, "exit-frame", 1, 100000, exit, error) ||
+        !wholeNumber(parser, "frames", 1, 100000, frames, error) ||
+        !wholeNumber(parser, "still", 1, 100000, still, error))
+        return fail(error);
+    s.fps = static_cast<int>(fps);
+    s.seed = static_cast<std::uint32_t>(seed);
+    s.entranceFrame = entrance > 0 ? static_cast<int>(entrance) : static_cast<int>(std::lround(1.6 * s.fps));
+    s.exitFrame = exit > 0 ? static_cast<int>(exit) : s.entranceFrame + static_cast<int>(std::lround(16.4 * s.fps));
+    s.frameCount = frames > 0 ? static_cast<int>(frames) : s.exitFrame + static_cast<int>(std::lround(1.6 * s.fps));
+    if (const QString why = wl::checkPassSettings(s); !why.isEmpty()) return fail(why);
+
+    const QString folder = parser.isSet("out") ? parser.value("out") : QStringLiteral(".");
+    const QString name = parser.isSet("name") ? parser.value("name") : QStringLiteral("pass");
+
+    if (still > 0) {
+        if (still > s.frameCount)
+            return fail(QStringLiteral("--still %1 is past the last frame %2").arg(still).arg(s.frameCount));
+        if (!QDir().mkpath(folder)) return fail("cannot create the folder " + folder);
+        const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(name).arg(still));
+        if (!wl::renderPassFrame(s, static_cast<int>(still)).save(path)) return fail("cannot write " + path);
+        std::printf("%s\n", qPrintable(path));
+        return 0;
+    }
+
+    const bool showProgress = isatty(fileno(stderr));
+    const wl::PassGeneration g = wl::generatePass(s, folder, name, [&](int done, int all) {
+        if (showProgress && (done % 25 == 0 || done == all)) std::fprintf(stderr, "\rframe %d of %d", done, all);
+    });
+    if (showProgress) std::fprintf(stderr, "\n");
+    if (!g.ok()) {
+        std::fprintf(stderr, "wakeline-passgen: %s\n", qPrintable(g.error));
+        return 1;
+    }
+    std::printf(
+        "%s: %d frames, %d x %d, %d fps, %s, boat %s the camera\n"
+        "  entrance gate at frame %d, exit gate at frame %d\n%s\n%s\n",
+        qPrintable(g.videoPath), s.frameCount, s.size.width(), s.size.height(), s.fps,
+        qPrintable(wl::codecName(s.codec)),
+        s.direction == wl::PassDirection::Toward ? "coming toward" : "going away from", s.entranceFrame, s.exitFrame,
+        qPrintable(g.truthPath), qPrintable(g.setupPath));
+    return 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Generates a slalom pass with a known boat path: the video and, beside it,
+// the truth file and a setup data file for its camera.
+//
+//   PassSettings s;                         // 640 x 480, 25 fps, coming toward the camera, ...
+//   s.direction = PassDirection::Away;
+//   const PassGeneration g = generatePass(s, "/tmp/pass", "pass");
+//   if (!g.ok()) ... g.error says why ...
+//   g.truth.frame(40).deviation, g.truth.gateBuoy(1).imageX, g.truth.coefficients, ...
+//
+// writes /tmp/pass/pass.avi, pass.truth.txt and pass.ipt (layouts in
+// pass_truth.h and core/setup_file.h). Each file appears under its name only
+// when complete.
+#include "passgen/pass_renderer.h"
+#include "passgen/pass_truth.h"
+
+#include <QString>
+#include <functional>
+
+namespace wl {
+
+struct PassGeneration {
+    QString error;    // empty on success
+    PassTruth truth;  // what the files hold
+    QString videoPath, truthPath, setupPath;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Called after each frame is written: (frames done, frames in all).
+using PassProgress = std::function<void(int, int)>;
+
+// Creates `folder` when missing and writes NAME.avi, NAME.truth.txt and
+// NAME.ipt into it (MJPEG, or MPEG-4 part 2 with a keyframe every 250 frames
+// and up to 2 B-frames in a row).
+PassGeneration generatePass(const PassSettings& settings, const QString& folder, const QString& name,
+                            const PassProgress& progress = {});
+
+// Frame n of the pass as the generator draws it, before compression.
+QImage renderPassFrame(const PassSettings& settings, int n);
+
+}  // namespace wl
