@@ -10,6 +10,7 @@
 #include "frames/fselect.h"
 #include "measure/measure.h"
 #include "platform/canvas.h"
+#include "exact_calibration.h"
 #include "test_session.h"
 
 #include <QCheckBox>
@@ -37,29 +38,8 @@ QByteArray expectedFile(const QString& name) {
     return f.readAll();
 }
 
-// Marks of a square-on view of the course: 1024 twips per metre across, 16
-// along, the far gate 1600 twips from the top. These marks solve to exact
-// binary coefficients (checked below), so every nominal position maps to the
-// image and back without rounding and the band edges are hit exactly:
-//   course x = 4 - X / 1024,   course y = 100 - Y / 16
-//   the centre line (1.25) is at X = 2816; distance d lies at Y = 1600 + 16 d.
-void calibrate(PassState& s) {
-    auto mark = [&](GateBuoy k, Corner c, double X, double Y, double x, double y) {
-        s.BuoyImageX[k] = X;
-        s.BuoyImageY[k] = Y;
-        s.BuoySurveyX[k] = x;
-        s.BuoySurveyY[k] = y;
-        s.mark(c) = {X, Y};
-    };
-    mark(UpperRight, Corner::UpperRight, 4096, 1600, 0, 0);
-    mark(LowerRight, Corner::LowerRight, 4096, 5744, 0, -259);
-    mark(UpperLeft, Corner::UpperLeft, 1536, 1600, 2.5, 0);
-    mark(LowerLeft, Corner::LowerLeft, 1536, 5744, 2.5, -259);
-    if (!SolveTransform(s).solved()) qFatal("the test calibration does not solve");
-    s.SetupValid = 1;
-}
-
-constexpr double kCentreX = 2816;
+using test::calibrateExactly;
+using test::kCentreX;
 
 struct Sample {
     double frame, distance;
@@ -77,7 +57,7 @@ public:
         frames = &t->frameSelection();
         m = &t->measure();
         m->Timer1->stop();  // the line is moved tick by tick below
-        calibrate(t->state);
+        calibrateExactly(t->state);
         selectFrames(QStringLiteral(" 200"), QStringLiteral(" 400"));
         t.dialogs.clearCalls();
         player().commands.clear();
@@ -160,7 +140,7 @@ class MeasurementLoopTest : public QObject {
 private slots:
     void theTestCalibrationIsExact() {
         PassState s;
-        calibrate(s);
+        calibrateExactly(s);
         const double expected[] = {4, -1.0 / 1024, 0, 0, 0, 100, 0, -1.0 / 16};
         for (int i = 1; i <= 8; ++i) QCOMPARE(s.TransformCoefficients[i], expected[i - 1]);
     }
