@@ -159,8 +159,7 @@ QWidget* Measure::buildPanel() {
     answers->addWidget(btnAbort);
     column->addLayout(answers);
 
-    auto* autoBox = named(new QGroupBox(QStringLiteral("Auto-Advance")), QStringLiteral("frameAuto"),
-                          QStringLiteral("Auto-Advance"));
+    auto* autoBox = named(new QGroupBox, QStringLiteral("frameAuto"), QStringLiteral("Auto-Advance"));
     auto* autoRow = new QHBoxLayout(autoBox);
     chkAuto = makeCheckBox(autoBox, QStringLiteral("chkAuto"), QStringLiteral("Auto-Advance"));
     txtAutoTime = makeTextBox(autoBox, QStringLiteral("txtAutoTime"), QStringLiteral("Seconds"), QStringLiteral("0.5"));
@@ -285,10 +284,12 @@ void Measure::setPicture(const QImage& image) {
     picture->setPicture(image);
     picture->resize(picture->sizeHint());
     if (picture->picture().size() == before) return;
-    // A new frame size: fit the window to it, within the screen.
-    QSize wanted = sizeHint();
-    if (const QScreen* s = screen()) wanted = wanted.boundedTo(s->availableSize());
-    resize(wanted);
+    // A new frame size: show the whole frame when the screen has room for
+    // it beside the controls, and scroll it otherwise.
+    QSize room(picture->width(), picture->height());
+    if (const QScreen* s = screen()) room = room.boundedTo(s->availableSize() - QSize(400, 80));
+    pictureArea_->setMinimumSize(room);
+    adjustSize();
 }
 
 int Measure::autoAdvanceInterval() {
