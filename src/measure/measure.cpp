@@ -93,6 +93,7 @@ Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measu
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);  // an even pace while a key is held
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     connectControls();
@@ -375,6 +376,16 @@ void Measure::lineStyle_Click(Qt::PenStyle style) {
     lnMeasure->setStyle(style);
     lnMeasure1->setStyle(style);
     focusRecord();
+}
+
+void Measure::pointShown() {
+    updateMeasurement();
+    keepMeasuredPointInView();
+}
+
+void Measure::keepMeasuredPointInView() {
+    pictureArea_->ensureVisible(qRound(PictureCanvas::toPixels(lnMeasure->X1())),
+                                qRound(PictureCanvas::toPixels(lnHorizPos->Y1())), 60, 60);
 }
 
 void Measure::focusRecord() { Command1->setFocus(Qt::OtherFocusReason); }

@@ -83,9 +83,12 @@ public:
     // txtDeviation is then empty and nothing can be recorded.
     bool hasMeasuredPoint() const { return measured_; }
     double measuredCourseY() const { return measuredCourseY_; }
-    // Steps 5 to 7 of the tick without the keys: the measured point, the
-    // deviation text and the edge markers, for the lines as they stand.
+    // The tick without the keys: the measured point, the deviation text and
+    // the edge markers, for the lines as they stand.
     void updateMeasurement();
+    // A new point is on the picture: the measured point is brought into view
+    // and measured for the new reference line.
+    void pointShown();
 
     // The cross size of the marks: the calibration screen's cross size scroll
     // bar once that screen exists, 90 before.
@@ -130,6 +133,8 @@ private:
     void answer(std::int16_t result);
     void focusRecord();
     void setPicture(const QImage& image);
+    // Scrolls a frame larger than the window so that the measured point shows.
+    void keepMeasuredPointInView();
 
     QScrollArea* pictureArea_ = nullptr;
     std::unique_ptr<MeasurementLoop> loop_;

@@ -41,7 +41,9 @@ void Measure::Timer1_Timer() {
         lnMeasure->setY1(lnMeasure->Y1() + dy);
         lnMeasure1->setY1(lnMeasure1->Y1() + dy);
     };
+    bool moved = false;
     auto afterMove = [&] {
+        moved = true;
         if (focusBack) Command1->setFocus(Qt::OtherFocusReason);
     };
 
@@ -62,6 +64,7 @@ void Measure::Timer1_Timer() {
         afterMove();
     }
     updateMeasurement();
+    if (moved) keepMeasuredPointInView();
 }
 
 void Measure::updateMeasurement() {

@@ -225,7 +225,7 @@ void MeasurementLoop::present() {
     s.CourseY = nominalCourseY(p.distance, plan_.direction);
     if (CourseToImage(s)) screen_.lnHorizPos->setPoints(s.ImageX - 200, s.ImageY, s.ImageX + 200, s.ImageY);
     // The deviation shown belongs to this point's reference line from the start.
-    screen_.updateMeasurement();
+    screen_.pointShown();
 
     enter(State::Waiting);
     // Let the player decode the next point's frame while the operator works.

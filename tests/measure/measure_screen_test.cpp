@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -418,6 +419,29 @@ private slots:
         m.btnPause->click();
         QCOMPARE(m.btnPause->text(), QStringLiteral("Pause"));
         QVERIFY(m.Timer2->isActive());
+    }
+
+    void aFrameLargerThanTheScreenScrollsToTheMeasuredPoint() {
+        test::TestSession t;
+        Measure& m = screenOf(t);
+        QImage frame(3000, 2000, QImage::Format_RGB32);
+        frame.fill(Qt::darkBlue);
+        t->frames().capture(frame);
+        m.show();
+        m.Form_Activate();
+        QVERIFY(m.width() < 3000);
+        m.lnMeasure->setX1(2900 * 15.0);
+        m.lnHorizPos->setY1(1900 * 15.0);
+        m.pointShown();
+        auto* area = test::child<QScrollArea>(m, QStringLiteral("pictureArea"));
+        const QRect view(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value(),
+                         area->viewport()->width(), area->viewport()->height());
+        QVERIFY2(view.contains(2900, 1900), qPrintable(QStringLiteral("%1 %2 %3 %4").arg(view.x()).arg(view.y())
+                                                         .arg(view.width()).arg(view.height())));
+        // A held key keeps the line in view as it moves.
+        m.lnMeasure->setX1(15.0 * 10);
+        tick(t, m, {ArrowKey::Right});
+        QVERIFY(area->horizontalScrollBar()->value() < 100);
     }
 
     void anAnswerOutsideAMeasurementGoesBackToFrameSelection() {
