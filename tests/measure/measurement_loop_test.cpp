@@ -13,6 +13,9 @@
 #include "exact_calibration.h"
 #include "test_session.h"
 
+#include <QApplication>
+#include <QTemporaryDir>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -583,6 +586,46 @@ private slots:
         QVERIFY(p.waitForPoint(1));
         QCOMPARE(p.state().BuoySampleCount[1], 1.0);
         p.m->btnAbort->click();
+    }
+
+    void realArrowKeysAndTheKeyboardMeasureAPoint() {
+        // The program's own key tracker, keys pressed as the operator does.
+        ScriptedDialogs dialogs;
+        FixedClock clock;
+        MemoryClipboard clipboard;
+        ArrowKeyTracker keys;
+        QTemporaryDir dir;
+        Services services{dialogs, clock, clipboard, keys,
+                          [](QWidget* parent) -> Player* { return new RecordingPlayer(parent); },
+                          dir.path(), 1024, 768, [] {}};
+        Session session(services);
+        session.start();
+        session.form1().txtCapturedFiles->setText(kVideo);
+        session.form1().Command1->click();
+        fSelect& frames = session.frameSelection();
+        calibrateExactly(session.state);
+        frames.txtStartFrame->setText(QStringLiteral(" 200"));
+        frames.txtLastFrame->setText(QStringLiteral(" 400"));
+        session.state.SampleCount = 2;
+        session.state.SampleFrame[1] = 210;
+        session.state.SampleDistance[1] = 20;
+        session.state.SampleFrame[2] = 240;
+        session.state.SampleDistance[2] = 60;
+        Measure& m = session.measure();
+        frames.btnGoToMeasure->click();
+        QVERIFY(QTest::qWaitFor([&] { return m.loop().state() == State::Waiting; }, 3000));
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QCOMPARE(QApplication::focusWidget(), m.Command1);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+            QTest::qWait(70);  // a tick in between
+        }
+        QTRY_COMPARE(m.lnMeasure->X1(), kCentreX - 45);
+        QTRY_COMPARE(m.txtDeviation->text(), QStringLiteral(" .04"));  // 45 / 1024
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // "Record Deviation" has the focus
+        QVERIFY(QTest::qWaitFor([&] { return m.loop().pointIndex() == 1 && m.loop().state() == State::Waiting; }, 3000));
+        QCOMPARE(session.state.Deviation[1], 0.04);
+        m.btnAbort->click();
     }
 
     void proceedToMeasureDuringAMeasurementChangesNothing() {
