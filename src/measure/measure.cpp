@@ -321,7 +321,6 @@ void Measure::answer(std::int16_t result) {
         hide();
         session().frameSelection().show();
     }
-    emit answered();
 }
 
 void Measure::Command1_Click() {

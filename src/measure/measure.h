@@ -120,9 +120,6 @@ public:
     void lineColour_Click(const QColor& colour);
     void lineStyle_Click(Qt::PenStyle style);
 
-signals:
-    void answered();  // after each answer of the three buttons or auto-advance
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
