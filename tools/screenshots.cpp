@@ -4,26 +4,35 @@
 // layout without clicking through a pass.
 #include "app/form1.h"
 #include "app/session.h"
+#include "calibration/grid_setup.h"
 #include "core/number_text.h"
 #include "core/transform.h"
+#include "frames/fselect.h"
+#include "platform/canvas.h"
+#include "results/results.h"
 #include "manual/manual.h"
 #include "measure/measure.h"
-#include "platform/canvas.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/key_state.h"
 #include "platform/recording_player.h"
 #include "platform/scripted_dialogs.h"
 
-#include <QApplication>
+#include <QAction>
 #include <QCheckBox>
-#include <QRadioButton>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
 #include <QTest>
+#include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -36,6 +45,64 @@ void save(QWidget& w, const QString& path) {
     else std::printf("%s\n", qPrintable(path));
 }
 
+// Gate buoy marks of a made-up setup frame, in pixels, by corner (upper left,
+// upper right, lower left, lower right).
+using GateBuoys = std::array<QPointF, 4>;
+// A camera on a high tower at the lower gate's end of the course.
+constexpr GateBuoys kTowerCamera{{{318, 96}, {482, 96}, {110, 520}, {690, 520}}};
+// A camera low on the shore: the far end of the course is a few pixels wide.
+constexpr GateBuoys kShoreCamera{{{352, 62}, {368, 62}, {100, 440}, {620, 440}}};
+
+// A lake seen from the camera: far shore, water, the four gate buoys and the
+// twelve guide buoys where the same perspective puts them.
+QImage lakePicture(QSize size, const GateBuoys& kGateBuoys) {
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient water(0, 0, 0, picture.height());
+    water.setColorAt(0.0, QColor(150, 178, 190));
+    water.setColorAt(0.2, QColor(92, 135, 156));
+    water.setColorAt(1.0, QColor(28, 74, 98));
+    p.fillRect(picture.rect(), water);
+    p.fillRect(QRect(0, 0, picture.width(), 46), QColor(64, 92, 58));
+    p.fillRect(QRect(0, 40, picture.width(), 6), QColor(120, 132, 110));
+    QRandomGenerator ripples(7);
+    p.setPen(QPen(QColor(255, 255, 255, 28), 1));
+    for (int i = 0; i < 700; ++i) {
+        const double y = 50 + std::pow(ripples.generateDouble(), 1.6) * (picture.height() - 50);
+        const double x = ripples.generateDouble() * picture.width();
+        const double len = 3 + y / 40;
+        p.drawLine(QPointF(x, y), QPointF(x + len, y));
+    }
+
+    wl::PassState s;
+    const int index[] = {wl::UpperLeft, wl::UpperRight, wl::LowerLeft, wl::LowerRight};
+    const double surveyX[] = {2.5, 0, 2.5, 0}, surveyY[] = {0, 0, -259, -259};
+    for (int c = 0; c < 4; ++c) {
+        s.BuoyImageX[index[c]] = kGateBuoys[c].x() * 15;
+        s.BuoyImageY[index[c]] = kGateBuoys[c].y() * 15;
+        s.BuoySurveyX[index[c]] = surveyX[c];
+        s.BuoySurveyY[index[c]] = surveyY[c];
+    }
+    if (!wl::SolveTransform(s).solved()) return picture;
+    auto buoy = [&](double x, double y, QColor colour) {
+        s.CourseX = x;
+        s.CourseY = y;
+        if (!wl::CourseToImage(s)) return;
+        const QPointF at(s.ImageX / 15, s.ImageY / 15);
+        const double r = 1.5 + 5.0 * (at.y() - 40) / (picture.height() - 40);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 60));
+        p.drawEllipse(at + QPointF(0, r * 0.6), r * 1.3, r * 0.5);
+        p.setBrush(colour);
+        p.drawEllipse(at, r, r);
+    };
+    for (double y : {0.0, -259.0})
+        for (double x : {0.0, 2.5}) buoy(x, y, QColor(236, 88, 40));
+    for (double x : {0.1, 2.4})
+        for (int j = 0; j < 6; ++j) buoy(x, -27 - 41.0 * j, QColor(250, 206, 40));
+    return picture;
+}
 
 // A pass seen from behind the near gate with a long lens: the far gate 84
 // pixels wide at y = 160, the near gate 300 pixels wide at y = 420.
@@ -62,7 +129,7 @@ QPointF pixelOf(const wl::PassState& s, double x, double y) {
 
 // A frame of the pass: sky, far shore, water, the course buoys and the boat
 // at (boatX, boatY) on the course.
-QImage demoFrame(const wl::PassState& s, double boatX, double boatY) {
+QImage passFrame(const wl::PassState& s, double boatX, double boatY) {
     QImage image(640, 480, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -156,12 +223,106 @@ int main(int argc, char** argv) {
     save(session.manual(), out + "/manual.png");
     session.manual().hide();
 
+    // The calibration screen: four marks placed by clicks, "Complete", the
+    // buoys and the course drawn over the frame.
+    session.frames().capture(lakePicture({800, 560}, kTowerCamera));
+    wl::Grid_Setup& grid = session.gridSetup();
+    grid.resize(1380, 780);  // the whole frame beside the panel
+    grid.show();
+    QTest::qWait(100);
+    auto calibrate = [&](const GateBuoys& buoys) {
+        for (wl::Corner c : wl::kCornerOrder) {
+            grid.selector(c)->click();
+            QTest::mouseClick(grid.canvas, Qt::LeftButton, Qt::NoModifier, buoys[static_cast<std::size_t>(c)].toPoint());
+        }
+        grid.Load->click();
+    };
+    grid.ipt_file_description_2->setText("Tower camera, north end");
+    calibrate(kTowerCamera);
+    grid.show_alignment->click();
+    grid.btnShowAllBuoys->click();
+    grid.chkboxGridLock->click();
+    save(grid, out + "/grid_setup.png");
+    grid.chkboxGridLock->click();
+
+    // The accuracy labels, with the display options open.
+    grid.optAdvancedAccuracy->click();
+    grid.optDetailMeasurement->click();
+    grid.btnAccuracyCheck->click();
+    save(grid, out + "/grid_accuracy.png");
+
+    // Level codes where the far end of the course is only a few pixels wide.
+    clipboard.setPicture(lakePicture({720, 480}, kShoreCamera));
+    grid.mnuPaste->trigger();
+    grid.ipt_file_description_2->setText("Shore camera, south end");
+    calibrate(kShoreCamera);
+    grid.optAdvancedAccuracy->click();
+    grid.optHomolgationLevel->click();
+    grid.btnAccuracyCheck->click();
+    save(grid, out + "/grid_accuracy_levels.png");
+
+    grid.hide();
+
+    // Results of a record check, with an earlier pass of the same skier drawn over it.
+    form.txtCapturedFiles->setText("/home/official/passes/doe_pass3.avi");
+    form.lineLengthOptions[8]->setChecked(true);
+    session.frameSelection().txtStartFrame->setText("1000");
+    session.frameSelection().txtLastFrame->setText("1799");
+    wl::PassState& s = session.state;
+    const double samples[6][3][2] = {{{0.05, 27.9}, {0.06, 28.23}, {0.06, 28.56}},
+                                     {{0.05, 68.9}, {-0.04, 69.23}, {-0.02, 69.56}},
+                                     {{0.22, 109.9}, {0.23, 110.25}, {0.21, 110.56}},
+                                     {{-0.10, 150.9}, {-0.12, 151.23}, {-0.09, 151.56}},
+                                     {{0.1, 191.9}, {0.08, 192.23}, {0.07, 192.56}},
+                                     {{0.0, 232.9}, {0.01, 233.23}, {0.03, 233.56}}};
+    for (int b = 1; b <= 6; ++b) {
+        s.BuoySampleCount[b] = 3;
+        for (int k = 1; k <= 3; ++k) {
+            s.BuoyDeviation[b][k] = samples[b - 1][k - 1][0];
+            s.BuoyPosition[b][k] = samples[b - 1][k - 1][1];
+        }
+    }
+    s.MeasurementDone = 1;
+    // The earlier pass, saved as "Save Result File" writes it.
+    const QString earlier = QDir(out).filePath("doe_pass2.txt");
+    {
+        wl::PassState before;
+        const double deviations[6] = {-0.04, 0.09, 0.12, -0.03, 0.15, 0.05};
+        for (int b = 1; b <= 6; ++b) {
+            before.BuoySampleCount[b] = 2;
+            for (int k = 1; k <= 2; ++k) {
+                before.BuoyDeviation[b][k] = deviations[b - 1] + 0.01 * k;
+                before.BuoyPosition[b][k] = 27.9 + 41 * (b - 1) + 0.4 * k;
+            }
+        }
+        wl::ReportInput input;
+        input.skierName = "J. Doe";
+        input.tournament = "Autumn Classic";
+        input.location = "Lake Serene";
+        input.date = "12-06-2026";
+        input.driver = "A. Driver";
+        input.videoFile = "/home/official/passes/doe_pass2.avi";
+        input.lineLengthOption = 9;
+        input.startFrameText = "980";
+        input.endFrameText = "1770";
+        const std::string text = wl::savedResultFileText(wl::buildReport(input, clock.now(), before).text);
+        QFile f(earlier);
+        if (f.open(QIODevice::WriteOnly)) f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    wl::Results& results = session.openResults();
+    results.show();
+    QTest::qWait(700);  // the graph timer
+    dialogs.answerOpen(earlier).answerInput("1");
+    results.btnDisplay_Click();
+    save(results, out + "/results.png");
+    results.graphImage().save(out + "/results_graph.png");
+    results.hide();
+
     // The measurement screen on sample 12 of a pass, the line on the boat,
     // the edge markers on, as the measurement loop leaves it.
-    wl::PassState& s = session.state;
     calibrateDemo(s);
     const double boatX = 1.4, distance = 90;
-    session.frames().capture(demoFrame(s, boatX, -distance));
+    session.frames().capture(passFrame(s, boatX, -distance));
     wl::Measure& m = session.measure();
     m.Timer1->stop();
     s.CourseX = boatX;

@@ -1,13 +1,15 @@
-// wakeline [VIDEO]          start with VIDEO named on the start screen
+// wakeline [VIDEO]                       start with VIDEO named on the start screen
+// wakeline --export-frame VIDEO N OUT    write frame N of VIDEO as the PNG file OUT
 // wakeline --help | --version
 #include "app/form1.h"
+#include "app/frame_export.h"
 #include "app/session.h"
 #include "platform/app_folder.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/key_state.h"
 #include "platform/qt_dialogs.h"
-#include "platform/recording_player.h"
+#include "platform/video_player.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,14 +21,27 @@ namespace {
 
 const char* kUsage =
     "Usage: wakeline [VIDEO]\n"
+    "       wakeline --export-frame VIDEO N OUT.png\n"
     "       wakeline --help | --version\n"
     "\n"
     "Checks from an AVI recording of a slalom pass how straight the tow boat was driven.\n"
-    "VIDEO names the pass video on the start screen.\n";
+    "VIDEO names the pass video on the start screen.\n"
+    "--export-frame writes frame N of VIDEO (the first frame is 1), exactly as the player\n"
+    "shows it at zoom 100, as the PNG file OUT.png.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--export-frame") == 0) {
+        if (argc != 5) {
+            std::fprintf(stderr, "wakeline: --export-frame needs VIDEO N OUT.png\n%s", kUsage);
+            return 2;
+        }
+        const wl::FrameExport result = wl::exportFrame(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                                       QString::fromLocal8Bit(argv[4]));
+        if (result.exitCode != 0) std::fprintf(stderr, "%s\n", result.message.toLocal8Bit().constData());
+        return result.exitCode;
+    }
     QString video;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -62,7 +77,7 @@ int main(int argc, char** argv) {
                           clock,
                           clipboard,
                           keys,
-                          [](QWidget* parent) -> wl::Player* { return new wl::RecordingPlayer(parent); },
+                          [&dialogs](QWidget* parent) -> wl::Player* { return new wl::VideoPlayer(dialogs, parent); },
                           wl::chooseApplicationFolder(QApplication::applicationDirPath()),
                           screen.width(),
                           screen.height(),

@@ -1,14 +1,231 @@
 #pragma once
-// The calibration screen: the setup frame, the four gate buoy marks, their
-// survey positions, the solve, the setup data files and the accuracy check.
+// The calibration screen: the setup frame as background picture, the four gate
+// buoy marks placed on it, their survey positions and the jump point, the
+// solve ("Complete"), the grid slots, the setup data files, the overlays and
+// the accuracy check.
+//
+// Image positions are twips (15 to a screen pixel) on the picture, origin at
+// its top left; survey positions are course metres.
+//
+// Where the members are defined:
+//   calibration/       grid_setup.cpp (creation, activation, shared helpers),
+//                      grid_setup_layout.cpp (the picture, the panel, menus),
+//                      grid_complete.cpp ("Complete"), grid_slots.cpp (slot
+//                      switch and exit), grid_setup_file.cpp (load and save)
+//   calibration_edit/  edit_controls_layout.cpp (arrows, lock, accuracy controls),
+//                      buoy_placement.cpp (clicks, micro-adjust, lock),
+//                      field_edit.cpp (the field-edit reaction),
+//                      overlays.cpp (Show_grid, "Draw Buoys", "Show Course"),
+//                      accuracy_display.cpp (the accuracy check and its labels),
+//                      setup_picture.cpp ("Setup Picture" menu)
 #include "app/screen_window.h"
+#include "core/pass_state.h"
+#include "core/setup_file.h"
+
+#include <QImage>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QScrollBar;
+class QToolButton;
 
 namespace wl {
+
+class PictureCanvas;
+class LabelDrag;
+
+// The eighteen calibration fields whose edits invalidate the setup.
+enum class CalibrationField {
+    UpperLeftX, UpperLeftY, UpperRightX, UpperRightY, LowerLeftX, LowerLeftY, LowerRightX, LowerRightY,
+    UlSurveyX, UlSurveyY, UrSurveyX, UrSurveyY, LlSurveyX, LlSurveyY, LrSurveyX, LrSurveyY,
+    JumpX, JumpY,
+};
+inline constexpr int kCalibrationFields = 18;
 
 class Grid_Setup final : public ScreenWindow {
     Q_OBJECT
 public:
     explicit Grid_Setup(Session& session);
+    ~Grid_Setup() override;
+
+    // Setup_Cross_size: half-length of a mark's cross arms, twips.
+    static constexpr int kCrossSizeMin = 15, kCrossSizeMax = 105, kCrossSizeStep = 15, kCrossSizeInitial = 90;
+    static constexpr double kNudgeTwips = 15;  // one screen pixel
+
+    // --- controls -----------------------------------------------------------
+    QScrollArea* pictureArea;
+    PictureCanvas* canvas;  // the setup picture and everything drawn over it
+
+    QGroupBox* Frame1;  // "Gate Buoy Selection"
+    QRadioButton* upper_left_button;
+    QRadioButton* upper_right_button;
+    QRadioButton* lower_left_button;
+    QRadioButton* lower_right_button;
+
+    QLineEdit* upper_left_x;
+    QLineEdit* upper_left_y;
+    QLineEdit* upper_right_x;
+    QLineEdit* upper_right_y;
+    QLineEdit* lower_left_x;
+    QLineEdit* lower_left_y;
+    QLineEdit* lower_right_x;
+    QLineEdit* lower_right_y;
+    QLineEdit* ul_survey_x;
+    QLineEdit* ul_survey_y;
+    QLineEdit* ur_survey_x;
+    QLineEdit* ur_survey_y;
+    QLineEdit* ll_survey_x;
+    QLineEdit* ll_survey_y;
+    QLineEdit* lr_survey_x;
+    QLineEdit* lr_survey_y;
+    QLineEdit* jump_x;
+    QLineEdit* jump_y;
+    QLineEdit* ipt_file_description;    // setup file name of the active slot
+    QLineEdit* ipt_file_description_2;  // description line of the active slot
+
+    QLabel* AdjustmentLabel;  // "Micro-Adjust"
+    QToolButton* AdjustUp;
+    QToolButton* AdjustDown;
+    QToolButton* AdjustLeft;
+    QToolButton* AdjustRight;
+    QLabel* CrossSizeLabel;  // "Cross Size", draggable, carries Setup_Cross_size
+    QScrollBar* Setup_Cross_size;
+    QCheckBox* chkboxGridLock;  // "Lock Grid Buoys"
+    QLabel* gridLockedLabel;    // "GRID LOCKED!", draggable
+
+    QPushButton* Load;             // "Complete"
+    QPushButton* grid_select;      // "Grid 1" / "Grid 2"
+    QPushButton* show_alignment;   // "Draw Buoys"
+    QPushButton* btnShowAllBuoys;  // "Show Course"
+    QLabel* grid_state_icon;       // smiling face when the setup is OK, warning sign otherwise
+
+    QPushButton* btnAccuracyCheck;  // "Accuracy"
+    QGroupBox* fmAccuracyDisplay;   // "Accuracy "
+    QRadioButton* optAdvancedAccuracy;
+    QGroupBox* fmAccuracyConfig;  // "Display"
+    QRadioButton* optDisplayDistance;
+    QRadioButton* optDetailMeasurement;
+    QRadioButton* optHomolgationLevel;
+    QPushButton* btnClearAccuracy;  // "Clear Accuracy Values"
+    static constexpr int kAccuracyIndicators = 51;
+    std::array<QLabel*, kAccuracyIndicators> AccuracyIndicator{};  // on the picture; 0..41 used
+
+    QAction* gridLoad;  // "&Load Setup Data File"
+    QAction* gridSave;  // "&Save Data Setup File"
+    QAction* gridExit;  // "E&xit"
+    QMenu* mnuSetupPicture;
+    QAction* mnuLoadPicture;
+    QAction* mnuClearPicture;
+    QAction* mnuPaste;
+
+    // --- the screen's operations, one per control event ----------------------
+    void Form_Load();
+    void Form_Activate();
+
+    void Load_Click();  // "Complete"
+    void grid_select_Click();
+    void gridExit_Click();
+    void gridLoad_Click();
+    void gridSave_Click();
+
+    void picture_MouseDown(double x, double y);  // twips, any mouse button
+    void AdjustUp_Click();
+    void AdjustDown_Click();
+    void AdjustLeft_Click();
+    void AdjustRight_Click();
+    void chkboxGridLock_Click();
+    void calibrationField_Change(CalibrationField field);
+
+    void Show_grid();
+    void show_alignment_Click();
+    void btnShowAllBuoys_Click();
+
+    void btnAccuracyCheck_Click();
+    void btnClearAccuracy_Click();
+    void optAdvancedAccuracy_Click();
+    void clear_accuracy_indicator();
+
+    void mnuLoadPicture_Click();
+    void mnuClearPicture_Click();
+    void mnuPaste_Click();
+
+    // --- for the other screens and tests ------------------------------------
+    // "face02" while the smiling face shows, "msgbox03" while the warning sign shows.
+    QString stateIconName() const;
+    QLineEdit* field(CalibrationField f) const { return fields_[static_cast<std::size_t>(f)]; }
+    QRadioButton* selector(Corner c) const;
+    QLineEdit* imageXField(Corner c) const;
+    QLineEdit* imageYField(Corner c) const;
+    LabelDrag& crossSizeDrag() const { return *crossSizeDrag_; }
+    LabelDrag& lockedLabelDrag() const { return *lockedLabelDrag_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // grid_setup_layout.cpp
+    void buildControls();
+    QWidget* buildPanel();
+    QWidget* buildSelection();
+    QWidget* buildFields();
+    QWidget* buildActions();
+    QWidget* buildFileInfo();
+    void buildMenus();
+    void connectControls();
+    void sizeToScreen();
+    // calibration_edit/edit_controls_layout.cpp
+    QWidget* buildAdjustment();
+    void buildFloatingLabels(QWidget* central);
+    QWidget* buildAccuracy();
+    void buildAccuracyIndicators();
+
+    // grid_setup.cpp: shared by the flows
+    void showStateIcon(bool setupOk);
+    void showAccuracyControls();
+    void hideAccuracyControls();
+    void applyValidityRule();
+    void unlockGrid();
+    bool applicationFolderUsable();
+    CalibrationFieldTexts fieldTexts() const;
+    void appendCalibrationLog(MarkUnits units);
+    // Shows the working calibration in the eighteen fields (each write runs the
+    // field-edit reaction) and the slot's file texts.
+    void showCalibrationInFields(int slot);
+    void setBackgroundPicture(const QImage& picture);
+    void calibrationError(const QString& text);
+
+    // calibration_edit/buoy_placement.cpp
+    std::optional<Corner> selectedCorner() const;
+    bool gridLocked() const;
+    void MoveBuoyMarks(const std::function<MarkPosition(Corner, MarkPosition)>& newPosition);
+    void nudge(double dx, double dy);
+
+    // calibration_edit/accuracy_display.cpp
+    void showAccuracyLabel(QLabel* label, const QString& text, const std::string& level, double leftTwips,
+                           double topTwips);
+
+    std::array<QLineEdit*, kCalibrationFields> fields_{};
+    QButtonGroup* cornerGroup_ = nullptr;
+    QButtonGroup* displayGroup_ = nullptr;
+    QWidget* crossSizePlace_ = nullptr;    // where the cross size label and bar sit until dragged
+    QWidget* lockedLabelPlace_ = nullptr;  // where "GRID LOCKED!" sits until dragged
+    std::unique_ptr<LabelDrag> crossSizeDrag_;
+    std::unique_ptr<LabelDrag> lockedLabelDrag_;
+    QLabel* stateText_ = nullptr;  // the icon's meaning in words
+    QString stateIcon_;
 };
 
 }  // namespace wl

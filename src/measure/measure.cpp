@@ -390,9 +390,7 @@ void Measure::keepMeasuredPointInView() {
 void Measure::focusRecord() { Command1->setFocus(Qt::OtherFocusReason); }
 
 int Measure::crossSize() const {
-    if (!session().hasGridSetup()) return kDefaultCrossSize;
-    const auto* bar = session().gridSetup().findChild<QScrollBar*>(QStringLiteral("Setup_Cross_size"));
-    return bar ? bar->value() : kDefaultCrossSize;
+    return session().hasGridSetup() ? session().gridSetup().Setup_Cross_size->value() : kDefaultCrossSize;
 }
 
 // ---------------------------------------------------------------- arrow keys

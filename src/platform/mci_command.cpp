@@ -54,7 +54,8 @@ std::variant<MciCommand, MciError> parseMciCommand(const QString& text) {
         int numbers = 0;
         int i = 0;
         for (; i < pattern.size(); ++i) {
-            const QString name = i > 0 ? pattern[i - 1] : pattern[0];
+            // An argument is named by the word that introduces it ("from", "to", "speed").
+            const QString name = pattern[i] == "#" && i > 0 ? pattern[i - 1] : pattern[i];
             if (i >= tokens.size())
                 return MciError{QStringLiteral("Command %1: argument '%2' is missing").arg(pattern.first(), name)};
             if (pattern[i] == "#") {

@@ -365,16 +365,15 @@ private slots:
         test::TestSession t;
         Measure& m = screenOf(t);
         test::calibrateExactly(t->state);
-        auto* bar = new QScrollBar(&t->gridSetup());
-        bar->setObjectName(QStringLiteral("Setup_Cross_size"));
-        bar->setRange(0, 500);
-        bar->setValue(10);
+        t->gridSetup().Setup_Cross_size->setValue(30);
+        test::calibrateExactly(t->state);  // the calibration screen's load invalidated the setup
         const std::vector<CanvasOp> ops = m.picture->overlayOps();
-        QCOMPARE(t->state.CrossRadius, 20.0);
-        QCOMPARE(ops.front().radius, 20.0);
+        QCOMPARE(t->state.CrossRadius, 60.0);
+        QCOMPARE(ops.front().radius, 60.0);
         const auto firstLine = std::find_if(ops.begin(), ops.end(),
                                             [](const CanvasOp& op) { return op.kind == CanvasOp::Kind::Line; });
-        QVERIFY(qAbs(firstLine->b.x() - firstLine->a.x() - 20) < 1e-9);
+        QVERIFY(firstLine != ops.end());
+        QVERIFY(qAbs(firstLine->b.x() - firstLine->a.x() - 60) < 1e-9);
     }
 
     void withoutACalibrationOnlyTheBuoyMarksAreDrawnAndThePaintShowsThem() {

@@ -12,6 +12,8 @@
 #include "platform/canvas.h"
 #include "exact_calibration.h"
 #include "test_session.h"
+#include "test_videos.h"
+#include "platform/video_player.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -626,6 +628,45 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return m.loop().pointIndex() == 1 && m.loop().state() == State::Waiting; }, 3000));
         QCOMPARE(session.state.Deviation[1], 0.04);
         m.btnAbort->click();
+    }
+
+    void theRealPlayerShowsEachMeasuringFrameExactly() {
+        // MPEG-4 part 2 with B-frames and a keyframe every 250 frames; the
+        // samples cross the keyframe at 251.
+        QTemporaryDir videos;
+        const QString video = videos.filePath(QStringLiteral("pass.avi"));
+        const QString error =
+            test::writeCodedVideo(video, test::videoSettings(AviCodec::Mpeg4, {320, 240}, 250, 2), 400);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        ScriptedDialogs playerDialogs;
+        test::TestSession t([&](QWidget* parent) -> Player* { return new VideoPlayer(playerDialogs, parent); });
+        t->form1().txtCapturedFiles->setText(video);
+        t->form1().show();
+        t->form1().Command1->click();
+        fSelect& frames = t->frameSelection();
+        QCOMPARE(frames.ezAVIWnd1->frameCount(), 400);
+        calibrateExactly(t->state);
+        frames.txtStartFrame->setText(QStringLiteral(" 100"));
+        frames.txtLastFrame->setText(QStringLiteral(" 398"));
+        const std::vector<Sample> samples{{120, 20}, {249, 60}, {250, 61}, {251, 62}, {300, 100}, {398, 140}};
+        t->state.SampleCount = static_cast<double>(samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            t->state.SampleFrame[static_cast<long long>(i) + 1] = samples[i].frame;
+            t->state.SampleDistance[static_cast<long long>(i) + 1] = samples[i].distance;
+        }
+        Measure& m = t->measure();
+        frames.btnGoToMeasure->click();
+        for (std::size_t j = 0; j < samples.size(); ++j) {
+            QVERIFY(QTest::qWaitFor(
+                [&] { return m.loop().state() == State::Waiting && m.loop().pointIndex() == static_cast<int>(j); },
+                5000));
+            QCOMPARE(test::frameCodeOf(m.picture->picture()), static_cast<int>(samples[j].frame));
+            QCOMPARE(frames.ezAVIWnd1->position(), static_cast<int>(samples[j].frame));
+            m.Command1->click();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !m.loop().running(); }, 5000));
+        QCOMPARE(t->state.MeasurementDone, 1.0);
+        QVERIFY(t.readFile(QStringLiteral("deviation.txt")).contains("loop count debug"));
     }
 
     void proceedToMeasureDuringAMeasurementChangesNothing() {

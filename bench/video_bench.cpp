@@ -1,0 +1,308 @@
+// video_bench [--dir DIR] [--frames N] [--size WxH] [--cache-mb MB] [--codec NAME]...
+//
+// Prints, per codec, the times that make the player feel instant or not:
+//   open          opening the file (index of every packet, first picture)
+//   random        showing a random frame on a freshly opened file (median)
+//   bound         the plain decode of that frame: seek to its keyframe, decode
+//                 from there up to it, nothing else (median, same frames, same run)
+//   back cached   one step back near the end of a long GOP, once the GOP is decoded
+//   back across   one step back over a keyframe after stepping back through a GOP at 30 steps/s
+//   forward       one step forward, right after showing a frame
+//   frame decode  the plain decode time of one frame (sequential decoding)
+// and the peak memory of the process after each codec, with the cache capped at
+// --cache-mb. The test videos (1,500 frames of 640 x 480 by default, a keyframe
+// every 250 frames) are made once in DIR and reused.
+#include "frame_code.h"
+#include "platform/avi_writer.h"
+#include "platform/ffmpeg_handles.h"
+#include "platform/video_source.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace wl;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+long peakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// A picture with texture like water and a slow pan, the frame number in blocks.
+QImage benchFrame(int n, QSize size, const QImage& texture) {
+    QImage image = test::frameWithCode(n, size);
+    const int dx = (n * 3) % (texture.width() - size.width());
+    const int dy = (n * 2) % (texture.height() - size.height());
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const auto* tex = reinterpret_cast<const QRgb*>(texture.constScanLine(y + dy)) + dx;
+        for (int x = 0; x < size.width(); ++x) {
+            const int d = qRed(tex[x]) / 8 - 16;  // -16 .. +15
+            line[x] = qRgb(qBound(0, qRed(line[x]) + d, 255), qBound(0, qGreen(line[x]) + d, 255),
+                           qBound(0, qBlue(line[x]) + d, 255));
+        }
+    }
+    return image;
+}
+
+QImage makeTexture(QSize size) {
+    QImage t(size.width() + 400, size.height() + 200, QImage::Format_RGB32);
+    QRandomGenerator random(17);
+    for (int y = 0; y < t.height(); ++y)
+        for (int x = 0; x < t.width(); ++x) {
+            // Waves: smooth stripes plus grain.
+            const int v = int(128 + 60 * std::sin(x * 0.09 + y * 0.03) * std::sin(y * 0.21)) + int(random.bounded(40)) - 20;
+            t.setPixel(x, y, qRgb(qBound(0, v, 255), 0, 0));
+        }
+    return t;
+}
+
+struct BenchCodec {
+    const char* name;
+    AviCodec codec;
+    int bFrames;
+};
+
+// The plain decode of frame n: seek to the keyframe at or before it, decode up to it.
+struct PlainDecoder {
+    ff::Input format;
+    ff::Codec decoder;
+    ff::Packet packet = ff::makePacket();
+    ff::Frame frame = ff::makeFrame();
+    int stream = -1;
+    std::vector<std::int64_t> keys;
+
+    bool open(const QString& path) {
+        AVFormatContext* raw = nullptr;
+        if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0) return false;
+        format.reset(raw);
+        const AVCodec* codec = nullptr;
+        stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        if (stream < 0) return false;
+        decoder.reset(avcodec_alloc_context3(codec));
+        avcodec_parameters_to_context(decoder.get(), raw->streams[stream]->codecpar);
+        decoder->thread_count = 0;
+        // The same threading as the video source.
+        const AVCodecDescriptor* d = avcodec_descriptor_get(codec->id);
+        decoder->thread_type = d && (d->props & AV_CODEC_PROP_INTRA_ONLY) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+        if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
+        AVStream* st = raw->streams[stream];
+        for (int i = 0; i < avformat_index_get_entries_count(st); ++i) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, i);
+            if (e->flags & AVINDEX_KEYFRAME) keys.push_back(e->timestamp);
+        }
+        return !keys.empty();
+    }
+    // Decodes from the keyframe at or before frame n (1-based, closed GOPs) to n; returns frames decoded.
+    int decodeTo(int n) {
+        const auto it = std::upper_bound(keys.begin(), keys.end(), std::int64_t(n - 1));
+        const std::int64_t key = *(it - 1);
+        avcodec_flush_buffers(decoder.get());
+        av_seek_frame(format.get(), stream, key, AVSEEK_FLAG_BACKWARD);
+        int out = 0;
+        const int wanted = int(n - key);
+        bool eof = false;
+        while (out < wanted) {
+            if (!eof) {
+                if (av_read_frame(format.get(), packet.get()) < 0) {
+                    eof = true;
+                    avcodec_send_packet(decoder.get(), nullptr);
+                } else if (packet->stream_index == stream) {
+                    avcodec_send_packet(decoder.get(), packet.get());
+                    av_packet_unref(packet.get());
+                } else {
+                    av_packet_unref(packet.get());
+                    continue;
+                }
+            }
+            int r;
+            while ((r = avcodec_receive_frame(decoder.get(), frame.get())) == 0) ++out;
+            if (eof && r == AVERROR_EOF) break;
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QString dir = QDir::temp().filePath("wakeline-bench");
+    int frames = 1500;
+    QSize size(640, 480);
+    std::size_t cacheMb = 512;
+    QStringList only;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        const QString v = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+        if (a == "--dir") dir = v, ++i;
+        else if (a == "--frames") frames = v.toInt(), ++i;
+        else if (a == "--cache-mb") cacheMb = v.toULong(), ++i;
+        else if (a == "--codec") only << v, ++i;
+        else if (a == "--size") {
+            const QStringList wh = v.split('x');
+            if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
+            ++i;
+        } else {
+            std::fprintf(stderr, "usage: video_bench [--dir DIR] [--frames N] [--size WxH] [--cache-mb MB] [--codec NAME]...\n");
+            return 2;
+        }
+    }
+    const int gop = 250;
+    const BenchCodec codecs[] = {{"mjpeg", AviCodec::Mjpeg, 0},
+                                 {"mpeg4", AviCodec::Mpeg4, 2},
+                                 {"h264", AviCodec::H264, 3},
+                                 {"ffv1", AviCodec::Ffv1, 0}};
+    QDir().mkpath(dir);
+    auto fileOf = [&](const BenchCodec& c) {
+        return QDir(dir).filePath(QStringLiteral("%1_%2x%3_%4.avi").arg(c.name).arg(size.width()).arg(size.height()).arg(frames));
+    };
+
+    // Make the missing videos in a child process, so that encoding does not count in the peak memory.
+    const pid_t child = fork();
+    if (child == 0) {
+        QImage texture;
+        for (const BenchCodec& c : codecs) {
+            if ((!only.isEmpty() && !only.contains(c.name)) || QFileInfo::exists(fileOf(c))) continue;
+            if (texture.isNull()) texture = makeTexture(size);
+            std::printf("making %s ...\n", qPrintable(fileOf(c)));
+            std::fflush(stdout);
+            AviWriterSettings s;
+            s.codec = c.codec;
+            s.size = size;
+            s.keyframeInterval = gop;
+            s.bFrames = c.bFrames;
+            s.openGop = false;
+            QString error;
+            auto writer = AviWriter::create(fileOf(c), s, &error);
+            if (!writer) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                _exit(1);
+            }
+            for (int n = 1; n <= frames; ++n)
+                if (!writer->write(benchFrame(n, size, texture))) {
+                    std::fprintf(stderr, "%s\n", qPrintable(writer->error()));
+                    _exit(1);
+                }
+            if (!writer->finish()) _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+
+    VideoSourceOptions options;
+    options.cacheBytes = cacheMb << 20;
+    std::printf("%d frames of %dx%d, keyframe every %d frames, cache cap %zu MB, %u cores\n", frames, size.width(),
+                size.height(), gop, cacheMb, std::thread::hardware_concurrency());
+    std::printf("%-7s %8s %8s %8s %6s %8s %8s %8s %8s %8s %6s %s\n", "codec", "open", "random", "bound", "ratio",
+                "back", "across", "forward", "frame", "MB file", "peak", "exact");
+    for (const BenchCodec& c : codecs) {
+        if (!only.isEmpty() && !only.contains(c.name)) continue;
+        const QString file = fileOf(c);
+        bool exact = true;
+        auto check = [&](const VideoFrame& f, int n) {
+            if (!f.ok() || test::frameCodeOf(f.image) != n) exact = false;
+        };
+
+        std::vector<double> opens;
+        for (int i = 0; i < 5; ++i) {
+            const auto t = Clock::now();
+            OpenedVideo v = openVideoFile(file, options);
+            opens.push_back(msSince(t));
+            if (!v.source) {
+                std::fprintf(stderr, "%s: %s\n", c.name, qPrintable(describeVideoError(v.error, file, v.detail)));
+                return 1;
+            }
+        }
+
+        // Random frames on fresh sources, against the plain decode of the same frames.
+        QRandomGenerator random(1234);
+        std::vector<double> randoms, bounds, ratios;
+        PlainDecoder plain;
+        if (!plain.open(file)) return 1;
+        for (int i = 0; i < 15; ++i) {
+            const int n = 1 + int(random.bounded(frames));
+            OpenedVideo v = openVideoFile(file, options);
+            auto t = Clock::now();
+            const VideoFrame f = v.source->frame(n);
+            const double shown = msSince(t);
+            check(f, n);
+            v.source.reset();
+            t = Clock::now();
+            plain.decodeTo(n);
+            const double bound = msSince(t);
+            randoms.push_back(shown);
+            bounds.push_back(bound);
+            ratios.push_back(bound > 0 ? shown / bound : 0);
+        }
+
+        // Steps back near the end of a long GOP, once it is decoded.
+        std::vector<double> backs, across, forwards;
+        {
+            OpenedVideo v = openVideoFile(file, options);
+            const int end = std::min(frames, gop * 2);  // the last frame of the second GOP
+            check(v.source->frame(end), end);
+            for (int n = end - 1; n >= end - 40; --n) {
+                const auto t = Clock::now();
+                const VideoFrame f = v.source->frame(n);
+                backs.push_back(msSince(t));
+                check(f, n);
+            }
+            // On back through the GOP's start into the one before, at 30 steps a second.
+            for (int n = end - 41; n >= gop - 20; --n) {
+                const auto t = Clock::now();
+                const VideoFrame f = v.source->frame(n);
+                if (n <= gop + 1) across.push_back(msSince(t));
+                check(f, n);
+                std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            }
+            // Steps forward right after a frame is shown.
+            for (int i = 0; i < 15; ++i) {
+                const int n = 1 + int(random.bounded(frames - 1));
+                check(v.source->frame(n), n);
+                const auto t = Clock::now();
+                const VideoFrame f = v.source->frame(n + 1);
+                forwards.push_back(msSince(t));
+                check(f, n + 1);
+            }
+            // Every frame in order (fills the cache up to its cap).
+            for (int n = 1; n <= frames; ++n) check(v.source->frame(n), n);
+        }
+
+        // The decode time of one frame: sequential decoding of a whole GOP.
+        const auto t = Clock::now();
+        const int decoded = plain.decodeTo(std::min(frames, gop));
+        const double perFrame = msSince(t) / std::max(1, decoded);
+
+        std::printf("%-7s %8.1f %8.1f %8.1f %6.2f %8.2f %8.2f %8.2f %8.2f %8.1f %6ld %s\n", c.name, median(opens),
+                    median(randoms), median(bounds), median(ratios), median(backs), median(across), median(forwards),
+                    perFrame, QFileInfo(file).size() / 1048576.0, peakRssMb(), exact ? "yes" : "NO");
+        std::fflush(stdout);
+    }
+    std::printf("times in ms (medians); ratio = random / bound per frame; peak = process peak RSS in MB so far\n");
+    return 0;
+}

@@ -1,0 +1,37 @@
+#include "app/frame_export.h"
+
+#include "core/text_file.h"
+#include "platform/video_source.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+namespace wl {
+
+FrameExport exportFrame(const QString& video, const QString& frameText, const QString& output) {
+    auto fail = [](const QString& text) { return FrameExport{1, QStringLiteral("wakeline: ") + text}; };
+    bool isNumber = false;
+    const int n = frameText.trimmed().toInt(&isNumber);
+    if (!isNumber) return fail(QStringLiteral("'%1' is not a frame number.").arg(frameText));
+    if (output.isEmpty()) return fail(QStringLiteral("no output file is named."));
+
+    const OpenedVideo opened = openVideoFile(video, VideoSourceOptions{std::size_t{64} << 20, 0});
+    if (!opened.source) return fail(describeVideoError(opened.error, video, opened.detail));
+    const int count = opened.source->info().frameCount;
+    if (n < 1 || n > count)
+        return fail(QStringLiteral("frame %1 is not in the video %2, which has frames 1 to %3.").arg(n).arg(video).arg(count));
+    const VideoFrame frame = opened.source->frame(n);
+    if (!frame.ok()) return fail(describeVideoError(frame.error, video, frame.detail));
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(frame.image)) return fail(QStringLiteral("cannot encode the frame: %1.").arg(writer.errorString()));
+    const std::filesystem::path path(output.toStdString());
+    const FileError e = writeFileAtomically(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    if (e != FileError::None) return fail(QString::fromStdString(describe(e, path)));
+    return {};
+}
+
+}  // namespace wl

@@ -1,0 +1,109 @@
+// "&Load Setup Data File" and "&Save Data Setup File". A load reads and checks
+// the whole file before it replaces anything; a save replaces its target only
+// with a complete file. Either way a failure leaves the calibration as it was
+// and tells the operator which file and what went wrong.
+#include "app/session.h"
+#include "calibration/grid_setup.h"
+#include "core/grid_check.h"
+#include "platform/canvas.h"
+#include "platform/dialogs.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+
+namespace wl {
+
+namespace {
+const QString kLoadFilter =
+    QStringLiteral("All Files (*.*)|*.*|Text Files (*.TXT)|*.TXT|Parameter Files (*.ipt)|*.ipt|");
+const QString kSaveFilter =
+    QStringLiteral("All Files (*.*)|*.*|Text Files (*.TXT)|*.TXT|Parameter Files (*.IPT)|*.IPT|");
+constexpr int kParameterFilesEntry = 3;
+}  // namespace
+
+void Grid_Setup::gridLoad_Click() {
+    unlockGrid();
+    if (!applicationFolderUsable()) return;
+    FileRequest request;
+    request.title = QStringLiteral("Load Setup Data File");
+    request.folder = session().applicationFolder();
+    request.filter = kLoadFilter;
+    request.filterIndex = kParameterFilesEntry;
+    const auto chosen = session().dialogs().openFile(request);
+    if (!chosen) return;
+
+    const std::filesystem::path path = chosen->toStdString();
+    const SetupFileRead read = readSetupFile(path);
+    if (!read.ok()) {
+        calibrationError(QString::fromStdString(describe(read.error, path)));
+        return;
+    }
+    const SetupData& data = *read.data;
+
+    PassState& s = session().state;
+    s.GridCount = 1;
+    s.CurrentGrid = 1;
+    // The path that was opened, not the one written inside the file.
+    s.GridFileName[1] = chosen->toStdString();
+    s.GridDescription[1] = data.description;
+    applyCalibration(s, data.values);
+    storeInGridRecord(s.GridStore[1], data.values);
+    showCalibrationInFields(1);
+    appendCalibrationLog(MarkUnits::Twips);
+
+    canvas->clearDrawing();
+    const GridCheck check = grid_check(lower_right_x->text().toStdString(), lower_left_x->text().toStdString(),
+                                       upper_right_x->text().toStdString(), upper_left_x->text().toStdString(),
+                                       s.ScreenWidthText);
+    s.FrontRatio = check.frontRatio;
+    s.BackRatio = check.backRatio;
+    if (check.warning) session().dialogs().inform(QString::fromStdString(*check.warning));
+
+    showStateIcon(true);
+    showAccuracyControls();
+    s.GridSolved[1] = true;
+    grid_select->setText(QStringLiteral("Grid 1"));
+    s.SetupValid = 1;
+    Show_grid();
+}
+
+void Grid_Setup::gridSave_Click() {
+    unlockGrid();
+    if (!applicationFolderUsable()) return;
+    FileRequest request;
+    request.title = QStringLiteral("Save Data Setup File");
+    request.folder = session().applicationFolder();
+    request.filter = kSaveFilter;
+    request.filterIndex = kParameterFilesEntry;
+    const auto chosen = session().dialogs().saveFile(request);
+    if (!chosen) return;
+    const auto description = session().dialogs().input(
+        {QStringLiteral("Enter descriptive line about grid"), QStringLiteral("Grid Description"), ipt_file_description_2->text()});
+    if (!description) return;
+
+    PassState& s = session().state;
+    const int slot = static_cast<int>(s.CurrentGrid);
+    SetupData data;
+    data.path = chosen->toStdString();
+    data.description = description->toStdString();
+    data.values = workingCalibration(s, trailingOfSave(slot));
+    data.values.jumpX = s.JumpSurveyX;  // the working jump point becomes the stored one
+    data.values.jumpY = s.JumpSurveyY;
+
+    const std::filesystem::path path = data.path;
+    const FileError error = writeSetupFile(path, data);
+    if (error != FileError::None) {
+        calibrationError(QString::fromStdString(describe(error, path)) + QStringLiteral(" The setup was not saved."));
+        return;
+    }
+    s.GridDescription[slot] = data.description;
+    s.GridFileName[slot] = data.path;
+    ipt_file_description_2->setText(*description);
+    ipt_file_description->setText(*chosen);
+    s.StoredJumpSurveyX = s.JumpSurveyX;
+    s.StoredJumpSurveyY = s.JumpSurveyY;
+    storeInGridRecord(s.GridStore[slot], data.values);
+}
+
+}  // namespace wl

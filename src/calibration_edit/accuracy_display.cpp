@@ -1,0 +1,90 @@
+// The accuracy check on the screen: 42 labels placed on the picture at their
+// grid points, showing the resolution, the distance from the jump point or the
+// level code, each on the colour of its level; and the dated report block.
+// The computations are the core's (core/accuracy.h).
+#include "app/session.h"
+#include "calibration/grid_setup.h"
+#include "calibration_edit/accuracy_colors.h"
+#include "core/accuracy.h"
+#include "core/text_file.h"
+#include "platform/canvas.h"
+#include "platform/clock.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+#include <cmath>
+
+namespace wl {
+
+namespace {
+// Far beyond any picture; keeps a label of a wild calibration within what a
+// widget position can hold.
+constexpr double kFarestPixel = 100000;
+
+int toPixel(double twips) {
+    return static_cast<int>(std::lround(std::clamp(PictureCanvas::toPixels(twips), -kFarestPixel, kFarestPixel)));
+}
+}  // namespace
+
+void Grid_Setup::btnAccuracyCheck_Click() {
+    PassState& s = session().state;
+    const LocalDateTime now = session().clock().now();
+    const AccuracyPoints points = accuracyCheck(s.TransformCoefficients, s.JumpSurveyX, s.JumpSurveyY);
+
+    // The report first: when it cannot be written the labels stay as they were.
+    const AccuracyReportHeader header{now, s.CurrentGrid, s.FrontRatio, s.BackRatio, fieldTexts()};
+    const std::string name = accuracyReportName(now);
+    const QString path = session().pathInApplicationFolder(QString::fromStdString(name));
+    const FileError error = appendToFile(path.toStdString(), accuracyReportBlock(header, points));
+    if (error != FileError::None) {
+        calibrationError(QString::fromStdString(describe(error, path.toStdString())) +
+                         QStringLiteral(" The accuracy check was not recorded and the values on the picture are "
+                                        "unchanged."));
+        return;
+    }
+    s.ResultLogName = name;
+
+    const AccuracyDisplay display = optHomolgationLevel->isChecked()  ? AccuracyDisplay::HomologationLevel
+                                    : optDisplayDistance->isChecked() ? AccuracyDisplay::Distance
+                                                                      : AccuracyDisplay::Detail;
+    for (const AccuracyPoint& point : points) {
+        QLabel* label = AccuracyIndicator[static_cast<std::size_t>(point.index)];
+        label->hide();
+        const auto at = point.labelPosition();
+        if (!at) continue;  // the point lies at infinity in the picture
+        const std::string level = point.resolution ? levelCode(*point.resolution) : "NH";
+        showAccuracyLabel(label, QString::fromStdString(accuracyLabelText(point, display)), level, at->x, at->y);
+    }
+    btnClearAccuracy->show();
+    Show_grid();
+}
+
+void Grid_Setup::showAccuracyLabel(QLabel* label, const QString& text, const std::string& level, double leftTwips,
+                                   double topTwips) {
+    label->setText(text);
+    label->setProperty("levelCode", QString::fromStdString(level));
+    label->setStyleSheet(QStringLiteral("QLabel { color: black; background: %1; border: 1px solid rgba(0, 0, 0, 140);"
+                                        " padding: 0px 1px; }")
+                             .arg(accuracyLevelColor(level).name()));
+    label->adjustSize();
+    label->move(toPixel(leftTwips), toPixel(topTwips));
+    label->show();
+    label->raise();
+}
+
+void Grid_Setup::clear_accuracy_indicator() {
+    for (QLabel* label : AccuracyIndicator) label->hide();
+    btnClearAccuracy->hide();  // nothing left to clear
+}
+
+void Grid_Setup::btnClearAccuracy_Click() {
+    btnClearAccuracy->hide();
+    for (QLabel* label : AccuracyIndicator) label->hide();
+}
+
+void Grid_Setup::optAdvancedAccuracy_Click() { fmAccuracyConfig->show(); }
+
+}  // namespace wl

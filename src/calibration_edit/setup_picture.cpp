@@ -1,0 +1,51 @@
+// "Setup &Picture": load the setup picture from a file, clear it, or paste it
+// from the clipboard. None of them touches the marks, the fields, the drawing
+// or the validity of the setup.
+#include "app/session.h"
+#include "calibration/grid_setup.h"
+#include "platform/dialogs.h"
+
+#include <QDir>
+#include <QImageReader>
+
+namespace wl {
+
+namespace {
+const QString kPictureFilter = QStringLiteral(
+    "All Files (*.*)|*.*|Text Files (*.txt)|*.txt|Jump Picture Files (*.gif)|*.gif|Jump Picture Files (*.bmp)|*.bmp|"
+    "Jump Picture Files (*.jpg)|*.jpg|");
+constexpr int kBmpEntry = 4;
+}  // namespace
+
+void Grid_Setup::mnuLoadPicture_Click() {
+    const PassState& s = session().state;
+    const QString folder =
+        s.PictureFolder.empty() ? session().applicationFolder() : QString::fromStdString(s.PictureFolder);
+    if (!QDir(folder).exists()) {
+        session().dialogs().inform(QStringLiteral("Invalid path, change in configuration screen"));
+        return;
+    }
+    FileRequest request;
+    request.title = QStringLiteral("Load Picture");
+    request.folder = folder;
+    request.filter = kPictureFilter;
+    request.filterIndex = kBmpEntry;
+    const auto chosen = session().dialogs().openFile(request);
+    if (!chosen) return;
+
+    QImageReader reader(*chosen);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        session().dialogs().inform(
+            QStringLiteral("%1 is not a picture that can be shown. The setup picture is unchanged.").arg(*chosen),
+            MessageIcon::Exclamation);
+        return;
+    }
+    setBackgroundPicture(picture);
+}
+
+void Grid_Setup::mnuClearPicture_Click() { setBackgroundPicture(QImage()); }
+
+void Grid_Setup::mnuPaste_Click() { setBackgroundPicture(session().frames().clipboard().picture()); }
+
+}  // namespace wl

@@ -1,0 +1,907 @@
+// The FFmpeg video source.
+//
+// Numbering. A frame's number is its place in display order, counted from the
+// first picture the decoder gives (1). AVI stores no presentation times: each
+// chunk is one frame slot and its decode timestamp (dts) counts slots. A
+// decoder with reordering (B-frames) returns picture k when it is fed the
+// packet d slots later, d being its delay; a frame's number is therefore the
+// dts of the packet that made the decoder return it, minus the delay, which is
+// measured once at opening by decoding from the first packet. Containers with
+// presentation times number frames by the rank of their time among all packets'
+// times. Numbers never come from time x frame rate.
+//
+// Reaching frame N: seek to the last keyframe whose slot is at or before N,
+// flush the decoder, feed packets from that keyframe on and drop the pictures
+// that come out before the keyframe's own picture (after a seek those lack
+// their references). When the keyframe's picture is already past N (N is one
+// of the pictures that an open GOP shows before its keyframe), start again one
+// keyframe earlier. Every picture decoded on the way is kept, decoded, in a
+// cache capped by bytes that keeps the pictures nearest the position, so that
+// stepping back is a lookup; stepping forward continues the decoder.
+//
+// Threads. The worker thread owns every FFmpeg object after opening; the
+// interface thread only reads the cache (under the mutex) and converts the one
+// picture it shows. Work for the worker, in order: the frame the interface is
+// waiting for, frames announced by prefetch() and the GOP before a cached run
+// that stepping back is about to leave, and a few frames of read-ahead.
+#include "platform/video_source.h"
+
+#include "platform/ffmpeg_handles.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace wl {
+
+QString describeVideoError(VideoError error, const QString& path, const QString& detail) {
+    const QString name = path.isEmpty() ? QStringLiteral("The video") : QStringLiteral("The video %1").arg(path);
+    const QString reason = detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail);
+    switch (error) {
+        case VideoError::None: return {};
+        case VideoError::FileNotFound: return QStringLiteral("%1 does not exist.").arg(name);
+        case VideoError::NotReadable: return QStringLiteral("%1 cannot be read%2.").arg(name, reason);
+        case VideoError::UnknownFormat:
+            return QStringLiteral("%1 is not a video file that Wakeline can read%2.").arg(name, reason);
+        case VideoError::NoVideoStream: return QStringLiteral("%1 contains no pictures.").arg(name);
+        case VideoError::UnsupportedCodec:
+            return QStringLiteral("%1 uses a compression that Wakeline cannot decode%2.").arg(name, reason);
+        case VideoError::NoFrames:
+            return QStringLiteral("%1 contains no picture that can be decoded; the file may be damaged%2.").arg(name, reason);
+        case VideoError::FrameOutOfRange: return QStringLiteral("Frame %1 is not in the video.").arg(detail);
+        case VideoError::DecodeFailed:
+            return QStringLiteral("Frame %1 of the video cannot be decoded; the file is damaged or cut off.").arg(detail);
+        case VideoError::Closed: return QStringLiteral("The video was closed.");
+    }
+    return {};
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How frames are numbered (see the top of this file).
+enum class Numbering {
+    DtsTicks,  // AVI: one dts tick per frame slot
+    DtsRank,   // no presentation times: the rank of the dts among all packets'
+    PtsRank,   // presentation times on every packet: the rank of the time
+};
+
+struct Keyframe {
+    std::int64_t dts;
+    int number;  // the number of its slot; its picture may show later (open GOP)
+};
+
+std::size_t bytesOf(const AVFrame* f) {
+    std::size_t n = 0;
+    for (const AVBufferRef* b : f->buf)
+        if (b) n += b->size;
+    for (int i = 0; i < f->nb_extended_buf; ++i) n += f->extended_buf[i]->size;
+    return n + sizeof(AVFrame);
+}
+
+struct CacheEntry {
+    ff::Frame frame;  // null: the frame cannot be decoded
+    std::size_t bytes = 0;
+};
+
+constexpr int kReadAhead = 6;        // frames decoded ahead of the last one shown
+constexpr int kBackMargin = 24;      // stepping back this close to an uncached frame fetches more
+constexpr int kKeepBehind = 12;      // frames kept before a frame the interface waited for
+constexpr int kOverrun = 48;         // packets past the target after which a decode gives up
+constexpr auto kWaitLimit = std::chrono::seconds(30);
+constexpr std::int64_t kDamagedTag = INT64_MIN + 1;  // the pts given to packets with damaged data
+
+class FfmpegVideoSource final : public VideoSource {
+public:
+    FfmpegVideoSource(QString path, VideoSourceOptions options) : path_(std::move(path)), options_(options) {}
+    ~FfmpegVideoSource() override;
+
+    OpenedVideo open(std::unique_ptr<FfmpegVideoSource> self);
+
+    const VideoInfo& info() const override { return info_; }
+    VideoFrame frame(int n) override;
+    void prefetch(int n) override;
+
+private:
+    // ---- opening (calling thread, before the worker starts) ----
+    VideoError buildIndex(QString* detail);
+    VideoError decodeFirst(QString* detail);
+
+    // ---- worker ----
+    void run();
+    enum class Outcome { Done, Failed, Preempted };
+    // Decodes until frame `target` is in the cache (or known to be undecodable).
+    Outcome decodeTo(int target, bool background);
+    bool canContinueTo(int target) const;
+    bool seekToKeyframe(int keyIndex);
+    bool seekToStart();
+    // Feeds one packet (or, at the end, drains); false when nothing more comes.
+    bool step(bool background, int target, bool& preempted);
+    void receiveAll();
+    void lostPicture();
+    void checkDecoderLog();
+    void accept(ff::Frame f, int number);
+    int numberOf(const AVFrame* f) const;
+    int numberOfDts(std::int64_t dts) const;
+    std::int64_t slotOfPosition(std::int64_t pos, std::int64_t dts) const;
+    int keyIndexFor(int target) const;
+    bool hasPacketFor(int number) const;
+    bool shouldYield(int target) const;  // a background job gives way to the interface
+
+    // ---- cache (mutex held) ----
+    void insertLocked(int number, ff::Frame f);
+    void insertFailureLocked(int number);
+    void evictLocked();
+    bool cachedLocked(int n) const { return cache_.count(n) != 0; }
+
+    QImage convert(const AVFrame* f);
+
+    const QString path_;
+    const VideoSourceOptions options_;
+    VideoInfo info_;
+
+    ff::ErrorCount decodeErrors_;  // errors the decoder logged; outlives the decoder
+    // Worker-owned after opening.
+    ff::Input format_;
+    ff::Codec decoder_;
+    ff::Packet packet_;
+    ff::Frame received_;
+    int stream_ = -1;
+    Numbering numbering_ = Numbering::DtsTicks;
+    std::int64_t firstDts_ = 0;
+    std::vector<std::int64_t> ranks_;        // sorted dts or pts of every packet (rank numbering)
+    std::vector<std::int64_t> packetDts_;    // sorted dts of every packet (which slots hold data)
+    std::vector<Keyframe> keys_;             // in decode order
+    std::vector<std::pair<std::int64_t, std::int64_t>> slotAt_;  // AVI: chunk position -> dts, from its index
+    std::vector<std::int64_t> damagedDts_;   // packets cut off or marked corrupt by the demuxer
+    bool incomplete_ = false;                // the file ends before its last frame
+    bool intraOnly_ = false;
+    int delay_ = 0;                          // numbers between a packet's slot and the picture it releases
+    int reorderAtOpen_ = 0;                  // the decoder's reorder depth when delay_ was measured
+    // Decoder position.
+    bool positioned_ = false;  // continuing the decoder gives the pictures after lastOut_
+    bool draining_ = false;    // the demuxer is at its end: the decoder was told so
+    int lastFed_ = 0;          // number of the slot of the last packet fed
+    int lastOut_ = 0;          // number of the last picture accepted since the seek; 0 none yet
+    bool seenKey_ = false;     // the keyframe's own picture came out since the seek
+    bool fromStart_ = false;   // the decoder started at the first packet: its first picture is frame 1
+    bool measuring_ = false;   // opening: the first picture fixes delay_
+    int errorsSeen_ = 0;
+    bool unsure_ = false;      // a reordering decoder lost a picture since the seek: numbers are unsure
+    int firstAfterSeek_ = 0;   // the number of that picture
+    std::int64_t skipBelowDts_ = AV_NOPTS_VALUE;  // after a seek: packets before the keyframe are dropped
+    ff::Frame previous_;       // the last picture accepted (repeated for empty slots)
+    int keepFrom_ = 0;         // pictures numbered below this are decoded on the way only, not kept
+
+    // Shared, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_, ready_;
+    std::map<int, CacheEntry> cache_;
+    std::size_t cacheBytes_ = 0;
+    int focus_ = 1;       // the frame last asked for
+    int urgent_ = 0;      // the frame the interface waits for; 0 none
+    bool urgentDone_ = false;
+    std::deque<int> wanted_;  // background targets
+    int readAheadTo_ = 0;
+    bool stop_ = false;
+    std::atomic<bool> abort_{false};  // breaks FFmpeg's reading (closing, a stuck read)
+    std::thread worker_;
+
+    // Interface thread only.
+    ff::Sws sws_;
+};
+
+int interruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
+
+FfmpegVideoSource::~FfmpegVideoSource() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    abort_ = true;
+    wake_.notify_all();
+    ready_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+OpenedVideo FfmpegVideoSource::open(std::unique_ptr<FfmpegVideoSource> self) {
+    auto failed = [](VideoError e, QString detail = {}) { return OpenedVideo{nullptr, e, std::move(detail)}; };
+    const QFileInfo file(path_);
+    if (!file.exists()) return failed(VideoError::FileNotFound);
+    if (file.isDir() || !file.isReadable()) return failed(VideoError::NotReadable);
+
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
+    raw->interrupt_callback = AVIOInterruptCB{interruptCallback, &abort_};
+    const QByteArray name = path_.toUtf8();
+    int r = avformat_open_input(&raw, name.constData(), nullptr, nullptr);
+    if (r < 0) {  // raw is freed by avformat_open_input on failure
+        if (r == AVERROR(EACCES) || r == AVERROR(EIO) || r == AVERROR(EISDIR))
+            return failed(VideoError::NotReadable, ff::errorText(r));
+        return failed(VideoError::UnknownFormat);
+    }
+    format_.reset(raw);
+    const bool avi = std::strcmp(format_->iformat->name, "avi") == 0;
+    if (!avi) {
+        r = avformat_find_stream_info(format_.get(), nullptr);
+        if (r < 0) return failed(VideoError::UnknownFormat, ff::errorText(r));
+    }
+
+    const AVCodec* codec = nullptr;
+    r = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (r == AVERROR_STREAM_NOT_FOUND) return failed(VideoError::NoVideoStream);
+    if (r < 0 || !codec) {
+        int s = -1;
+        for (unsigned i = 0; i < format_->nb_streams; ++i)
+            if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) s = static_cast<int>(i);
+        if (s < 0) return failed(VideoError::NoVideoStream);
+        const AVCodecID id = format_->streams[s]->codecpar->codec_id;
+        return failed(VideoError::UnsupportedCodec,
+                      id == AV_CODEC_ID_NONE ? QStringLiteral("unknown") : QString::fromLatin1(avcodec_get_name(id)));
+    }
+    stream_ = r;
+    AVStream* st = format_->streams[stream_];
+    for (unsigned i = 0; i < format_->nb_streams; ++i)
+        if (static_cast<int>(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
+
+    decoder_.reset(avcodec_alloc_context3(codec));
+    packet_ = ff::makePacket();
+    received_ = ff::makeFrame();
+    if (!decoder_ || !packet_ || !received_) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
+    r = avcodec_parameters_to_context(decoder_.get(), st->codecpar);
+    if (r < 0) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
+    intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
+    decoder_->thread_count = options_.decoderThreads;
+    // Frame threads decode several pictures at once, which speeds up decoding
+    // a run of frames but delays each single one: intra-only video, where
+    // every access is a single picture, decodes slices in parallel only.
+    decoder_->thread_type = intraOnly_ ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    decoder_->pkt_timebase = st->time_base;
+    // A damaged picture must be an error, not a picture patched from its
+    // neighbours. The H.264 decoder patches without saying so unless told to
+    // fail (the MPEG-4 decoder marks its patched pictures, and aborts when told to fail).
+    decoder_->err_recognition |= AV_EF_CRCCHECK;
+    decoder_->opaque = &decodeErrors_;
+    if (codec->id == AV_CODEC_ID_H264) decoder_->err_recognition |= AV_EF_EXPLODE;
+    r = avcodec_open2(decoder_.get(), codec, nullptr);
+    if (r < 0) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
+    numbering_ = avi ? Numbering::DtsTicks : Numbering::PtsRank;
+    QString detail;
+    VideoError e = buildIndex(&detail);
+    if (e != VideoError::None) return failed(e, detail);
+    e = decodeFirst(&detail);
+    if (e != VideoError::None) return failed(e, detail);
+
+    info_.codecName = QString::fromUtf8(codec->long_name ? codec->long_name : codec->name);
+    // An AVI stream's time base is its frame duration (dwScale / dwRate).
+    const AVRational rate = avi && st->time_base.num > 0 ? av_inv_q(st->time_base)
+                                                        : av_guess_frame_rate(format_.get(), st, nullptr);
+    info_.fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+    worker_ = std::thread([this] { run(); });
+    return OpenedVideo{std::move(self), VideoError::None, {}};
+}
+
+VideoError FfmpegVideoSource::buildIndex(QString* detail) {
+    // Every packet once, without decoding: slots, keyframes, times.
+    struct Scanned {
+        std::int64_t pos, dts, pts;
+        bool key, damaged;
+    };
+    std::vector<Scanned> scanned;
+    for (;;) {
+        const int r = av_read_frame(format_.get(), packet_.get());
+        if (r == AVERROR(EAGAIN)) continue;
+        if (r < 0) break;  // the end, or damage: what was read is the video
+        if (packet_->stream_index == stream_ && packet_->size > 0)
+            scanned.push_back({packet_->pos, packet_->dts, packet_->pts, (packet_->flags & AV_PKT_FLAG_KEY) != 0,
+                               (packet_->flags & AV_PKT_FLAG_CORRUPT) != 0});
+        av_packet_unref(packet_.get());
+    }
+    AVStream* st = format_->streams[stream_];
+    if (numbering_ == Numbering::DtsTicks) {
+        // The AVI index knows each chunk's slot, also when a damaged chunk
+        // header made the demuxer lose count while reading on.
+        const int entries = avformat_index_get_entries_count(st);
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, i);
+            if (e && e->size > 0) slotAt_.emplace_back(e->pos, e->timestamp);
+        }
+        std::sort(slotAt_.begin(), slotAt_.end());
+        for (Scanned& p : scanned) p.dts = slotOfPosition(p.pos, p.dts);
+        if (st->nb_frames > 0 && static_cast<std::int64_t>(scanned.size()) < st->nb_frames) incomplete_ = true;
+    }
+    std::vector<std::int64_t> pts;
+    bool allPts = true;
+    std::int64_t last = AV_NOPTS_VALUE;
+    for (const Scanned& p : scanned) {
+        std::int64_t dts = p.dts;
+        if (dts == AV_NOPTS_VALUE) dts = last == AV_NOPTS_VALUE ? 0 : last + 1;
+        if (last != AV_NOPTS_VALUE && dts <= last) continue;  // a chunk read twice, or junk
+        last = dts;
+        packetDts_.push_back(dts);
+        if (p.pts == AV_NOPTS_VALUE) allPts = false;
+        else pts.push_back(p.pts);
+        if (p.key) keys_.push_back({dts, 0});
+        if (p.damaged) damagedDts_.push_back(dts);
+    }
+    if (!scanned.empty() && scanned.back().damaged) incomplete_ = true;
+    if (packetDts_.empty()) return VideoError::NoFrames;
+    if (numbering_ == Numbering::PtsRank && !allPts) numbering_ = Numbering::DtsRank;
+    firstDts_ = packetDts_.front();
+    if (numbering_ == Numbering::PtsRank) {
+        ranks_ = std::move(pts);
+        std::sort(ranks_.begin(), ranks_.end());
+        ranks_.erase(std::unique(ranks_.begin(), ranks_.end()), ranks_.end());
+    } else if (numbering_ == Numbering::DtsRank) {
+        ranks_ = packetDts_;
+    }
+    if (keys_.empty() || keys_.front().dts != firstDts_) keys_.insert(keys_.begin(), {firstDts_, 0});
+    for (Keyframe& k : keys_) k.number = numberOfDts(k.dts);
+    info_.frameCount = numbering_ == Numbering::DtsTicks ? static_cast<int>(std::min<std::int64_t>(
+                                                              packetDts_.back() - firstDts_ + 1, 1 << 30))
+                                                        : static_cast<int>(packetDts_.size());
+    if (!seekToStart()) {
+        *detail = QStringLiteral("cannot return to the first frame");
+        return VideoError::NoFrames;
+    }
+    return VideoError::None;
+}
+
+std::int64_t FfmpegVideoSource::slotOfPosition(std::int64_t pos, std::int64_t dts) const {
+    if (slotAt_.empty() || pos < 0) return dts;
+    // Index entries point at the chunk header, packets at the data 8 bytes on.
+    for (const std::int64_t at : {pos - 8, pos}) {
+        const auto it = std::lower_bound(slotAt_.begin(), slotAt_.end(), std::make_pair(at, INT64_MIN));
+        if (it != slotAt_.end() && it->first == at) return it->second;
+    }
+    return AV_NOPTS_VALUE;
+}
+
+int FfmpegVideoSource::numberOfDts(std::int64_t dts) const {
+    if (numbering_ == Numbering::DtsTicks) return static_cast<int>(std::clamp<std::int64_t>(dts - firstDts_ + 1, -(1 << 30), 1 << 30));
+    const auto it = std::lower_bound(packetDts_.begin(), packetDts_.end(), dts);
+    return static_cast<int>(it - packetDts_.begin()) + 1;
+}
+
+VideoError FfmpegVideoSource::decodeFirst(QString* detail) {
+    // Decode from the first packet until the first picture: it fixes the
+    // decoder's delay and proves that the file gives pictures.
+    measuring_ = true;
+    bool preempted = false;
+    int packets = 0;
+    while (lastOut_ == 0) {
+        if (!step(false, 1, preempted)) break;
+        if (++packets > 1000) break;
+    }
+    measuring_ = false;
+    std::lock_guard lock(mutex_);
+    const auto it = cache_.find(1);
+    if (lastOut_ == 0 || it == cache_.end() || !it->second.frame) {
+        *detail = QStringLiteral("no picture");
+        return VideoError::NoFrames;
+    }
+    info_.width = it->second.frame->width;
+    info_.height = it->second.frame->height;
+    return VideoError::None;
+}
+
+// ---------------------------------------------------------------- positions
+
+int FfmpegVideoSource::numberOf(const AVFrame* f) const {
+    if (numbering_ == Numbering::PtsRank) {
+        const std::int64_t t = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+        if (t == AV_NOPTS_VALUE) return lastOut_ + 1;
+        const auto it = std::lower_bound(ranks_.begin(), ranks_.end(), t);
+        if (it == ranks_.end() || *it != t) return lastOut_ + 1;
+        return static_cast<int>(it - ranks_.begin()) + 1;
+    }
+    if (f->pkt_dts == AV_NOPTS_VALUE) return lastOut_ + 1;  // drained at the end: the next in order
+    // A decoder that finds it must reorder deeper than it first thought holds
+    // pictures longer from then on.
+    const int deeper = std::max(0, decoder_->has_b_frames - reorderAtOpen_);
+    return numberOfDts(f->pkt_dts) - delay_ - deeper;
+}
+
+int FfmpegVideoSource::keyIndexFor(int target) const {
+    const auto it = std::upper_bound(keys_.begin(), keys_.end(), target,
+                                     [](int t, const Keyframe& k) { return t < k.number; });
+    return std::max(0, static_cast<int>(it - keys_.begin()) - 1);
+}
+
+bool FfmpegVideoSource::hasPacketFor(int number) const {
+    if (numbering_ != Numbering::DtsTicks) return true;
+    return std::binary_search(packetDts_.begin(), packetDts_.end(), firstDts_ + number - 1);
+}
+
+bool FfmpegVideoSource::canContinueTo(int target) const {
+    if (!positioned_ || unsure_ || target <= lastOut_) return false;
+    // Continue when the keyframe a seek would start from was already fed.
+    return keys_[static_cast<std::size_t>(keyIndexFor(target))].number <= lastFed_ + 1;
+}
+
+bool FfmpegVideoSource::seekToStart() {
+    avcodec_flush_buffers(decoder_.get());
+    int r = avformat_seek_file(format_.get(), stream_, INT64_MIN, firstDts_, firstDts_, 0);
+    if (r < 0) r = av_seek_frame(format_.get(), stream_, firstDts_, AVSEEK_FLAG_BACKWARD);
+    if (r < 0) r = avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
+    positioned_ = r >= 0;
+    draining_ = false;
+    lastFed_ = 0;
+    lastOut_ = 0;
+    seenKey_ = false;
+    fromStart_ = true;
+    unsure_ = false;
+    firstAfterSeek_ = 0;
+    skipBelowDts_ = AV_NOPTS_VALUE;
+    previous_.reset();
+    return r >= 0;
+}
+
+bool FfmpegVideoSource::seekToKeyframe(int keyIndex) {
+    if (keyIndex <= 0) return seekToStart();
+    const Keyframe& k = keys_[static_cast<std::size_t>(keyIndex)];
+    avcodec_flush_buffers(decoder_.get());
+    int r = avformat_seek_file(format_.get(), stream_, INT64_MIN, k.dts, k.dts, 0);
+    if (r < 0) r = av_seek_frame(format_.get(), stream_, k.dts, AVSEEK_FLAG_BACKWARD);
+    if (r < 0) return seekToStart();
+    positioned_ = true;
+    draining_ = false;
+    lastFed_ = k.number - 1;
+    lastOut_ = 0;
+    seenKey_ = false;
+    fromStart_ = false;
+    unsure_ = false;
+    firstAfterSeek_ = 0;
+    skipBelowDts_ = k.dts;
+    previous_.reset();
+    return true;
+}
+
+// ---------------------------------------------------------------- decoding
+
+bool FfmpegVideoSource::shouldYield(int target) const {
+    // Under mutex_ by the caller.
+    if (stop_) return true;
+    if (urgent_ == 0 || urgentDone_) return false;
+    // Keep going when this job is about to produce the wanted frame anyway.
+    return !(urgent_ > lastOut_ && urgent_ <= target && positioned_);
+}
+
+bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
+    if (abort_) return false;
+    if (background) {
+        std::lock_guard lock(mutex_);
+        if (shouldYield(target)) {
+            preempted = true;
+            return false;
+        }
+    }
+    if (draining_) return false;
+    for (;;) {
+        const int r = av_read_frame(format_.get(), packet_.get());
+        if (r == AVERROR(EAGAIN)) continue;
+        if (r < 0) {
+            // The end (or unreadable rest): let the decoder give what it holds.
+            draining_ = true;
+            avcodec_send_packet(decoder_.get(), nullptr);
+            receiveAll();
+            return false;
+        }
+        if (packet_->stream_index != stream_ || packet_->size <= 0) {
+            av_packet_unref(packet_.get());
+            continue;
+        }
+        if (numbering_ == Numbering::DtsTicks && !slotAt_.empty()) {
+            packet_->dts = slotOfPosition(packet_->pos, packet_->dts);
+            if (packet_->dts == AV_NOPTS_VALUE) {  // not a chunk of the index: junk
+                av_packet_unref(packet_.get());
+                continue;
+            }
+        }
+        if (packet_->dts != AV_NOPTS_VALUE && skipBelowDts_ != AV_NOPTS_VALUE) {
+            if (packet_->dts < skipBelowDts_) {
+                av_packet_unref(packet_.get());
+                continue;
+            }
+            if (packet_->dts > skipBelowDts_) {
+                // The seek went past the keyframe: go from the start instead.
+                av_packet_unref(packet_.get());
+                if (!seekToStart()) return false;
+                continue;
+            }
+        }
+        skipBelowDts_ = AV_NOPTS_VALUE;
+        if (packet_->dts != AV_NOPTS_VALUE) lastFed_ = numberOfDts(packet_->dts);
+        else ++lastFed_;
+        // Damaged data is skipped; the frames it held come out as undecodable.
+        const bool damaged = (packet_->flags & AV_PKT_FLAG_CORRUPT) ||
+                             std::binary_search(damagedDts_.begin(), damagedDts_.end(), packet_->dts);
+        if (numbering_ != Numbering::PtsRank) {
+            // The decoder hands each picture the pts of its own packet: a tag
+            // that tells which pictures came from damaged data.
+            packet_->pts = damaged ? kDamagedTag : packet_->dts;
+        }
+        int sent = avcodec_send_packet(decoder_.get(), packet_.get());
+        if (sent == AVERROR(EAGAIN)) {
+            // The decoder is full (it should have been emptied): empty it and send again.
+            receiveAll();
+            sent = avcodec_send_packet(decoder_.get(), packet_.get());
+        }
+        if ((sent < 0 && sent != AVERROR(EAGAIN)) || damaged) lostPicture();
+        checkDecoderLog();
+        av_packet_unref(packet_.get());
+        receiveAll();
+        return true;
+    }
+}
+
+void FfmpegVideoSource::lostPicture() {
+    // A decoder that reorders releases its pictures later once one is lost, so
+    // the numbers of the pictures after it are unsure until the next seek; with
+    // inter-frame codecs the pictures after it lack their reference.
+    if (!intraOnly_) unsure_ = true;
+}
+
+void FfmpegVideoSource::checkDecoderLog() {
+    const int errors = decodeErrors_.errors.load();
+    if (errors != errorsSeen_) {
+        errorsSeen_ = errors;
+        lostPicture();
+    }
+}
+
+void FfmpegVideoSource::receiveAll() {
+    for (;;) {
+        const int r = avcodec_receive_frame(decoder_.get(), received_.get());
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
+        if (r < 0) {
+            lostPicture();
+            av_frame_unref(received_.get());
+            return;
+        }
+        ff::Frame f = ff::makeFrame();
+        if (!f) {
+            av_frame_unref(received_.get());
+            return;
+        }
+        av_frame_move_ref(f.get(), received_.get());
+        checkDecoderLog();
+        if (measuring_) {
+            // The first picture of the file is frame 1: the slots between the
+            // packet that released it and the first are the decoder's delay.
+            delay_ = std::max(0, (f->pkt_dts != AV_NOPTS_VALUE ? numberOfDts(f->pkt_dts) : lastFed_) - 1);
+            reorderAtOpen_ = decoder_->has_b_frames;
+            measuring_ = false;
+        }
+        const int n = numberOf(f.get());
+        accept(std::move(f), n);
+    }
+}
+
+void FfmpegVideoSource::accept(ff::Frame f, int number) {
+    if (!seenKey_) {
+        // After a seek, the pictures before the keyframe's own one lack their
+        // references (the leading pictures of an open GOP): drop them.
+        const bool key = intraOnly_ || fromStart_ || f->key_frame || f->pict_type == AV_PICTURE_TYPE_I;
+        if (!key) return;
+        seenKey_ = true;
+        firstAfterSeek_ = number;
+    } else if (number <= lastOut_) {
+        number = lastOut_ + 1;  // damaged timing: keep the decoder's order
+    }
+    if (number < 1 || number > info_.frameCount) {
+        if (number > info_.frameCount && info_.frameCount > 0) lastOut_ = number;
+        return;
+    }
+    if (unsure_) return;
+    if (incomplete_ && f->pkt_dts == AV_NOPTS_VALUE && delay_ > 0) {
+        // Pictures held back until the end of a file that is cut off: which
+        // frames they are depends on the pictures that are missing.
+        return;
+    }
+    const bool damaged = (f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags != 0 ||
+                         (numbering_ != Numbering::PtsRank && f->pts == kDamagedTag);
+    std::lock_guard lock(mutex_);
+    if (lastOut_ > 0) {
+        // Slots skipped between two pictures: an empty slot repeats the
+        // previous picture (a dropped frame); a slot with data that gave no
+        // picture is damaged.
+        for (int m = lastOut_ + 1; m < number && m - lastOut_ <= kOverrun; ++m) {
+            if (cachedLocked(m)) continue;
+            if (!hasPacketFor(m) && previous_) insertLocked(m, ff::refFrame(previous_.get()));
+            else insertFailureLocked(m);
+        }
+    }
+    lastOut_ = number;
+    if (damaged) {
+        // A damaged picture is an error, not a picture patched from its
+        // neighbours; with inter-frame codecs the pictures that refer to it
+        // carry the damage on.
+        insertFailureLocked(number);
+        previous_.reset();
+        if (!intraOnly_) unsure_ = true;
+        return;
+    }
+    previous_ = ff::refFrame(f.get());
+    if (number < keepFrom_ && !cachedLocked(number)) return;  // its buffer goes back to the decoder
+    insertLocked(number, std::move(f));
+    ready_.notify_all();
+}
+
+FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool background) {
+    {
+        std::lock_guard lock(mutex_);
+        if (cachedLocked(target)) return Outcome::Done;
+    }
+    int keyIndex = keyIndexFor(target);
+    int stepBack = 1;
+    for (;;) {
+        const bool continued = canContinueTo(target);
+        if (!continued) {
+            if (!seekToKeyframe(keyIndex)) {
+                std::lock_guard lock(mutex_);
+                insertFailureLocked(target);
+                return Outcome::Failed;
+            }
+        }
+        bool preempted = false;
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (cachedLocked(target) && lastOut_ >= target) return Outcome::Done;
+            }
+            if (lastOut_ >= target) break;
+            if (lastFed_ > target + delay_ + kOverrun && lastOut_ < target) break;  // it never comes
+            if (!step(background, target, preempted)) break;
+        }
+        if (preempted) return Outcome::Preempted;
+        if (abort_) return Outcome::Failed;
+        // Passed the target (kept, or not kept because it lies too far from the position).
+        if (lastOut_ >= target && (!seenKey_ || firstAfterSeek_ <= target)) return Outcome::Done;
+        positioned_ = positioned_ && !draining_;
+        if (seenKey_ && firstAfterSeek_ > target && keyIndex > 0) {
+            // The keyframe shows after the target (an open GOP): start earlier.
+            keyIndex = std::max(0, keyIndex - stepBack);
+            stepBack *= 2;
+            positioned_ = false;
+            continue;
+        }
+        if (!seenKey_ && keyIndex > 0) {
+            // No keyframe picture came out: the index marks a frame as a
+            // keyframe that is not one. Start earlier.
+            keyIndex = std::max(0, keyIndex - stepBack);
+            stepBack *= 2;
+            positioned_ = false;
+            continue;
+        }
+        if (continued) {
+            // Damage met on the way spoils only what follows it up to the next
+            // keyframe: try again from the target's own keyframe.
+            positioned_ = false;
+            continue;
+        }
+        std::lock_guard lock(mutex_);
+        if (!cachedLocked(target)) insertFailureLocked(target);
+        positioned_ = false;
+        return Outcome::Failed;
+    }
+}
+
+void FfmpegVideoSource::run() {
+    for (;;) {
+        int target = 0;
+        bool background = true;
+        {
+            std::unique_lock lock(mutex_);
+            for (;;) {
+                if (stop_) return;
+                if (urgent_ != 0 && !urgentDone_) {
+                    if (cachedLocked(urgent_)) {
+                        urgentDone_ = true;
+                        ready_.notify_all();
+                        continue;
+                    }
+                    target = urgent_;
+                    background = false;
+                    break;
+                }
+                while (!wanted_.empty() && cachedLocked(wanted_.front())) wanted_.pop_front();
+                if (!wanted_.empty()) {
+                    target = wanted_.front();
+                    wanted_.pop_front();
+                    break;
+                }
+                if (readAheadTo_ > 0) {
+                    // Read ahead only by continuing, never by seeking.
+                    int next = lastOut_ + 1;
+                    while (next <= readAheadTo_ && cachedLocked(next)) ++next;
+                    if (next <= readAheadTo_ && next <= info_.frameCount && canContinueTo(next) && next == lastOut_ + 1) {
+                        target = next;
+                        break;
+                    }
+                    readAheadTo_ = 0;
+                }
+                wake_.wait(lock);
+            }
+        }
+        // The interface waits: keep only the frames just before the target, so
+        // that the decoder reuses its buffers; the rest of the GOP is fetched
+        // in the background once stepping back comes near it.
+        keepFrom_ = background ? 0 : target - kKeepBehind;
+        const Outcome outcome = decodeTo(target, background);
+        keepFrom_ = 0;
+        (void)outcome;
+        if (!background) {
+            std::lock_guard lock(mutex_);
+            if (urgent_ == target) urgentDone_ = true;
+            ready_.notify_all();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- cache
+
+void FfmpegVideoSource::insertLocked(int number, ff::Frame f) {
+    if (!f) return insertFailureLocked(number);
+    const std::size_t bytes = f->buf[0] && cache_.count(number - 1) && cache_.at(number - 1).frame &&
+                                      cache_.at(number - 1).frame->buf[0] == f->buf[0]
+                                  ? sizeof(AVFrame)
+                                  : bytesOf(f.get());
+    // A picture farther from the position than everything kept is not kept
+    // when it does not fit.
+    if (cacheBytes_ + bytes > options_.cacheBytes && !cache_.empty()) {
+        const int far = std::max(std::abs(cache_.begin()->first - focus_), std::abs(cache_.rbegin()->first - focus_));
+        if (std::abs(number - focus_) >= far && number != focus_ && number != urgent_) return;
+    }
+    auto& entry = cache_[number];
+    cacheBytes_ -= entry.bytes;
+    entry.frame = std::move(f);
+    entry.bytes = bytes;
+    cacheBytes_ += bytes;
+    evictLocked();
+}
+
+void FfmpegVideoSource::insertFailureLocked(int number) {
+    auto& entry = cache_[number];
+    cacheBytes_ -= entry.bytes;
+    entry.frame.reset();
+    entry.bytes = 0;
+}
+
+void FfmpegVideoSource::evictLocked() {
+    while (cacheBytes_ > options_.cacheBytes && cache_.size() > 1) {
+        auto low = cache_.begin();
+        auto high = std::prev(cache_.end());
+        auto victim = std::abs(low->first - focus_) >= std::abs(high->first - focus_) ? low : high;
+        if (victim->first == focus_ || victim->first == urgent_) break;
+        cacheBytes_ -= victim->second.bytes;
+        cache_.erase(victim);
+    }
+}
+
+// ---------------------------------------------------------------- interface thread
+
+VideoFrame FfmpegVideoSource::frame(int n) {
+    if (n < 1 || n > info_.frameCount)
+        return {{}, VideoError::FrameOutOfRange, QString::number(n)};
+    ff::Frame picture;
+    bool known = false;
+    {
+        std::unique_lock lock(mutex_);
+        const bool backwards = n < focus_;
+        focus_ = n;
+        auto it = cache_.find(n);
+        if (it == cache_.end()) {
+            urgent_ = n;
+            urgentDone_ = false;
+            wake_.notify_all();
+            const auto deadline = Clock::now() + kWaitLimit;
+            const bool done = ready_.wait_until(lock, deadline, [&] { return stop_ || urgentDone_ || cachedLocked(n); });
+            if (!done) {
+                // A read that does not come back: break it.
+                abort_ = true;
+                ready_.wait(lock, [&] { return stop_ || urgentDone_ || cachedLocked(n); });
+                if (!stop_) abort_ = false;
+            }
+            urgent_ = 0;
+            it = cache_.find(n);
+        }
+        if (it != cache_.end()) {
+            known = true;
+            if (it->second.frame) picture = ff::refFrame(it->second.frame.get());
+        }
+        // What to decode next in the background: a few frames ahead, and, when
+        // stepping back, the frames before a cached run it is about to leave.
+        // (Fetching those moves the decoder away, so it waits for a step back:
+        // stepping forward and playing continue the decoder instead.)
+        readAheadTo_ = std::min(info_.frameCount, n + kReadAhead);
+        int below = n - 1;
+        while (below >= 1 && n - below <= kBackMargin && cachedLocked(below)) --below;
+        if (backwards && below >= 1 && n - below <= kBackMargin &&
+            std::find(wanted_.begin(), wanted_.end(), below) == wanted_.end()) {
+            wanted_.push_back(below);
+            while (wanted_.size() > 8) wanted_.pop_front();
+        }
+        wake_.notify_all();
+    }
+    if (!known) {
+        if (stop_) return {{}, VideoError::Closed, {}};
+        return {{}, VideoError::DecodeFailed, QString::number(n)};
+    }
+    if (!picture) return {{}, VideoError::DecodeFailed, QString::number(n)};
+    QImage image = convert(picture.get());
+    if (image.isNull()) return {{}, VideoError::DecodeFailed, QString::number(n)};
+    return {std::move(image), VideoError::None, {}};
+}
+
+void FfmpegVideoSource::prefetch(int n) {
+    if (n < 1 || n > info_.frameCount) return;
+    std::lock_guard lock(mutex_);
+    if (cachedLocked(n) || std::find(wanted_.begin(), wanted_.end(), n) != wanted_.end()) return;
+    wanted_.push_back(n);
+    while (wanted_.size() > 8) wanted_.pop_front();
+    wake_.notify_all();
+}
+
+// The full-range ("J") formats are the plain ones with the range set apart;
+// the plain ones have swscale's fast conversions.
+AVPixelFormat plainFormat(AVPixelFormat format, bool& fullRange) {
+    switch (format) {
+        case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
+        case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
+        case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
+        default: return format;
+    }
+}
+
+QImage FfmpegVideoSource::convert(const AVFrame* f) {
+    bool fullRange = f->color_range == AVCOL_RANGE_JPEG;
+    const auto format = plainFormat(static_cast<AVPixelFormat>(f->format), fullRange);
+    if (f->width <= 0 || f->height <= 0 || format == AV_PIX_FMT_NONE) return {};
+    sws_.reset(sws_getCachedContext(sws_.release(), f->width, f->height, format, f->width, f->height, AV_PIX_FMT_RGB32,
+                                    SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!sws_) return {};
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    if (d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3) {
+        int space = SWS_CS_ITU601;
+        if (f->colorspace == AVCOL_SPC_BT709 || (f->colorspace == AVCOL_SPC_UNSPECIFIED && f->height >= 720))
+            space = SWS_CS_ITU709;
+        const int* coefficients = sws_getCoefficients(space);
+        sws_setColorspaceDetails(sws_.get(), coefficients, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                                 1 << 16, 1 << 16);
+    }
+    QImage image(f->width, f->height, QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(sws_.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
+    return image;
+}
+
+}  // namespace
+
+OpenedVideo openVideoFile(const QString& path, const VideoSourceOptions& options) {
+    ff::installLog();
+    if (path.isEmpty()) return {nullptr, VideoError::FileNotFound, {}};
+    auto source = std::make_unique<FfmpegVideoSource>(path, options);
+    FfmpegVideoSource* s = source.get();
+    return s->open(std::move(source));
+}
+
+}  // namespace wl

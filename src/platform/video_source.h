@@ -1,0 +1,80 @@
+#pragma once
+// Frame-exact access to the pictures of a video file. Frame 1 is the first
+// picture the video shows; frame(n) always gives picture n, whatever the codec
+// (intra-only, P- and B-frames, open GOPs), and never by guessing from times.
+//
+//   auto opened = openVideoFile("/data/pass.avi");
+//   if (!opened.source) ... describeVideoError(opened.error, path, opened.detail) ...
+//   VideoFrame f = opened.source->frame(345);
+//   if (f.error != VideoError::None) ... else ... f.image ...
+//
+// A source is used from one thread (the interface's). Decoding runs on a
+// worker thread of the source; frame() waits for it only when the picture is
+// not decoded yet.
+#include <QImage>
+#include <QString>
+#include <cstddef>
+#include <memory>
+
+namespace wl {
+
+enum class VideoError {
+    None,
+    FileNotFound,      // no file by that name
+    NotReadable,       // exists, but cannot be read (permissions, a folder, a read error)
+    UnknownFormat,     // not a video file that FFmpeg recognises
+    NoVideoStream,     // a media file without pictures
+    UnsupportedCodec,  // no decoder for the pictures' compression
+    NoFrames,          // the video stream holds no picture that decodes
+    FrameOutOfRange,   // a frame number below 1 or past the last frame
+    DecodeFailed,      // this frame's data is damaged or cut off
+    Closed,            // the source was closed while waiting
+};
+
+// The operator's words for an error; `path` names the file, `detail` adds
+// what the error is about (the codec name, the frame number, FFmpeg's reason).
+QString describeVideoError(VideoError error, const QString& path, const QString& detail = {});
+
+struct VideoInfo {
+    int width = 0;
+    int height = 0;
+    int frameCount = 0;
+    double fps = 0;        // frames per second of the stream (25, 29.97, ...)
+    QString codecName;     // FFmpeg's long name of the decoder ("MPEG-4 part 2")
+};
+
+struct VideoFrame {
+    QImage image;  // the picture at the video's own size (Format_RGB32)
+    VideoError error = VideoError::None;
+    QString detail;  // with an error: what went wrong
+    bool ok() const { return error == VideoError::None; }
+};
+
+class VideoSource {
+public:
+    virtual ~VideoSource() = default;
+    virtual const VideoInfo& info() const = 0;
+    // Picture n, 1 <= n <= info().frameCount; blocks until it is decoded.
+    virtual VideoFrame frame(int n) = 0;
+    // A hint that frame n will be asked for soon: it is decoded in the background.
+    virtual void prefetch(int n) = 0;
+};
+
+struct VideoSourceOptions {
+    // Decoded pictures around the position are kept up to this many bytes.
+    std::size_t cacheBytes = std::size_t{512} << 20;
+    // Decoder threads; 0 lets FFmpeg choose.
+    int decoderThreads = 0;
+};
+
+struct OpenedVideo {
+    std::unique_ptr<VideoSource> source;  // null when the file cannot be used
+    VideoError error = VideoError::None;
+    QString detail;
+};
+
+// Opens a video file: indexes its frames and keyframes and decodes its first
+// picture, so that a file which opens shows pictures.
+OpenedVideo openVideoFile(const QString& path, const VideoSourceOptions& options = {});
+
+}  // namespace wl

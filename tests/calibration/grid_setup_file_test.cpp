@@ -1,0 +1,312 @@
+// "&Load Setup Data File" and "&Save Data Setup File" on the calibration
+// screen: the dialogs, the round trip, the log record of a load, and broken
+// or unwritable files that leave everything as it was.
+#include "calibration/grid_setup.h"
+#include "calibration_helpers.h"
+#include "core/setup_file.h"
+#include "platform/canvas.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <cmath>
+
+using namespace wl;
+
+namespace {
+
+QStringList fieldTexts(Grid_Setup& g) {
+    QStringList texts;
+    for (int i = 0; i < kCalibrationFields; ++i) texts << g.field(CalibrationField(i))->text();
+    texts << g.ipt_file_description->text() << g.ipt_file_description_2->text() << g.grid_select->text();
+    return texts;
+}
+
+bool sameTo15Digits(double a, double b) { return a == b || std::abs(a - b) <= 1e-14 * std::max(std::abs(a), std::abs(b)); }
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+// A valid setup, saved to grid.ipt with a description.
+QString saveCalibration(test::TestSession& t, Grid_Setup& g, const QString& description = QStringLiteral("North tower")) {
+    const QString path = t.path(QStringLiteral("grid.ipt"));
+    t.dialogs.answerSave(path).answerInput(description);
+    g.gridSave->trigger();
+    return path;
+}
+
+}  // namespace
+
+class GridSetupFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saveAsksForTheFileAndTheDescriptionAndWritesTheSetup() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::calibrate(g);
+        g.jump_x->setText(QStringLiteral("1.25"));
+        g.jump_y->setText(QStringLiteral("-300"));
+        g.chkboxGridLock->click();
+        QVERIFY(!g.gridLockedLabel->isHidden());
+        const QString path = saveCalibration(t, g);
+
+        QVERIFY(t.dialogs.errors().isEmpty());
+        const auto& calls = t.dialogs.calls();
+        QCOMPARE(calls.size(), std::size_t(2));
+        QCOMPARE(calls[0].file.filter,
+                 QStringLiteral("All Files (*.*)|*.*|Text Files (*.TXT)|*.TXT|Parameter Files (*.IPT)|*.IPT|"));
+        QCOMPARE(calls[0].file.filterIndex, 3);
+        QCOMPARE(calls[0].file.folder, t.folder());
+        QCOMPARE(calls[1].input.prompt, QStringLiteral("Enter descriptive line about grid"));
+        QCOMPARE(calls[1].input.title, QStringLiteral("Grid Description"));
+
+        QVERIFY(!g.chkboxGridLock->isChecked());
+        QVERIFY(g.gridLockedLabel->isHidden());
+        QCOMPARE(g.ipt_file_description->text(), path);
+        QCOMPARE(g.ipt_file_description_2->text(), QStringLiteral("North tower"));
+        QCOMPARE(t->state.GridFileName[1], path.toStdString());
+
+        const SetupFileRead read = readSetupFile(path.toStdString());
+        QVERIFY(read.ok());
+        QCOMPARE(read.data->path, path.toStdString());
+        QCOMPARE(read.data->description, std::string("North tower"));
+        QCOMPARE(read.data->values.buoy(UpperRight), (GateBuoyValues{7200, 3000, 0, 0}));
+        QCOMPARE(read.data->values.jumpX, 1.25);
+        QCOMPARE(read.data->values.jumpY, -300.0);
+        QCOMPARE(read.data->values.trailing, trailingOfSave(1));
+        const QByteArray text = t.readFile(QStringLiteral("grid.ipt"));
+        QCOMPARE(test::countLines(text), 19);
+        QVERIFY(text.contains("\r\n 7200 , 3000 , 0 , 0 \r\n"));
+        // Slot 1 holds what was written.
+        const CalibrationValues stored = readGridRecord(t->state.GridStore[1]);
+        QCOMPARE(stored.coefficients, t->state.TransformCoefficients);
+        QCOMPARE(stored.buoys, read.data->values.buoys);
+        QCOMPARE(stored.jumpY, -300.0);
+        QCOMPARE(stored.trailing, trailingOfSave(1));
+    }
+
+    void aSavedSetupLoadsBackAsItWas() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::calibrate(g);
+        g.jump_x->setText(QStringLiteral("1.25"));
+        g.jump_y->setText(QStringLiteral("123.4"));
+        const PassState saved = t->state;
+        const QString path = saveCalibration(t, g);
+
+        // Another calibration in between, on grid 2.
+        test::calibrate(g, {{{300, 100}, {500, 100}, {100, 600}, {700, 600}}});
+        g.grid_select->click();
+        QCOMPARE(t->state.CurrentGrid, 2.0);
+
+        t.dialogs.answerOpen(path);
+        g.gridLoad->trigger();
+        const FileRequest& request = t.dialogs.calls().back().file;
+        QCOMPARE(request.filter, QStringLiteral("All Files (*.*)|*.*|Text Files (*.TXT)|*.TXT|Parameter Files (*.ipt)|*.ipt|"));
+        QCOMPARE(request.filterIndex, 3);
+        QCOMPARE(request.folder, t.folder());
+
+        const PassState& s = t->state;
+        for (int k = 1; k <= 4; ++k) {
+            QCOMPARE(s.BuoyImageX[k], saved.BuoyImageX[k]);
+            QCOMPARE(s.BuoyImageY[k], saved.BuoyImageY[k]);
+            QCOMPARE(s.BuoySurveyX[k], saved.BuoySurveyX[k]);
+            QCOMPARE(s.BuoySurveyY[k], saved.BuoySurveyY[k]);
+        }
+        for (int i = 1; i <= 8; ++i)
+            QVERIFY2(sameTo15Digits(s.TransformCoefficients[i], saved.TransformCoefficients[i]), qPrintable(QString::number(i)));
+        QCOMPARE(s.JumpSurveyX, 1.25);
+        QCOMPARE(s.StoredJumpSurveyY, 123.4);
+        QCOMPARE(s.BuoyMark, saved.BuoyMark);
+        QCOMPARE(s.SetupValid, 1.0);
+        QCOMPARE(s.CurrentGrid, 1.0);
+        QVERIFY(s.GridSolved[1]);
+        QCOMPARE(readGridRecord(s.GridStore[1]).coefficients, s.TransformCoefficients);
+        QCOMPARE(g.grid_select->text(), QStringLiteral("Grid 1"));
+        QCOMPARE(g.stateIconName(), QStringLiteral("face02"));
+        QVERIFY(!g.btnAccuracyCheck->isHidden());
+        QCOMPARE(g.ipt_file_description->text(), path);
+        QCOMPARE(g.ipt_file_description_2->text(), QStringLiteral("North tower"));
+        QCOMPARE(g.upper_right_x->text(), QStringLiteral(" 7200"));
+        QCOMPARE(g.lr_survey_y->text(), QStringLiteral("-259"));
+        QCOMPARE(g.jump_y->text(), QStringLiteral(" 123.4"));
+
+        // The buoys drawn as circles.
+        int circles = 0;
+        for (const CanvasOp& op : g.canvas->ops()) circles += op.kind == CanvasOp::Kind::Circle;
+        QCOMPARE(circles, 4);
+
+        // The load's log record names the twips.
+        const QList<QByteArray> log = t.readFile(QStringLiteral("results_file.txt")).split('\n');
+        QCOMPARE(log.size(), 3 * 19 + 1);
+        const int load = 2 * 19;
+        QCOMPARE(log[load + 1], path.toUtf8() + "\r");
+        QCOMPARE(log[load + 3], QByteArray("Grid Number:  1 \r"));
+        QCOMPARE(log[load + 5], QByteArray("Upper Left X,Y Twips:  6000   3000\r"));
+        QCOMPARE(log[load + 14], QByteArray("Lower Right X,Y Twips:  9000   9495\r"));
+        QCOMPARE(log[load + 17], QByteArray("Jump X,Y Survey:  1.25   123.4\r"));
+        QCOMPARE(log[19 + 5], QByteArray("Upper Left X,Y Pixels:  4500   1500\r"));
+    }
+
+    void aDescriptionWithACommaAndAnEmptyOneLoadAsSaved_data() {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("comma") << "Lake Ruth, north tower";
+        QTest::newRow("empty") << "";
+    }
+    void aDescriptionWithACommaAndAnEmptyOneLoadAsSaved() {
+        QFETCH(QString, description);
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::calibrate(g);
+        const QString path = saveCalibration(t, g, description);
+        g.ipt_file_description_2->setText(QStringLiteral("something else"));
+        t.dialogs.answerOpen(path);
+        g.gridLoad->trigger();
+        QCOMPARE(g.ipt_file_description_2->text(), description);
+        QCOMPARE(t->state.GridDescription[1], description.toStdString());
+    }
+
+    void cancellingChangesNothingButTheLock() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::calibrate(g);
+        g.grid_select->click();
+        g.chkboxGridLock->click();
+        const PassState before = t->state;
+        const QStringList shown = fieldTexts(g);
+
+        t.dialogs.answerOpen(std::nullopt);
+        g.gridLoad->trigger();
+        t.dialogs.answerSave(std::nullopt);
+        g.gridSave->trigger();
+        t.dialogs.answerSave(t.path(QStringLiteral("grid.ipt"))).answerInput(std::nullopt);
+        g.gridSave->trigger();
+
+        QVERIFY(t.dialogs.messageTexts().isEmpty());
+        QVERIFY(!g.chkboxGridLock->isChecked());
+        QCOMPARE(fieldTexts(g), shown);
+        QCOMPARE(t->state.CurrentGrid, 2.0);  // still the slot that is shown
+        QCOMPARE(t->state.GridStore[2], before.GridStore[2]);
+        QCOMPARE(t->state.SetupValid, before.SetupValid);
+        QVERIFY(!QFile::exists(t.path(QStringLiteral("grid.ipt"))));
+    }
+
+    void aBrokenSetupFileLeavesEverythingAsItWas_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("empty") << QByteArray() << "the file is empty";
+        QTest::newRow("truncated after line 9") << QByteArray("cut") << "ends before line 10 (coefficient c4)";
+        QTest::newRow("a word for a coefficient") << QByteArray("word") << "line 9 (coefficient c3) holds \"abc\"";
+    }
+    void aBrokenSetupFileLeavesEverythingAsItWas() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, problem);
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::calibrate(g);
+        const QString good = saveCalibration(t, g);
+
+        // A broken copy of the good file.
+        QByteArray broken = content;
+        if (content == "cut" || content == "word") {
+            QList<QByteArray> lines = t.readFile(QStringLiteral("grid.ipt")).split('\n');
+            if (content == "word") lines[8] = "abc\r";
+            broken = lines.mid(0, content == "cut" ? 9 : lines.size()).join('\n') + (content == "cut" ? "\n" : "");
+        }
+        const QString path = t.path(QStringLiteral("broken.ipt"));
+        writeFile(path, broken);
+
+        // Another calibration on grid 2, set up by hand and not valid.
+        g.grid_select->click();
+        test::placeMarks(g, {{{300, 100}, {500, 100}, {100, 600}, {700, 600}}});
+        const PassState before = t->state;
+        const QStringList shown = fieldTexts(g);
+        const QString icon = g.stateIconName();
+        const QByteArray log = t.readFile(QStringLiteral("results_file.txt"));
+        const auto ops = g.canvas->ops();
+
+        t.dialogs.answerOpen(path);
+        g.gridLoad->trigger();
+        const MessageRequest* m = t.dialogs.lastMessageRequest();
+        QVERIFY(m);
+        QVERIFY2(m->text.contains(path), qPrintable(m->text));
+        QVERIFY2(m->text.contains(problem), qPrintable(m->text));
+        QVERIFY2(m->text.contains(QStringLiteral("The current calibration is unchanged.")), qPrintable(m->text));
+        QCOMPARE(m->icon, MessageIcon::Exclamation);
+        QCOMPARE(m->title, QStringLiteral("Error Message"));
+
+        const PassState& s = t->state;
+        QCOMPARE(s.BuoyImageX, before.BuoyImageX);
+        QCOMPARE(s.BuoySurveyY, before.BuoySurveyY);
+        QCOMPARE(s.TransformCoefficients, before.TransformCoefficients);
+        QCOMPARE(s.GridStore[1], before.GridStore[1]);
+        QCOMPARE(s.GridFileName[1], before.GridFileName[1]);
+        QCOMPARE(s.StoredJumpSurveyX, before.StoredJumpSurveyX);
+        QCOMPARE(s.BuoyMark, before.BuoyMark);
+        QCOMPARE(s.CurrentGrid, 2.0);
+        QCOMPARE(s.SetupValid, before.SetupValid);
+        QCOMPARE(fieldTexts(g), shown);
+        QCOMPARE(g.stateIconName(), icon);
+        QCOMPARE(g.canvas->ops(), ops);
+        QCOMPARE(t.readFile(QStringLiteral("results_file.txt")), log);
+        QVERIFY(!g.chkboxGridLock->isChecked());
+        QVERIFY(good != path);
+    }
+
+    void aSaveThatCannotBeWrittenSaysSoAndChangesNothing() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::calibrate(g);
+        const PassState before = t->state;
+        const QString path = t.path(QStringLiteral("no such folder/grid.ipt"));
+        t.dialogs.answerSave(path).answerInput(QStringLiteral("North tower"));
+        g.gridSave->trigger();
+        const MessageRequest* m = t.dialogs.lastMessageRequest();
+        QVERIFY(m);
+        QVERIFY2(m->text.startsWith(QStringLiteral("Could not create ") + path), qPrintable(m->text));
+        QVERIFY2(m->text.endsWith(QStringLiteral("The setup was not saved.")), qPrintable(m->text));
+        QCOMPARE(m->icon, MessageIcon::Exclamation);
+        QCOMPARE(g.ipt_file_description->text(), QStringLiteral("No File"));
+        QVERIFY(g.ipt_file_description_2->text().isEmpty());
+        QCOMPARE(t->state.GridFileName[1], before.GridFileName[1]);
+        QCOMPARE(t->state.GridStore[1], before.GridStore[1]);
+        QCOMPARE(t->state.SetupValid, 1.0);
+    }
+
+    void theLoadWarnsOfANarrowFarGate_data() {
+        QTest::addColumn<QString>("screenWidth");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("1024 pixels") << "1024"
+                                     << QStringList{"Warning - back ratio is  7% where  16% minimum is required"};
+        QTest::newRow("400 pixels") << "400" << QStringList{};
+        QTest::newRow("unknown width") << "0" << QStringList{};
+    }
+    void theLoadWarnsOfANarrowFarGate() {
+        QFETCH(QString, screenWidth);
+        QFETCH(QStringList, messages);
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::calibrate(g);  // far gate 6000 .. 7200 twips
+        const QString path = saveCalibration(t, g);
+        t->state.ScreenWidthText = screenWidth.toStdString();
+        t.dialogs.clearCalls();
+        t.dialogs.answerOpen(path);
+        g.gridLoad->trigger();
+        QCOMPARE(t.dialogs.messageTexts(), messages);
+        QCOMPARE(t->state.SetupValid, 1.0);
+        if (screenWidth == "0") QCOMPARE(t->state.BackRatio, 0.0);
+        else QCOMPARE(t->state.BackRatio, 1200.0 * 100 / (screenWidth.toDouble() * 15));
+    }
+};
+
+QTEST_MAIN(GridSetupFileTest)
+#include "grid_setup_file_test.moc"

@@ -1,0 +1,296 @@
+// Placing the gate buoy marks: clicks, the micro-adjust arrows, the lock, the
+// cross size, the field-edit reaction and the two draggable labels.
+#include "calibration/grid_setup.h"
+#include "calibration_edit/label_drag.h"
+#include "calibration_helpers.h"
+#include "platform/canvas.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace wl;
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+const QColor kMagenta(255, 0, 255);
+const QString kCannotLock = QStringLiteral("Cannot Lock Grid Until buoy positions have been entered for all four buoys");
+
+CanvasOp line(double x1, double y1, double x2, double y2, QColor c) {
+    return {CanvasOp::Kind::Line, {x1, y1}, {x2, y2}, 0, c, 2};
+}
+
+// The ops of moving one mark from `from` to `to`.
+std::vector<CanvasOp> moveOps(MarkPosition from, MarkPosition to, double crossRadius = 180, double v = 90) {
+    return {{CanvasOp::Kind::Circle, {from.x, from.y}, {}, crossRadius, kMagenta, 2},
+            line(from.x - 105, from.y, from.x + 105, from.y, kMagenta),
+            line(from.x, from.y - 105, from.x, from.y + 105, kMagenta),
+            line(to.x - v, to.y, to.x + v, to.y, kWhite),
+            line(to.x, to.y - v, to.x, to.y + v, kWhite)};
+}
+
+MarkPosition twips(QPoint pixel) { return {pixel.x() * 15.0, pixel.y() * 15.0}; }
+
+}  // namespace
+
+class BuoyPlacementTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aClickWithoutASelectedBuoyDoesNothing() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        QTest::mouseClick(g.canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QVERIFY(g.canvas->ops().empty());
+        QCOMPARE(g.upper_left_x->text(), QStringLiteral("auto"));
+    }
+
+    void fourClicksPlaceTheFourMarks() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::placeMark(g, Corner::UpperLeft, {400, 200});
+        // The first placement overdraws the never-set mark at (0, 0).
+        QCOMPARE(g.canvas->ops(), moveOps({0, 0}, {6000, 3000}));
+        QCOMPARE(g.upper_left_x->text(), QStringLiteral(" 6000"));
+        QCOMPARE(g.upper_left_y->text(), QStringLiteral(" 3000"));
+
+        test::placeMark(g, Corner::UpperRight, {480, 200});
+        test::placeMark(g, Corner::LowerLeft, {200, 633}, Qt::RightButton);  // every button counts
+        test::placeMark(g, Corner::LowerRight, {600, 633}, Qt::MiddleButton);
+        const PassState& s = t->state;
+        for (Corner c : kCornerOrder) {
+            const MarkPosition expected = twips(test::kMarkPixels[static_cast<std::size_t>(c)]);
+            QCOMPARE(s.mark(c), expected);
+            QCOMPARE(s.BuoyImageX[gateBuoyOf(c)], expected.x);
+            QCOMPARE(s.BuoyImageY[gateBuoyOf(c)], expected.y);
+        }
+        QCOMPARE(g.lower_right_x->text(), QStringLiteral(" 9000"));
+        QCOMPARE(g.lower_left_y->text(), QStringLiteral(" 9495"));
+        QCOMPARE(s.BuoyImageX[UpperRight], 7200.0);
+        QCOMPARE(s.BuoyImageX[LowerLeft], 3000.0);
+        QCOMPARE(g.canvas->ops().size(), std::size_t(4 * 5));
+
+        // Clicking again moves the selected mark from where it was.
+        test::placeMark(g, Corner::LowerRight, {610, 640});
+        const std::vector<CanvasOp> last(g.canvas->ops().end() - 5, g.canvas->ops().end());
+        QCOMPARE(last, moveOps({9000, 9495}, {9150, 9600}));
+        QCOMPARE(s.SetupValid, 0.0);
+    }
+
+    void theArrowsNudgeBySinglePixels() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::placeMark(g, Corner::UpperRight, {2, 10});  // x = 30 twips
+        for (int i = 0; i < 3; ++i) g.AdjustLeft->click();
+        QCOMPARE(t->state.mark(Corner::UpperRight), (MarkPosition{-15, 150}));
+        QCOMPARE(g.upper_right_x->text(), QStringLiteral("-15"));
+        QCOMPARE(t->state.BuoyImageX[UpperRight], -15.0);
+        g.AdjustUp->click();
+        g.AdjustUp->click();
+        g.AdjustDown->click();
+        g.AdjustRight->click();
+        QCOMPARE(t->state.mark(Corner::UpperRight), (MarkPosition{0, 135}));
+        QCOMPARE(g.upper_right_x->text(), QStringLiteral(" 0"));
+        QCOMPARE(g.upper_right_y->text(), QStringLiteral(" 135"));
+        const std::vector<CanvasOp> last(g.canvas->ops().end() - 5, g.canvas->ops().end());
+        QCOMPARE(last, moveOps({-15, 135}, {0, 135}));
+        QCOMPARE(g.upper_left_x->text(), QStringLiteral("auto"));  // the others stay
+    }
+
+    void theCrossSizeIsUsedByTheNextMoveOnly() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::placeMark(g, Corner::LowerLeft, {100, 100});
+        const auto drawn = g.canvas->ops();
+        g.Setup_Cross_size->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QCOMPARE(g.Setup_Cross_size->value(), 75);
+        QCOMPARE(g.canvas->ops(), drawn);
+        g.AdjustDown->click();
+        const std::vector<CanvasOp> last(g.canvas->ops().end() - 5, g.canvas->ops().end());
+        QCOMPARE(last, moveOps({1500, 1500}, {1500, 1515}, 180, 75));
+        g.Setup_Cross_size->setValue(200);
+        QCOMPARE(g.Setup_Cross_size->value(), 105);
+    }
+
+    void theLockRefusesWhileABuoyIsNotPlaced() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::placeMark(g, Corner::UpperLeft, {10, 10});
+        test::placeMark(g, Corner::UpperRight, {20, 10});
+        test::placeMark(g, Corner::LowerLeft, {10, 20});
+        g.chkboxGridLock->click();
+        QCOMPARE(t.dialogs.messageTexts(), QStringList{kCannotLock});
+        QVERIFY(t.dialogs.lastMessageRequest()->title.isEmpty());
+        QCOMPARE(t.dialogs.lastMessageRequest()->buttons, MessageButtons::Ok);
+        QVERIFY(!g.chkboxGridLock->isChecked());
+        QVERIFY(g.gridLockedLabel->isHidden());
+
+        // Only the x fields are looked at.
+        g.lower_right_x->setText(QStringLiteral("1"));
+        g.lower_right_y->setText(QStringLiteral("auto"));
+        g.chkboxGridLock->click();
+        QCOMPARE(t.dialogs.messageTexts().size(), 1);
+        QVERIFY(g.chkboxGridLock->isChecked());
+        QVERIFY(!g.gridLockedLabel->isHidden());
+        g.chkboxGridLock->click();
+        QVERIFY(g.gridLockedLabel->isHidden());
+    }
+
+    void theLockedMarksMoveTogether() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::placeMarks(g);
+        const PassState before = t->state;
+        g.chkboxGridLock->click();
+        QVERIFY(t.dialogs.messageTexts().isEmpty());
+
+        test::placeMark(g, Corner::UpperRight, {490, 190});
+        const double dx = 7350 - 7200, dy = 2850 - 3000;
+        const PassState& s = t->state;
+        QCOMPARE(s.mark(Corner::UpperRight), (MarkPosition{7350, 2850}));
+        for (Corner c : {Corner::UpperLeft, Corner::LowerLeft, Corner::LowerRight}) {
+            const MarkPosition was = before.mark(c);
+            QCOMPARE(s.mark(c), (MarkPosition{was.x + dx, was.y + dy}));
+            QCOMPARE(s.BuoyImageX[gateBuoyOf(c)], was.x + dx);
+            QCOMPARE(s.BuoyImageY[gateBuoyOf(c)], was.y + dy);
+        }
+        QCOMPARE(g.lower_left_x->text(), QStringLiteral(" 3150"));
+        QCOMPARE(g.lower_left_y->text(), QStringLiteral(" 9345"));
+
+        g.AdjustRight->click();
+        for (Corner c : kCornerOrder) QCOMPARE(s.mark(c).x, before.mark(c).x + dx + 15);
+    }
+
+    void withTheLockAndNoSelectionOnlyTheArrowsMove() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        for (QLineEdit* x : {g.upper_left_x, g.upper_right_x, g.lower_left_x, g.lower_right_x}) x->setText("0");
+        g.chkboxGridLock->click();
+        QVERIFY(g.chkboxGridLock->isChecked());
+        QTest::mouseClick(g.canvas, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        QVERIFY(g.canvas->ops().empty());
+        g.AdjustUp->click();
+        for (Corner c : kCornerOrder) QCOMPARE(t->state.mark(c), (MarkPosition{0, -15}));
+        QCOMPARE(g.canvas->ops().size(), std::size_t(4 * 5));
+    }
+
+    void withoutLockOrSelectionTheArrowsDoNothing() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        for (QToolButton* arrow : {g.AdjustUp, g.AdjustDown, g.AdjustLeft, g.AdjustRight}) arrow->click();
+        QVERIFY(g.canvas->ops().empty());
+        QCOMPARE(g.upper_left_x->text(), QStringLiteral("auto"));
+    }
+
+    void everyCalibrationFieldEditMakesTheSetupNotValid_data() {
+        QTest::addColumn<int>("field");
+        for (int i = 0; i < kCalibrationFields; ++i) QTest::newRow(QByteArray::number(i).constData()) << i;
+    }
+    void everyCalibrationFieldEditMakesTheSetupNotValid() {
+        QFETCH(int, field);
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::calibrate(g);
+        g.btnAccuracyCheck->click();
+        QVERIFY(!g.AccuracyIndicator[0]->isHidden());
+        QCOMPARE(t->state.SetupValid, 1.0);
+        g.field(CalibrationField(field))->setText(QStringLiteral("12abc"));
+        QCOMPARE(t->state.SetupValid, 0.0);
+        QCOMPARE(g.stateIconName(), QStringLiteral("msgbox03"));
+        QVERIFY(g.btnAccuracyCheck->isHidden());
+        QVERIFY(g.fmAccuracyDisplay->isHidden());
+        QVERIFY(g.fmAccuracyConfig->isHidden());
+        for (QLabel* label : g.AccuracyIndicator) QVERIFY(label->isHidden());
+    }
+
+    void surveyAndJumpFieldsKeepTheirLeadingNumber_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("number and letters") << int(CalibrationField::UrSurveyX) << "12m" << 12.0;
+        QTest::newRow("letters first") << int(CalibrationField::LrSurveyY) << "m12" << 0.0;
+        QTest::newRow("blank and sign") << int(CalibrationField::UlSurveyY) << " -.5" << -0.5;
+        QTest::newRow("lower left") << int(CalibrationField::LlSurveyX) << "2.45" << 2.45;
+    }
+    void surveyAndJumpFieldsKeepTheirLeadingNumber() {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        g.field(CalibrationField(field))->setText(text);
+        const PassState& s = t->state;
+        switch (CalibrationField(field)) {
+            case CalibrationField::UrSurveyX: QCOMPARE(s.BuoySurveyX[UpperRight], value); break;
+            case CalibrationField::LrSurveyY: QCOMPARE(s.BuoySurveyY[LowerRight], value); break;
+            case CalibrationField::UlSurveyY: QCOMPARE(s.BuoySurveyY[UpperLeft], value); break;
+            case CalibrationField::LlSurveyX: QCOMPARE(s.BuoySurveyX[LowerLeft], value); break;
+            default: QFAIL("no such row");
+        }
+    }
+
+    void theJumpFieldsSetBothCopies() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        g.jump_x->setText(QStringLiteral("1.25"));
+        g.jump_y->setText(QStringLiteral("-300 m"));
+        QCOMPARE(t->state.JumpSurveyX, 1.25);
+        QCOMPARE(t->state.StoredJumpSurveyX, 1.25);
+        QCOMPARE(t->state.JumpSurveyY, -300.0);
+        QCOMPARE(t->state.StoredJumpSurveyY, -300.0);
+    }
+
+    void aTypedImagePositionDoesNotMoveTheMark() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::placeMark(g, Corner::UpperLeft, {10, 10});
+        g.upper_left_x->setText(QStringLiteral("4000"));
+        QCOMPARE(t->state.mark(Corner::UpperLeft), (MarkPosition{150, 150}));
+        QCOMPARE(t->state.BuoyImageX[UpperLeft], 150.0);
+    }
+
+    void theCrossSizeLabelDragsItsScrollBarAlong() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        const QPoint label = g.CrossSizeLabel->pos(), bar = g.Setup_Cross_size->pos();
+        const QPoint locked = g.gridLockedLabel->pos();
+        QTest::mousePress(g.CrossSizeLabel, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QVERIFY(g.crossSizeDrag().dragging());
+        QTest::mouseMove(g.CrossSizeLabel, QPoint(25, -5));
+        QTest::mouseRelease(g.CrossSizeLabel, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QVERIFY(!g.crossSizeDrag().dragging());
+        QCOMPARE(g.CrossSizeLabel->pos(), label + QPoint(20, -10));
+        QCOMPARE(g.Setup_Cross_size->pos(), bar + QPoint(20, -10));
+        QCOMPARE(g.gridLockedLabel->pos(), locked);
+
+        // A move without a press does not drag.
+        QTest::mouseMove(g.CrossSizeLabel, QPoint(40, 40));
+        QCOMPARE(g.CrossSizeLabel->pos(), label + QPoint(20, -10));
+        // Once dragged it stays where it was left when the window is laid out again.
+        g.resize(g.size() + QSize(40, 0));
+        QCoreApplication::processEvents();
+        QCOMPARE(g.CrossSizeLabel->pos(), label + QPoint(20, -10));
+    }
+
+    void theLockedLabelDragsAlone() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        g.lockedLabelDrag().MouseDown({3, 3});
+        const QPoint locked = g.gridLockedLabel->pos(), bar = g.Setup_Cross_size->pos();
+        g.lockedLabelDrag().MouseMove({-7, 13});
+        g.lockedLabelDrag().MouseUp();
+        QCOMPARE(g.gridLockedLabel->pos(), locked + QPoint(-10, 10));
+        QCOMPARE(g.Setup_Cross_size->pos(), bar);
+    }
+};
+
+QTEST_MAIN(BuoyPlacementTest)
+#include "buoy_placement_test.moc"
