@@ -1,4 +1,4 @@
-// measure_bench [--frames N] [--size WxH] [--points N] [--dir DIR]
+// measure_bench [--frames N] [--size WxH] [--points N] [--dir DIR] [--stand-in]
 //
 // The time the operator waits between points: from the click on "Record
 // Deviation" to the next measuring frame painted on the measurement screen
@@ -12,26 +12,22 @@
 // every 250 frames) are written once into DIR with the AVI writer and played
 // by the real player.
 //
-// Where the real player and the AVI writer are not part of the build, the
-// recording player stands in and the figures cover the loop and the screen
-// alone.
+// With --stand-in the recording player (no decoding, no paced playing) takes
+// the real player's place, so the figures cover the loop and the screen alone.
 #include "app/form1.h"
 #include "app/session.h"
 #include "core/transform.h"
 #include "frames/fselect.h"
 #include "measure/measure.h"
+#include "platform/avi_writer.h"
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/key_state.h"
 #include "platform/recording_player.h"
 #include "platform/scripted_dialogs.h"
-
-#if __has_include("platform/video_player.h") && __has_include("platform/avi_writer.h")
-#define WAKELINE_BENCH_REAL_PLAYER 1
-#include "platform/avi_writer.h"
 #include "platform/video_player.h"
-#endif
+
 
 #include <QApplication>
 #include <QDir>
@@ -60,6 +56,7 @@ struct Options {
     QSize size{640, 480};
     int points = 60;
     QString dir;
+    bool standIn = false;
 };
 
 void spin(int ms) {
@@ -200,7 +197,6 @@ void report(const char* what, int workMs, const Figures& f) {
                 f.wrongFrames ? ", WRONG FRAMES" : "");
 }
 
-#ifdef WAKELINE_BENCH_REAL_PLAYER
 // Water-like texture, a slow pan and the frame number, so that the inter-frame
 // codec has real motion to encode.
 QImage benchFrame(int n, QSize size, const QImage& texture) {
@@ -253,7 +249,6 @@ QString makeVideo(const QString& dir, AviCodec codec, const Options& o) {
     if (!writer->finish()) qFatal("%s", qPrintable(writer->error()));
     return path;
 }
-#endif
 
 }  // namespace
 
@@ -262,9 +257,18 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Options o;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    const char* usage = "usage: measure_bench [--frames N] [--size WxH] [--points N] [--dir DIR] [--stand-in]\n";
+    for (int i = 1; i < argc; ++i) {
         const char* name = argv[i];
-        const QString value = QString::fromLocal8Bit(argv[i + 1]);
+        if (std::strcmp(name, "--stand-in") == 0) {
+            o.standIn = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+        const QString value = QString::fromLocal8Bit(argv[++i]);
         if (std::strcmp(name, "--frames") == 0) o.frames = value.toInt();
         else if (std::strcmp(name, "--points") == 0) o.points = value.toInt();
         else if (std::strcmp(name, "--dir") == 0) o.dir = value;
@@ -272,18 +276,37 @@ int main(int argc, char** argv) {
             const QStringList wh = value.split('x');
             if (wh.size() == 2) o.size = {wh[0].toInt(), wh[1].toInt()};
         } else {
-            std::fprintf(stderr, "usage: measure_bench [--frames N] [--size WxH] [--points N] [--dir DIR]\n");
+            std::fputs(usage, stderr);
             return 2;
         }
     }
+    if (o.frames < o.points + 40 || o.points < 2 || o.size.isEmpty()) {
+        std::fputs("measure_bench: at least 2 points, 40 frames more than points, and a size\n", stderr);
+        return 2;
+    }
     const int works[] = {0, 300, 1000};
 
-#ifdef WAKELINE_BENCH_REAL_PLAYER
+    if (o.standIn) {
+        std::printf("Record Deviation -> next frame painted, recording player (no decoding): %d points\n", o.points);
+        for (int work : works) {
+            const QSize size = o.size;
+            const int frames = o.frames;
+            const auto makePlayer = [size, frames](QWidget* parent) -> Player* {
+                auto* p = new RecordingPlayer(parent);
+                p->setVideo(frames, size);
+                return p;
+            };
+            report("recording player", work,
+                   measure(makePlayer, QStringLiteral("/bench/pass.avi"), o.frames, o.points, work));
+        }
+        return 0;
+    }
+
     QTemporaryDir scratch;
     if (o.dir.isEmpty()) o.dir = scratch.path();
     QDir().mkpath(o.dir);
-    std::printf("Record Deviation -> next frame painted; %d points over %d frames of %dx%d\n", o.points, o.frames,
-                o.size.width(), o.size.height());
+    std::printf("Record Deviation -> next frame painted; %d points over %d frames of %dx%d at 30 fps\n", o.points,
+                o.frames, o.size.width(), o.size.height());
     const std::pair<AviCodec, const char*> codecs[] = {{AviCodec::Mjpeg, "MJPEG"},
                                                        {AviCodec::Mpeg4, "MPEG-4 part 2, keyframe every 250"}};
     for (const auto& [codec, name] : codecs) {
@@ -296,20 +319,5 @@ int main(int argc, char** argv) {
             report(name, work, measure(makePlayer, video, o.frames, o.points, work));
         }
     }
-#else
-    std::printf("The real player is not part of this build: the recording player stands in, so these figures\n"
-                "cover the loop, the capture and the repaint only. %d points, frames of %dx%d.\n",
-                o.points, o.size.width(), o.size.height());
-    for (int work : works) {
-        const QSize size = o.size;
-        const int frames = o.frames;
-        const auto makePlayer = [size, frames](QWidget* parent) -> Player* {
-            auto* p = new RecordingPlayer(parent);
-            p->setVideo(frames, size);
-            return p;
-        };
-        report("recording player", work, measure(makePlayer, QStringLiteral("/bench/pass.avi"), o.frames, o.points, work));
-    }
-#endif
     return 0;
 }
