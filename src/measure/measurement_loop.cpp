@@ -167,6 +167,8 @@ void MeasurementLoop::showPoint() {
     player->SendMCIString(playCommand(frame, frame, true));
     if (state_ != State::Showing) return;
     if (abortRequested_) return abortMeasurement();
+    // The turns count from 0 each time the point is shown.
+    loopCounts_[static_cast<std::size_t>(point_)] = 0;
     positionWaited_.start();
     pollPosition();
 }

@@ -24,10 +24,11 @@
 //
 // Showing a point for frame F sends "play from F+2 to F wait" then "play from
 // F to F wait" and waits, at most kPositionWaitMs, for the player to report F
-// (PlayerPosition); each poll is a turn, and a record-path sample's turns go
-// into deviation.txt. When the frame does not come the operator chooses
-// between sending it again and aborting. While a point waits for its answer
-// the player is told which frame comes next, so that it can be decoded ahead.
+// (PlayerPosition); each poll is a turn, and the turns of a record-path
+// sample's last showing go into deviation.txt. When the frame does not come
+// the operator chooses between sending it again and aborting. While a point
+// waits for its answer the player is told which frame comes next, so that it
+// can be decoded ahead.
 //
 // The measurement screen stays on screen from the first point to the last;
 // the frame selection window comes back after the last point or an abort.
@@ -67,7 +68,8 @@ public:
     const MeasurementPlan& plan() const { return plan_; }
     // The point being shown or waiting, an index into plan().points.
     int pointIndex() const { return point_; }
-    // The turns waited for the player's position, by point of the plan.
+    // The turns waited for the player's position, by point of the plan
+    // (the last showing of each point).
     const std::vector<std::int16_t>& loopCounts() const { return loopCounts_; }
 
 signals:
