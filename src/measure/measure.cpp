@@ -1,12 +1,415 @@
 #include "measure/measure.h"
 
+#include "app/controls.h"
+#include "app/session.h"
+#include "calibration/grid_setup.h"
+#include "frames/fselect.h"
+#include "measure/measure_marks.h"
+#include "core/number_text.h"
+#include "platform/canvas.h"
+#include "platform/dialogs.h"
+#include "platform/key_state.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
 namespace wl {
+
+namespace {
+
+const QString kInstructions = QStringLiteral(
+    "Use Right and Left Arrow keys to position the line at the center of the boat and then Record Deviation.  "
+    "Use Up and Down arrows to position top of measurement line.");
+const QString kEdgeCaution = QStringLiteral(
+    "Please use caution when using the edge lines.  If the boat is turned or angled, using the edge markers alone "
+    "may lead to inaccurate results.  Be sure the center line is as close as possible to the pylon position.");
+const QString kPause = QStringLiteral("Pause");
+const QString kResume = QStringLiteral("Resume");
+
+constexpr double kMaxAutoSeconds = 65.535;  // the interval is held in milliseconds, 0..65535
+
+bool isArrowKey(const QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+void setCaption(QPushButton* button, const QString& caption) {
+    button->setText(caption);
+    button->setAccessibleName(caption);
+}
+
+QLineEdit* readOnlyField(QWidget* parent, const char* name, const char* label) {
+    QLineEdit* box = makeTextBox(parent, QString::fromLatin1(name), QString::fromLatin1(label));
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+}  // namespace
 
 Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measure"), OnClose::EndProgram) {
     setWindowTitle(QStringLiteral("Measure Boat Path Deviation"));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+
+    picture = named(new PictureCanvas, QStringLiteral("picture"), QStringLiteral("Frame"));
+    picture->setBackgroundColor(QColor(40, 44, 52));
+    picture->resize(picture->sizeHint());
+    pictureArea_ = new QScrollArea(central);
+    pictureArea_->setObjectName(QStringLiteral("pictureArea"));
+    pictureArea_->setWidget(picture);
+    pictureArea_->setFocusPolicy(Qt::NoFocus);
+    pictureArea_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pictureArea_->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(pictureArea_, 1);
+    layout->addWidget(buildPanel(), 0);
+    setCentralWidget(central);
+
+    buildLines();
+    picture->setOverlay([this](std::vector<CanvasOp>& ops) {
+        const int size = crossSize();
+        this->session().state.CrossRadius = 2.0 * size;
+        const std::vector<CanvasOp> marks = measureMarks(this->session().state, size);
+        ops.insert(ops.end(), marks.begin(), marks.end());
+    });
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);  // an even pace while a key is held
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    connectControls();
+
+    // Arrow keys belong to the measuring line: no control of this screen
+    // reacts to them, and with the program's key tracker they stop before
+    // reaching any control while this screen is in front.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    if (auto* tracker = dynamic_cast<ArrowKeyTracker*>(&session.keys()))
+        tracker->setSwallow([this] { return takesArrowKeys(QApplication::focusWidget()); });
+
+    loop_ = std::make_unique<MeasurementLoop>(session, *this);
+
+    // Form load.
+    Timer1->start(50);
+    Timer2->start(500);  // its first tick only stops it while Auto-Advance is off
+    Text1->setText(QStringLiteral(" 0"));
 }
 
-// The measurement loop over the measuring points fills this.
-void Measure::runMeasurementLoop() {}
+Measure::~Measure() {
+    if (auto* tracker = dynamic_cast<ArrowKeyTracker*>(&session().keys())) tracker->setSwallow({});
+}
+
+QWidget* Measure::buildPanel() {
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("panel"));
+    panel->setFixedWidth(330);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(6, 0, 0, 0);
+
+    lblInstructions = makeLabel(panel, QStringLiteral("lblInstructions"), kInstructions);
+    lblInstructions->setWordWrap(true);
+    column->addWidget(lblInstructions);
+
+    auto* fields = new QGridLayout;
+    auto field = [&](QLineEdit*& box, const char* name, const char* label, int row) {
+        box = readOnlyField(panel, name, label);
+        auto* caption = makeLabel(panel, QStringLiteral("lbl") + QString::fromLatin1(name).mid(3),
+                                  QString::fromLatin1(label));
+        caption->setBuddy(box);
+        fields->addWidget(caption, row, 0);
+        fields->addWidget(box, row, 1);
+    };
+    field(txtSample, "txtSample", "Sample Number:", 0);
+    field(txtFrame, "txtFrame", "Frame Number:", 1);
+    field(txtDistance, "txtDistance", "Distance from start:", 2);
+    field(txtDeviation, "txtDeviation", "Deviation from Center:", 3);
+    QFont big = txtDeviation->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    txtDeviation->setFont(big);
+    column->addLayout(fields);
+
+    Command1 = makeButton(panel, QStringLiteral("Command1"), QStringLiteral("Record Deviation"));
+    Command1->setMinimumHeight(40);
+    QFont bold = Command1->font();
+    bold.setBold(true);
+    Command1->setFont(bold);
+    cmdResample = makeButton(panel, QStringLiteral("cmdResample"), QStringLiteral("Resample Frame"));
+    btnAbort = makeButton(panel, QStringLiteral("btnAbort"), QStringLiteral("Abort Measurement"));
+    column->addWidget(Command1);
+    auto* answers = new QHBoxLayout;
+    answers->addWidget(cmdResample);
+    answers->addWidget(btnAbort);
+    column->addLayout(answers);
+
+    auto* autoBox = named(new QGroupBox, QStringLiteral("frameAuto"), QStringLiteral("Auto-Advance"));
+    auto* autoRow = new QHBoxLayout(autoBox);
+    chkAuto = makeCheckBox(autoBox, QStringLiteral("chkAuto"), QStringLiteral("Auto-Advance"));
+    txtAutoTime = makeTextBox(autoBox, QStringLiteral("txtAutoTime"), QStringLiteral("Seconds"), QStringLiteral("0.5"));
+    txtAutoTime->setMaximumWidth(60);
+    auto* seconds = makeLabel(autoBox, QStringLiteral("lblSeconds"), QStringLiteral("Seconds"));
+    seconds->setBuddy(txtAutoTime);
+    btnPause = makeButton(autoBox, QStringLiteral("btnPause"), kPause);
+    autoRow->addWidget(chkAuto);
+    autoRow->addWidget(txtAutoTime);
+    autoRow->addWidget(seconds);
+    autoRow->addStretch(1);
+    autoRow->addWidget(btnPause);
+    column->addWidget(autoBox);
+
+    auto* edgeBox = named(new QGroupBox(QStringLiteral("Boat Edges")), QStringLiteral("frameEdges"),
+                          QStringLiteral("Boat Edges"));
+    auto* edgeGrid = new QGridLayout(edgeBox);
+    chkEdgeOn = makeCheckBox(edgeBox, QStringLiteral("chkEdgeOn"), QStringLiteral("Boat Edge Markers On"));
+    txtBoatWidth = makeTextBox(edgeBox, QStringLiteral("txtBoatWidth"), QStringLiteral("Boat Width in meters"),
+                               QStringLiteral("2.2"));
+    txtBoatWidth->setMaximumWidth(60);
+    auto* width = makeLabel(edgeBox, QStringLiteral("lblBoatWidth"), QStringLiteral("Boat Width in meters"));
+    width->setBuddy(txtBoatWidth);
+    chkThinLine = makeCheckBox(edgeBox, QStringLiteral("chkThinLine"), QStringLiteral("Check for Thin Line"));
+    edgeGrid->addWidget(chkEdgeOn, 0, 0, 1, 2);
+    edgeGrid->addWidget(width, 1, 0);
+    edgeGrid->addWidget(txtBoatWidth, 1, 1);
+    edgeGrid->addWidget(chkThinLine, 2, 0, 1, 2);
+    edgeGrid->setColumnStretch(0, 1);
+    column->addWidget(edgeBox);
+
+    auto group = [panel](const char* objectName, const char* caption) {
+        auto* box = named(new QGroupBox(QString::fromLatin1(caption), panel), QString::fromLatin1(objectName),
+                          QString::fromLatin1(caption));
+        new QVBoxLayout(box);
+        return box;
+    };
+    auto option = [](QGroupBox* box, const char* name, const char* caption) {
+        QRadioButton* o = makeOption(box, QString::fromLatin1(name), QString::fromLatin1(caption));
+        box->layout()->addWidget(o);
+        return o;
+    };
+    QGroupBox* colourBox = group("frameLineColor", "Line Color");
+    optWhite = option(colourBox, "optWhite", "White");
+    optBlack = option(colourBox, "optBlack", "Black");
+    optYellow = option(colourBox, "optYellow", "Yellow");
+    optWhite->setChecked(true);
+    QGroupBox* styleBox = group("frameLineStyle", "Line Style");
+    optSolid = option(styleBox, "optSolid", "Solid");
+    optDash = option(styleBox, "optDash", "Dash");
+    optDot = option(styleBox, "optDot", "Dot");
+    optSolid->setChecked(true);
+    auto* options = new QHBoxLayout;
+    options->addWidget(colourBox);
+    options->addWidget(styleBox);
+    column->addLayout(options);
+
+    Text1 = makeTextBox(panel, QStringLiteral("Text1"), QStringLiteral("Text1"));
+    Text1->hide();
+    column->addStretch(1);
+    return panel;
+}
+
+void Measure::buildLines() {
+    const QColor highlightText = palette().color(QPalette::HighlightedText);
+    const QColor window = palette().color(QPalette::Window);
+    auto line = [this](const char* name, double x1, double y1, double x2, double y2, int width, QColor colour) {
+        CanvasLine* l = picture->addLine(QString::fromLatin1(name));
+        l->setPoints(x1, y1, x2, y2);
+        l->setWidth(width);
+        l->setColor(colour);
+        return l;
+    };
+    // Drawn in this order: the edge markers under the reference line under the measuring pair.
+    left_edge = line("left_edge", 4920, 1080, 4920, 3720, 2, window);
+    right_edge = line("right_edge", 5880, 1080, 5880, 3720, 2, window);
+    left_edge->setVisible(false);
+    right_edge->setVisible(false);
+    lnHorizPos = line("lnHorizPos", 4440, 3120, 6120, 3120, 2, highlightText);
+    lnMeasure = line("lnMeasure", 3720, 720, 3720, 6360, 1, highlightText);
+    lnMeasure1 = line("lnMeasure1", 3735, 720, 3735, 6360, 1, highlightText);
+}
+
+void Measure::connectControls() {
+    connect(Timer1, &QTimer::timeout, this, &Measure::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &Measure::Timer2_Timer);
+    connect(Command1, &QPushButton::clicked, this, &Measure::Command1_Click);
+    connect(cmdResample, &QPushButton::clicked, this, &Measure::cmdResample_Click);
+    connect(btnAbort, &QPushButton::clicked, this, &Measure::btnAbort_Click);
+    connect(btnPause, &QPushButton::clicked, this, &Measure::btnPause_Click);
+    connect(chkEdgeOn, &QCheckBox::clicked, this, &Measure::chkEdgeOn_Click);
+    connect(chkThinLine, &QCheckBox::clicked, this, &Measure::chkThinLine_Click);
+    const std::pair<QRadioButton*, QColor> colours[] = {
+        {optWhite, QColor(255, 255, 255)}, {optBlack, QColor(0, 0, 0)}, {optYellow, QColor(255, 255, 0)}};
+    for (const auto& [option, colour] : colours)
+        connect(option, &QRadioButton::clicked, this, [this, c = colour] { lineColour_Click(c); });
+    const std::pair<QRadioButton*, Qt::PenStyle> styles[] = {
+        {optSolid, Qt::SolidLine}, {optDash, Qt::DashLine}, {optDot, Qt::DotLine}};
+    for (const auto& [option, style] : styles)
+        connect(option, &QRadioButton::clicked, this, [this, s = style] { lineStyle_Click(s); });
+}
+
+// ---------------------------------------------------------------- the loop
+
+void Measure::runMeasurementLoop() { loop_->start(); }
+
+void Measure::Form_Activate() {
+    setPicture(session().frames().capturedFrame());
+    if (chkAuto->isChecked()) {
+        const int interval = autoAdvanceInterval();
+        Timer2->setInterval(interval);
+        // An interval of 0 never fires.
+        if (interval > 0) Timer2->start();
+        else Timer2->stop();
+    }
+    if (session().state.SetupValid != 0) session().state.FocusAfterMove = 1;
+    focusRecord();
+}
+
+void Measure::setPicture(const QImage& image) {
+    const QSize before = picture->picture().size();
+    picture->setPicture(image);
+    picture->resize(picture->sizeHint());
+    if (picture->picture().size() == before) return;
+    // A new frame size: show the whole frame when the screen has room for
+    // it beside the controls, and scroll it otherwise.
+    QSize room(picture->width(), picture->height());
+    if (const QScreen* s = screen()) room = room.boundedTo(s->availableSize() - QSize(400, 80));
+    pictureArea_->setMinimumSize(room);
+    adjustSize();
+}
+
+int Measure::autoAdvanceInterval() {
+    const double seconds = readNumber(txtAutoTime->text().toStdString());
+    double used = seconds;
+    if (seconds < 0) used = 0;
+    if (seconds > kMaxAutoSeconds) used = kMaxAutoSeconds;
+    if (used != seconds) {
+        const QString usedText = QString::fromStdString(plainNumberText(used));
+        session().dialogs().inform(
+            QStringLiteral("Auto-Advance waits from 0 to 65.535 seconds. %1 seconds is outside that range, so %2 "
+                           "is used.%3")
+                .arg(QString::fromStdString(plainNumberText(seconds)), usedText,
+                     used == 0 ? QStringLiteral(" With 0 seconds points are not recorded automatically.") : QString()),
+            MessageIcon::Exclamation);
+        txtAutoTime->setText(usedText);
+    }
+    return static_cast<int>(roundHalfEven(used * 1000));
+}
+
+// ---------------------------------------------------------------- answers
+
+void Measure::answer(std::int16_t result) {
+    session().state.MeasureResult = result;
+    if (loop_->running()) {
+        loop_->answer();
+    } else if (isVisible()) {
+        hide();
+        session().frameSelection().show();
+    }
+}
+
+void Measure::Command1_Click() {
+    session().state.FocusAfterMove = 0;
+    answer(1);
+}
+
+void Measure::cmdResample_Click() { answer(2); }
+void Measure::btnAbort_Click() { answer(3); }
+
+void Measure::Timer2_Timer() {
+    Timer2->stop();
+    if (chkAuto->isChecked()) Command1_Click();
+}
+
+void Measure::btnPause_Click() {
+    if (btnPause->text() == kPause) {
+        setCaption(btnPause, kResume);
+        Timer2->stop();
+    } else {
+        setCaption(btnPause, kPause);
+        if (Timer2->interval() > 0) Timer2->start();
+    }
+}
+
+// ---------------------------------------------------------------- options
+
+void Measure::chkEdgeOn_Click() {
+    if (chkEdgeOn->isChecked()) {
+        session().dialogs().inform(kEdgeCaution);
+        left_edge->setVisible(true);
+        right_edge->setVisible(true);
+    } else {
+        left_edge->setVisible(false);
+        right_edge->setVisible(false);
+    }
+}
+
+void Measure::chkThinLine_Click() {
+    const bool thin = chkThinLine->isChecked();
+    lnMeasure1->setVisible(!thin);
+    left_edge->setWidth(thin ? 1 : 2);
+    right_edge->setWidth(thin ? 1 : 2);
+}
+
+void Measure::lineColour_Click(const QColor& colour) {
+    for (CanvasLine* line : {left_edge, right_edge, lnHorizPos, lnMeasure, lnMeasure1}) line->setColor(colour);
+    focusRecord();
+}
+
+void Measure::lineStyle_Click(Qt::PenStyle style) {
+    lnMeasure->setStyle(style);
+    lnMeasure1->setStyle(style);
+    focusRecord();
+}
+
+void Measure::pointShown() {
+    updateMeasurement();
+    keepMeasuredPointInView();
+}
+
+void Measure::keepMeasuredPointInView() {
+    pictureArea_->ensureVisible(qRound(PictureCanvas::toPixels(lnMeasure->X1())),
+                                qRound(PictureCanvas::toPixels(lnHorizPos->Y1())), 60, 60);
+}
+
+void Measure::focusRecord() { Command1->setFocus(Qt::OtherFocusReason); }
+
+int Measure::crossSize() const {
+    return session().hasGridSetup() ? session().gridSetup().Setup_Cross_size->value() : kDefaultCrossSize;
+}
+
+// ---------------------------------------------------------------- arrow keys
+
+bool Measure::takesArrowKeys(const QObject* target) const {
+    if (!isVisible()) return false;
+    if (isActiveWindow()) return true;
+    const auto* widget = qobject_cast<const QWidget*>(target);
+    return widget && widget->window() == this;
+}
+
+bool Measure::eventFilter(QObject* watched, QEvent* event) {
+    if (isArrowKey(event)) {
+        // The key counts for the tick all the same (the key state is read
+        // separately); the control itself must not act on it.
+        event->accept();
+        return true;
+    }
+    return ScreenWindow::eventFilter(watched, event);
+}
 
 }  // namespace wl

@@ -1,17 +1,142 @@
 #pragma once
-// The measurement screen: the captured frame, the measuring line moved with
-// the arrow keys, the deviation shown and recorded.
+// The measurement screen: the captured frame at its own size, the measuring
+// line moved with the arrow keys, the deviation shown and recorded, the boat
+// edge markers, auto-advance, and the buoy and course marks over the frame.
+//
+//   measure.cpp            the controls, their layout, activation and answers
+//   measure_tick.cpp       the 50 ms tick: the arrow keys, the measured point,
+//                          the deviation text and the edge markers
+//   measure_marks.*        the marks drawn over the frame at every repaint
+//   measurement_loop.*     the loop over the measuring points behind
+//                          "Proceed to Measure"
+//
+// Positions are twips of the frame image, 15 to a screen pixel.
 #include "app/screen_window.h"
+#include "measure/measurement_loop.h"
+
+#include <QString>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QTimer;
 
 namespace wl {
+
+class CanvasLine;
+class PictureCanvas;
 
 class Measure final : public ScreenWindow {
     Q_OBJECT
 public:
     explicit Measure(Session& session);
+    ~Measure() override;
 
+    // --- the frame and its lines ------------------------------------------------
+    PictureCanvas* picture;   // the captured frame, with the marks and the lines
+    CanvasLine* lnMeasure;    // measuring line; its X1 is the measured image x
+    CanvasLine* lnMeasure1;   // its twin, 15 twips to the right
+    CanvasLine* lnHorizPos;   // reference line; its Y1 is the measured image y
+    CanvasLine* left_edge;    // boat edge markers
+    CanvasLine* right_edge;
+
+    // --- fields and answers -------------------------------------------------------
+    QLabel* lblInstructions;
+    QLineEdit* txtSample;     // "Sample Number:"
+    QLineEdit* txtFrame;      // "Frame Number:"
+    QLineEdit* txtDistance;   // "Distance from start:"
+    QLineEdit* txtDeviation;  // "Deviation from Center:"
+    QPushButton* Command1;    // "Record Deviation"
+    QPushButton* cmdResample; // "Resample Frame"
+    QPushButton* btnAbort;    // "Abort Measurement"
+
+    // --- options ---------------------------------------------------------------
+    QCheckBox* chkEdgeOn;     // "Boat Edge Markers On"
+    QLineEdit* txtBoatWidth;  // "Boat Width in meters"
+    QCheckBox* chkThinLine;   // "Check for Thin Line"
+    QCheckBox* chkAuto;       // "Auto-Advance"
+    QLineEdit* txtAutoTime;   // seconds
+    QPushButton* btnPause;    // "Pause" / "Resume"
+    QRadioButton* optWhite;
+    QRadioButton* optBlack;
+    QRadioButton* optYellow;
+    QRadioButton* optSolid;
+    QRadioButton* optDash;
+    QRadioButton* optDot;
+    QLineEdit* Text1;         // spare, " 0"; not shown
+
+    QTimer* Timer1;           // 50 ms: arrow keys, measured point, deviation
+    QTimer* Timer2;           // auto-advance
+
+    // --- the loop -----------------------------------------------------------------
     // "Proceed to Measure" on the frame selection window.
     void runMeasurementLoop();
+    MeasurementLoop& loop() { return *loop_; }
+
+    // --- what the tick measured -----------------------------------------------------
+    // False while the measuring line meets the reference line at a point that
+    // the calibration cannot map to the course (on or beyond the horizon);
+    // txtDeviation is then empty and nothing can be recorded.
+    bool hasMeasuredPoint() const { return measured_; }
+    double measuredCourseY() const { return measuredCourseY_; }
+    // The tick without the keys: the measured point, the deviation text and
+    // the edge markers, for the lines as they stand.
+    void updateMeasurement();
+    // A new point is on the picture: the measured point is brought into view
+    // and measured for the new reference line.
+    void pointShown();
+
+    // The cross size of the marks: the calibration screen's cross size scroll
+    // bar once that screen exists, 90 before.
+    int crossSize() const;
+
+    // The deviation text of a course x: (x - 1.25) rounded to two decimals
+    // (halves toward larger values), as number text: 1.3649 -> " .11", 1.2 -> "-.05".
+    static QString deviationText(double courseX);
+
+    // The auto-advance interval of txtAutoTime in milliseconds, 0..65535. A
+    // value outside 0..65.535 seconds is brought into that range, the box
+    // shows what is used and the operator is told.
+    int autoAdvanceInterval();
+
+    // True while arrow keys must act only on the measuring line: this screen
+    // is shown and is the active window, or the key is aimed at one of its controls.
+    bool takesArrowKeys(const QObject* target) const;
+
+    // --- event handlers -------------------------------------------------------------
+    void Form_Activate();
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void Command1_Click();     // Record Deviation
+    void cmdResample_Click();
+    void btnAbort_Click();
+    void btnPause_Click();
+    void chkEdgeOn_Click();
+    void chkThinLine_Click();
+    void lineColour_Click(const QColor& colour);
+    void lineStyle_Click(Qt::PenStyle style);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildPanel();
+    void buildLines();
+    void connectControls();
+    void answer(std::int16_t result);
+    void focusRecord();
+    void setPicture(const QImage& image);
+    // Scrolls a frame larger than the window so that the measured point shows.
+    void keepMeasuredPointInView();
+
+    QScrollArea* pictureArea_ = nullptr;
+    std::unique_ptr<MeasurementLoop> loop_;
+    bool measured_ = false;
+    double measuredCourseY_ = 0;
 };
 
 }  // namespace wl

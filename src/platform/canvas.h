@@ -41,27 +41,37 @@ public:
     double Y1() const { return y1_; }
     double X2() const { return x2_; }
     double Y2() const { return y2_; }
-    void setX1(double v) { x1_ = v; emit changed(); }
-    void setY1(double v) { y1_ = v; emit changed(); }
-    void setX2(double v) { x2_ = v; emit changed(); }
-    void setY2(double v) { y2_ = v; emit changed(); }
+    // Each setter emits changed() only when the value changes, so a timer
+    // that sets a line to where it already is causes no repaint.
+    void setX1(double v) { set(x1_, v); }
+    void setY1(double v) { set(y1_, v); }
+    void setX2(double v) { set(x2_, v); }
+    void setY2(double v) { set(y2_, v); }
     void setPoints(double x1, double y1, double x2, double y2) {
+        if (x1_ == x1 && y1_ == y1 && x2_ == x2 && y2_ == y2) return;
         x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
         emit changed();
     }
     QColor color() const { return color_; }
-    void setColor(QColor c) { color_ = c; emit changed(); }
+    void setColor(QColor c) { set(color_, c); }
     int width() const { return width_; }
-    void setWidth(int w) { width_ = w; emit changed(); }
+    void setWidth(int w) { set(width_, w); }
     Qt::PenStyle style() const { return style_; }
-    void setStyle(Qt::PenStyle s) { style_ = s; emit changed(); }
+    void setStyle(Qt::PenStyle s) { set(style_, s); }
     bool isVisible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; emit changed(); }
+    void setVisible(bool v) { set(visible_, v); }
 
 signals:
     void changed();
 
 private:
+    template <typename T>
+    void set(T& member, const T& value) {
+        if (member == value) return;
+        member = value;
+        emit changed();
+    }
+
     double x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
     QColor color_ = Qt::white;
     int width_ = 1;

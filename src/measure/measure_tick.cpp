@@ -1,0 +1,101 @@
+// The 50 ms tick of the measurement screen. While an arrow key is held (or was
+// pressed since the last tick) the measuring pair moves one step per tick:
+// 15 twips (one screen pixel) left or right, 45 twips up or down for its top
+// end, which stays between 720 and 6000. Then the point where the measuring
+// line meets the reference line is mapped to the course, its deviation from
+// the centre line (course x 1.25) is shown to two decimals, and with a valid
+// calibration the boat edge markers are put half a boat width to each side.
+#include "app/session.h"
+#include "core/number_text.h"
+#include "core/transform.h"
+#include "measure/measure.h"
+#include "platform/canvas.h"
+#include "platform/key_state.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace wl {
+
+namespace {
+constexpr double kStepX = 15;   // twips: one screen pixel
+constexpr double kStepY = 45;
+constexpr double kHighestTop = 720;
+constexpr double kLowestTop = 6000;
+}  // namespace
+
+QString Measure::deviationText(double courseX) {
+    return QString::fromStdString(numberText(roundTo(courseX - 1.25, 2)));
+}
+
+void Measure::Timer1_Timer() {
+    KeyState& keys = session().keys();
+    const bool focusBack = session().state.FocusAfterMove != 0;
+    auto moveX = [this](double dx) {
+        lnMeasure->setX1(lnMeasure->X1() + dx);
+        lnMeasure->setX2(lnMeasure->X2() + dx);
+        lnMeasure1->setX1(lnMeasure1->X1() + dx);
+        lnMeasure1->setX2(lnMeasure1->X2() + dx);
+    };
+    auto moveTop = [this](double dy) {
+        lnMeasure->setY1(lnMeasure->Y1() + dy);
+        lnMeasure1->setY1(lnMeasure1->Y1() + dy);
+    };
+    bool moved = false;
+    auto afterMove = [&] {
+        moved = true;
+        if (focusBack) Command1->setFocus(Qt::OtherFocusReason);
+    };
+
+    if (keys.poll(ArrowKey::Left)) {
+        moveX(-kStepX);
+        afterMove();
+    }
+    if (keys.poll(ArrowKey::Up)) {
+        if (lnMeasure->Y1() > kHighestTop) moveTop(-kStepY);
+        afterMove();
+    }
+    if (keys.poll(ArrowKey::Right)) {
+        moveX(kStepX);
+        afterMove();
+    }
+    if (keys.poll(ArrowKey::Down)) {
+        if (lnMeasure->Y1() < kLowestTop) moveTop(kStepY);
+        afterMove();
+    }
+    updateMeasurement();
+    if (moved) keepMeasuredPointInView();
+}
+
+void Measure::updateMeasurement() {
+    PassState& s = session().state;
+    s.ImageX = lnMeasure->X1();
+    s.ImageY = lnHorizPos->Y1();
+    measured_ = ImageToCourse(s);
+    if (!measured_) {
+        // The lines meet on or beyond the horizon of the water plane: there
+        // is no course position, so no deviation to show or record.
+        txtDeviation->clear();
+        return;
+    }
+    measuredCourseY_ = s.CourseY;
+    txtDeviation->setText(deviationText(s.CourseX));
+
+    if (s.SetupValid == 0) return;
+    // The edge markers stand at the course y of the measured point, half a
+    // boat width to each side; the width is read for each side.
+    s.CourseX = s.CourseX - readNumber(txtBoatWidth->text().toStdString()) / 2;
+    if (CourseToImage(s)) {
+        left_edge->setX1(s.ImageX);
+        left_edge->setX2(s.ImageX);
+    }
+    left_edge->setY2(lnHorizPos->Y1());
+    s.CourseX = s.CourseX + readNumber(txtBoatWidth->text().toStdString());
+    if (CourseToImage(s)) {
+        right_edge->setX1(s.ImageX);
+        right_edge->setX2(s.ImageX);
+    }
+    right_edge->setY2(lnHorizPos->Y1());
+}
+
+}  // namespace wl

@@ -1,0 +1,38 @@
+#pragma once
+// A calibration for the measurement tests: marks of a square-on view of the
+// course, 1024 twips per metre across and 16 along, the far gate 1600 twips
+// from the top. These marks solve to exact binary coefficients, so nominal
+// positions map to the picture and back without rounding and band edges such
+// as 47 m are hit exactly:
+//
+//   course x = 4 - X / 1024        course y = 100 - Y / 16
+//   the centre line (x = 1.25) is at X = 2816; distance d lies at Y = 1600 + 16 d.
+#include "core/pass_state.h"
+#include "core/transform.h"
+
+#include <QtGlobal>
+
+namespace wl::test {
+
+inline constexpr double kCentreX = 2816;
+
+inline void calibrateExactly(PassState& s) {
+    auto mark = [&](GateBuoy k, Corner c, double X, double Y, double x, double y) {
+        s.BuoyImageX[k] = X;
+        s.BuoyImageY[k] = Y;
+        s.BuoySurveyX[k] = x;
+        s.BuoySurveyY[k] = y;
+        s.mark(c) = {X, Y};
+    };
+    mark(UpperRight, Corner::UpperRight, 4096, 1600, 0, 0);
+    mark(LowerRight, Corner::LowerRight, 4096, 5744, 0, -259);
+    mark(UpperLeft, Corner::UpperLeft, 1536, 1600, 2.5, 0);
+    mark(LowerLeft, Corner::LowerLeft, 1536, 5744, 2.5, -259);
+    if (!SolveTransform(s).solved()) qFatal("the test calibration does not solve");
+    s.SetupValid = 1;
+}
+
+// The image point of a course point under that calibration, worked out by hand.
+inline PlanePoint exactImageOf(double courseX, double courseY) { return {(4 - courseX) * 1024, (100 - courseY) * 16}; }
+
+}  // namespace wl::test

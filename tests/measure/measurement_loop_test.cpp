@@ -1,0 +1,690 @@
+// Whole measurements behind "Proceed to Measure", driven through the screens'
+// controls with the recording player (whose frames are flat colours that tell
+// their frame number) and a calibration solved from four marks: the start
+// checks and refusals, both schemes, resample, abort, auto-advance, the wait
+// for the player's position and the files, byte for byte.
+#include "app/form1.h"
+#include "core/number_text.h"
+#include "core/text_file.h"
+#include "core/transform.h"
+#include "frames/fselect.h"
+#include "measure/measure.h"
+#include "platform/canvas.h"
+#include "exact_calibration.h"
+#include "test_session.h"
+#include "test_videos.h"
+#include "platform/video_player.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace wl;
+using State = MeasurementLoop::State;
+
+namespace {
+
+const QString kVideo = QStringLiteral("/passes/pass12.avi");
+const QString kSetupNotOk =
+    QStringLiteral("The setup must be OK to proceed.  Return to the setup screen and create a valid setup");
+const QString kFramesNotSet = QStringLiteral("Starting and Ending Frames must be set to measure");
+const QString kComplete = QStringLiteral("Measurement Complete - See Results on Results Screen");
+
+QByteArray expectedFile(const QString& name) {
+    QFile f(QStringLiteral(WAKELINE_TEST_DATA "/") + name);
+    if (!f.open(QIODevice::ReadOnly)) qFatal("missing test data %s", qPrintable(name));
+    return f.readAll();
+}
+
+using test::calibrateExactly;
+using test::kCentreX;
+
+struct Sample {
+    double frame, distance;
+};
+
+// The frame selection window with a video, a valid calibration and both
+// frame limits set, as the operator leaves it before "Proceed to Measure".
+class Pass {
+public:
+    explicit Pass(int videoFrames = 1500) {
+        t.player().setVideo(videoFrames, QSize(320, 240));
+        t->form1().txtCapturedFiles->setText(kVideo);
+        t->form1().show();
+        t->form1().Command1->click();
+        frames = &t->frameSelection();
+        m = &t->measure();
+        m->Timer1->stop();  // the line is moved tick by tick below
+        calibrateExactly(t->state);
+        selectFrames(QStringLiteral(" 200"), QStringLiteral(" 400"));
+        t.dialogs.clearCalls();
+        player().commands.clear();
+    }
+
+    RecordingPlayer& player() { return t.player(); }
+    PassState& state() { return t->state; }
+    MeasurementLoop& loop() { return m->loop(); }
+
+    void selectFrames(const QString& start, const QString& end) {
+        frames->Text1->setText(start);
+        frames->btnSelectStart->click();
+        frames->Text1->setText(end);
+        frames->btnSelectLast->click();
+    }
+    // The record-path samples, in place of the plan the frame selection built.
+    void setSamples(const std::vector<Sample>& samples) {
+        state().SampleCount = static_cast<double>(samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            state().SampleFrame[static_cast<long long>(i) + 1] = samples[i].frame;
+            state().SampleDistance[static_cast<long long>(i) + 1] = samples[i].distance;
+        }
+    }
+
+    void proceed() { frames->btnGoToMeasure->click(); }
+    bool waitForPoint(int index) {
+        return QTest::qWaitFor([&] { return loop().state() == State::Waiting && loop().pointIndex() == index; }, 3000);
+    }
+    bool waitForEnd(int ms = 5000) {
+        return QTest::qWaitFor([&] { return !loop().running(); }, ms);
+    }
+    // The frame that the measurement screen shows.
+    int shownFrame() const { return RecordingPlayer::frameOf(m->picture->picture().pixel(0, 0)); }
+    // Moves the measuring line by `steps` pixels (negative: left), one tick each.
+    void moveLine(int steps) {
+        for (int i = 0; i < std::abs(steps); ++i) {
+            t.keys.tap(steps < 0 ? ArrowKey::Left : ArrowKey::Right);
+            m->Timer1_Timer();
+        }
+    }
+    // Records the points with the line moved by these steps before each.
+    void recordAll(const std::vector<int>& moves) {
+        for (std::size_t j = 0; j < moves.size(); ++j) {
+            QVERIFY2(waitForPoint(static_cast<int>(j)), qPrintable(QStringLiteral("point %1 never shown").arg(j)));
+            moveLine(moves[j]);
+            m->Command1->click();
+        }
+    }
+    QStringList showCommands(double frame) const {
+        const QString f = QString::fromStdString(numberText(frame));
+        const QString f2 = QString::fromStdString(numberText(frame + 2));
+        return {QStringLiteral("play from ") + f2 + QStringLiteral(" to ") + f + QStringLiteral(" wait"),
+                QStringLiteral("play from ") + f + QStringLiteral(" to ") + f + QStringLiteral(" wait")};
+    }
+    QStringList showCommands(const std::vector<double>& frames) const {
+        QStringList all;
+        for (double f : frames) all += showCommands(f);
+        return all;
+    }
+    bool sameFile(const QString& name, const QByteArray& expected) {
+        QString difference;
+        const bool same = test::sameBytes(t.readFile(name), expected, &difference);
+        if (!same) qWarning("%s", qPrintable(difference));
+        return same;
+    }
+
+    test::TestSession t;
+    fSelect* frames = nullptr;
+    Measure* m = nullptr;
+};
+
+const std::vector<Sample> kSevenSamples{{210, 20}, {240, 60}, {270, 100}, {300, 140},
+                                        {330, 180}, {360, 220}, {390, 250}};
+
+}  // namespace
+
+class MeasurementLoopTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theTestCalibrationIsExact() {
+        PassState s;
+        calibrateExactly(s);
+        const double expected[] = {4, -1.0 / 1024, 0, 0, 0, 100, 0, -1.0 / 16};
+        for (int i = 1; i <= 8; ++i) QCOMPARE(s.TransformCoefficients[i], expected[i - 1]);
+    }
+
+    void startChecksComeFirstAndChangeNothing_data() {
+        QTest::addColumn<bool>("setupValid");
+        QTest::addColumn<QString>("startFrame");
+        QTest::addColumn<QString>("endFrame");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no valid setup, frames missing too") << false << "" << "" << kSetupNotOk;
+        QTest::newRow("no valid setup") << false << " 200" << " 400" << kSetupNotOk;
+        QTest::newRow("no starting frame") << true << "" << " 400" << kFramesNotSet;
+        QTest::newRow("no ending frame") << true << " 200" << "" << kFramesNotSet;
+    }
+    void startChecksComeFirstAndChangeNothing() {
+        QFETCH(bool, setupValid);
+        QFETCH(QString, startFrame);
+        QFETCH(QString, endFrame);
+        QFETCH(QString, message);
+        Pass p;
+        p.state().SetupValid = setupValid ? 1 : 0;
+        p.state().MeasurementDone = 1;
+        p.frames->txtStartFrame->setText(startFrame);
+        p.frames->txtLastFrame->setText(endFrame);
+        p.proceed();
+        QTest::qWait(20);
+        QCOMPARE(p.t.dialogs.messageTexts(), QStringList{message});
+        QCOMPARE(p.t.dialogs.lastMessageRequest()->buttons, MessageButtons::Ok);
+        QVERIFY(p.t.dialogs.lastMessageRequest()->title.isEmpty());
+        QCOMPARE(p.loop().state(), State::Idle);
+        QVERIFY(p.player().commands.isEmpty());
+        QCOMPARE(p.state().MeasurementDone, 1.0);
+        QVERIFY(!p.m->isVisible());
+        QVERIFY(p.frames->isVisible());
+    }
+
+    void whatTheTablesCannotHoldIsRefusedBeforeTheLoopStarts_data() {
+        QTest::addColumn<int>("the_case");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("1501 samples") << 0 << "at most 1500";
+        QTest::newRow("60 samples for buoy 1") << 1 << "Buoy 1 would get 60 samples";
+        QTest::newRow("every frame past 1500") << 2 << "frames 0 to 1500 only";
+        QTest::newRow("a sample past the video's end") << 3 << "Frame 1200 is not in the video, which has frames 1 to 1000";
+        QTest::newRow("a point the calibration cannot place") << 4 << "cannot place the course point 1.25, -20";
+    }
+    void whatTheTablesCannotHoldIsRefusedBeforeTheLoopStarts() {
+        QFETCH(int, the_case);
+        QFETCH(QString, words);
+        Pass p(the_case == 3 ? 1000 : 1500);
+        p.state().MeasurementDone = 1;
+        p.state().BuoySampleCount[2] = 7;  // an earlier measurement's tables stay as they are
+        switch (the_case) {
+            case 0: p.state().SampleCount = 1501; break;
+            case 1: p.setSamples(std::vector<Sample>(60, Sample{210, 20})); break;
+            case 2:
+                p.t->form1().optAllFrames->click();
+                p.frames->txtLastFrame->setText(QStringLiteral(" 1600"));
+                break;
+            case 3: p.setSamples({{210, 20}, {1200, 200}}); break;
+            case 4:
+                p.setSamples({{210, 20}});
+                // A view whose horizon is exactly the course line y = -20:
+                // W = c2 c8 + y (-c2 c5) = 0 there.
+                p.state().TransformCoefficients[5] = -0.0625 / -20.0;
+                break;
+        }
+        p.proceed();
+        QTest::qWait(20);
+        QCOMPARE(p.t.dialogs.messageTexts().size(), 1);
+        QVERIFY2(p.t.dialogs.lastMessage().contains(words),
+                 qPrintable(p.t.dialogs.lastMessage()));
+        QCOMPARE(p.loop().state(), State::Idle);
+        QVERIFY(p.player().commands.isEmpty());
+        QCOMPARE(p.state().MeasurementDone, 1.0);
+        QCOMPARE(p.state().BuoySampleCount[2], 7.0);
+        QVERIFY(!p.m->isVisible());
+    }
+
+    void shortRecordPathShowsEverySecondSampleAndWritesDeviationTxt() {
+        Pass p;
+        p.setSamples(kSevenSamples);
+        p.t->form1().optShortRecord->click();
+        p.proceed();
+
+        QVERIFY(p.waitForPoint(0));
+        QCOMPARE(p.player().commands, p.showCommands(210));
+        QCOMPARE(p.shownFrame(), 210);
+        QVERIFY(p.m->isVisible());
+        QVERIFY(!p.frames->isVisible());
+        QCOMPARE(p.m->txtSample->text(), QStringLiteral(" 1"));
+        QCOMPARE(p.m->txtFrame->text(), QStringLiteral(" 210"));
+        QCOMPARE(p.m->txtDistance->text(), QStringLiteral(" 20"));
+        QCOMPARE(p.state().MeasureResult, std::int16_t{0});
+        QCOMPARE(p.state().MeasurementDone, 0.0);
+        // The measuring pair starts on the centre line; the reference line
+        // crosses it at the sample's nominal position, 200 twips each side.
+        QCOMPARE(p.m->lnMeasure->X1(), kCentreX);
+        QCOMPARE(p.m->lnMeasure1->X1(), kCentreX + 15);
+        QCOMPARE(p.m->lnHorizPos->Y1(), 1600 + 16 * 20.0);
+        QCOMPARE(p.m->lnHorizPos->X1(), kCentreX - 200);
+        QCOMPARE(p.m->lnHorizPos->X2(), kCentreX + 200);
+        QCOMPARE(p.m->txtDeviation->text(), QStringLiteral(" 0"));
+        // The next point's frame is being decoded while the operator works.
+        QCOMPARE(p.player().prefetched, QList<int>{270});
+
+        const std::vector<int> moves{0, 1, -8, 0};
+        const std::vector<double> shown{210, 270, 330, 390};
+        for (std::size_t j = 0; j < moves.size(); ++j) {
+            QVERIFY(p.waitForPoint(static_cast<int>(j)));
+            QCOMPARE(p.shownFrame(), static_cast<int>(shown[j]));
+            QCOMPARE(p.m->txtSample->text(), QString::fromStdString(numberText(2 * j + 1)));
+            p.moveLine(moves[j]);
+            p.m->Command1->click();
+        }
+        QVERIFY(p.waitForEnd());
+        QCOMPARE(p.loop().state(), State::Done);
+        QCOMPARE(p.player().commands, p.showCommands(shown));
+        QCOMPARE(p.player().prefetched, (QList<int>{270, 330, 390}));
+        QCOMPARE(p.t.dialogs.messageTexts(), QStringList{kComplete});
+        QCOMPARE(p.state().MeasurementDone, 1.0);
+        QCOMPARE(p.state().FrameStep, std::int16_t{2});
+        QVERIFY(!p.m->chkAuto->isChecked());
+        QVERIFY(!p.m->isVisible());
+        QVERIFY(p.frames->isVisible());
+        QCOMPARE(p.state().Deviation[3], -0.01);
+        QCOMPARE(p.state().Deviation[2], 0.0);  // not visited
+        QVERIFY(p.sameFile("deviation.txt", expectedFile("measure_deviation_short_record_path.txt")));
+        QVERIFY(!QFile::exists(p.t.path("boatpath.txt")));
+    }
+
+    void fullRecordPathPutsSamplesIntoBuoysByTheirBands() {
+        Pass p;
+        // Boat positions 3 (no band: buoy 0), 20 and 47 (band 1), 47.5 (a gap:
+        // keeps buoy 1), 48 (band 2), 100 (band 3), 255 (past the last band: keeps 3).
+        p.setSamples({{205, 3}, {215, 20}, {225, 47}, {235, 47.5}, {245, 48}, {255, 100}, {265, 255}});
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        // Moving the top of the line changes nothing that is measured.
+        p.t.keys.tap(ArrowKey::Down);
+        p.m->Timer1_Timer();
+        QCOMPARE(p.m->lnMeasure->Y1(), 765.0);
+        QCOMPARE(p.m->txtDeviation->text(), QStringLiteral(" 0"));
+        p.m->Command1->click();
+        // Point 1 onwards, with the moves that give the deviations of the file.
+        const std::vector<int> moves{-4, 0, 10, -6, -6, 0};
+        for (std::size_t j = 0; j < moves.size(); ++j) {
+            QVERIFY(p.waitForPoint(static_cast<int>(j) + 1));
+            p.moveLine(moves[j]);
+            p.m->Command1->click();
+        }
+        QVERIFY(p.waitForEnd());
+        QCOMPARE(p.state().FrameStep, std::int16_t{1});
+        QCOMPARE(p.state().BuoySampleCount[0], 1.0);
+        QCOMPARE(p.state().BuoySampleCount[1], 3.0);
+        QCOMPARE(p.state().BuoySampleCount[2], 1.0);
+        QCOMPARE(p.state().BuoySampleCount[3], 2.0);
+        QCOMPARE(p.state().BuoyPosition[1][2], 47.0);
+        QCOMPARE(p.state().BuoyPosition[1][3], 47.5);
+        QCOMPARE(p.state().CurrentBuoy, std::int16_t{3});
+        QVERIFY(p.sameFile("deviation.txt", expectedFile("measure_deviation_buoy_bands.txt")));
+    }
+
+    void goingAwayReversesTheBands() {
+        Pass p;
+        p.t->form1().optAway->click();
+        // Boat positions |d - 259|: 254 (no band: buoy 0), 159 (band 4: buoy 3),
+        // 59 (band 2: buoy 5), 47.5 (a gap: keeps 5), 47 (band 1: buoy 6), 19 (band 1: buoy 6).
+        p.setSamples({{210, 5}, {220, 100}, {230, 200}, {240, 211.5}, {250, 212}, {260, 240}});
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        QCOMPARE(p.m->lnHorizPos->Y1(), 1600 + 16 * (259 - 5.0));
+        p.recordAll({0, 0, 0, 0, 0, 0});
+        QVERIFY(p.waitForEnd());
+        const double counts[] = {1, 0, 0, 1, 0, 2, 2};
+        for (int b = 0; b <= 6; ++b) QCOMPARE(p.state().BuoySampleCount[b], counts[b]);
+        QCOMPARE(p.state().BuoyPosition[5][1], 59.0);
+        QCOMPARE(p.state().BuoyPosition[5][2], 47.5);
+        QCOMPARE(p.state().BuoyPosition[6][1], 47.0);
+        QCOMPARE(p.state().BuoyPosition[6][2], 19.0);
+    }
+
+    void everyFrameWithStepTwoAppendsItsSummaryToBoatpathTxt() {
+        Pass p;
+        QFile earlier(p.t.path("boatpath.txt"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier pass\r\n");
+        earlier.close();
+        p.t->form1().optAllFrames->click();
+        p.t->form1().frameIntervalOptions[1]->click();  // "2"
+        p.selectFrames(QStringLiteral(" 100"), QStringLiteral(" 210"));
+        p.proceed();
+
+        std::vector<double> frames;
+        for (int f = 100; f <= 210; f += 2) frames.push_back(f);
+        QCOMPARE(frames.size(), std::size_t{56});
+        for (std::size_t j = 0; j < frames.size(); ++j) {
+            QVERIFY(p.waitForPoint(static_cast<int>(j)));
+            const int f = static_cast<int>(frames[j]);
+            QCOMPARE(p.shownFrame(), f);
+            QCOMPARE(p.m->txtSample->text(), QString::fromStdString(numberText(static_cast<double>(j) + 1)));
+            if (f == 100) QCOMPARE(p.m->txtDistance->text(), QStringLiteral(" 0"));
+            if (f == 102) QCOMPARE(p.m->txtDistance->text(), QStringLiteral(" 4.7"));  // 2 / 111 * 259
+            // .06 from frame 110, -.09 from 150, .09 from 200: the largest
+            // |deviation| is first reached at 150.
+            p.moveLine(f == 110 ? -4 : f == 150 ? 10 : f == 200 ? -12 : 0);
+            p.m->Command1->click();
+        }
+        QVERIFY(p.waitForEnd());
+        QCOMPARE(p.player().commands, p.showCommands(frames));
+        QCOMPARE(p.state().StartFrame, std::int16_t{100});
+        QCOMPARE(p.state().EndFrame, std::int16_t{210});
+        QCOMPARE(p.state().FrameStep, std::int16_t{2});
+        QCOMPARE(p.state().FramesMeasured, std::int16_t{56});
+        QCOMPARE(p.state().MaxDeviationFrame, std::int16_t{150});
+        QCOMPARE(p.state().Deviation[110], 0.06);
+        QCOMPARE(p.state().Deviation[198], -0.09);
+        QCOMPARE(p.state().MeasurementDone, 1.0);
+        QCOMPARE(p.t.dialogs.messageTexts(), QStringList{kComplete});
+        QVERIFY(p.sameFile("boatpath.txt", "earlier pass\r\n" + expectedFile("measure_boatpath_step2.txt")));
+        QVERIFY(!QFile::exists(p.t.path("deviation.txt")));
+    }
+
+    void resampleShowsTheSameFrameAgainAndStoresNothing() {
+        Pass p;
+        p.setSamples({{210, 20}, {240, 60}, {270, 100}});
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        p.m->Command1->click();
+        QVERIFY(p.waitForPoint(1));
+        p.moveLine(-4);
+        p.player().commands.clear();
+        p.m->cmdResample->click();
+        QTest::qWait(20);
+        QVERIFY(p.waitForPoint(1));
+        QCOMPARE(p.player().commands, p.showCommands(240));
+        QCOMPARE(p.shownFrame(), 240);
+        QCOMPARE(p.m->txtSample->text(), QStringLiteral(" 2"));
+        QCOMPARE(p.state().BuoySampleCount[1], 1.0);
+        QCOMPARE(p.state().BuoySampleCount[2], 0.0);
+        // The line stays where the operator put it.
+        QCOMPARE(p.m->lnMeasure->X1(), kCentreX - 60);
+        p.m->Command1->click();
+        QVERIFY(p.waitForPoint(2));
+        p.m->Command1->click();
+        QVERIFY(p.waitForEnd());
+        QCOMPARE(p.state().BuoySampleCount[2], 1.0);
+        QCOMPARE(p.state().BuoyDeviation[2][1], 0.06);
+        QCOMPARE(p.state().MeasurementDone, 1.0);
+    }
+
+    void abortAfterSeveralPointsWritesNothingAndLeavesTheMeasurementUndone() {
+        Pass p;
+        QFile old(p.t.path("deviation.txt"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an earlier measurement\r\n");
+        old.close();
+        p.state().MeasurementDone = 1;
+        p.setSamples(kSevenSamples);
+        p.proceed();
+        p.recordAll({0, -2, -2});
+        QVERIFY(p.waitForPoint(3));
+        const auto commands = p.player().commands;
+        p.m->btnAbort->click();
+        QCOMPARE(p.loop().state(), State::Idle);
+        QTest::qWait(50);
+        QCOMPARE(p.player().commands, commands);
+        QCOMPARE(p.state().MeasurementDone, 0.0);
+        QVERIFY(p.t.dialogs.messageTexts().isEmpty());
+        QVERIFY(!p.m->isVisible());
+        QVERIFY(p.frames->isVisible());
+        QCOMPARE(p.t.readFile("deviation.txt"), QByteArray("an earlier measurement\r\n"));
+        // The three recorded samples are in the tables, the fourth is not.
+        QCOMPARE(p.state().BuoySampleCount[1] + p.state().BuoySampleCount[2] + p.state().BuoySampleCount[3], 3.0);
+        QCOMPARE(p.state().Deviation[4], 0.0);
+
+        // A new measurement starts from the beginning.
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        QCOMPARE(p.m->txtSample->text(), QStringLiteral(" 1"));
+        QCOMPARE(p.state().BuoySampleCount[1], 0.0);
+    }
+
+    void autoAdvanceRecordsEveryPointAfterItsSeconds() {
+        Pass p;
+        p.setSamples(kSevenSamples);
+        p.m->chkAuto->click();
+        p.m->txtAutoTime->setText(QStringLiteral("0.02"));
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        QCOMPARE(p.m->Timer2->interval(), 20);
+        QVERIFY(p.waitForEnd());
+        QCOMPARE(p.loop().state(), State::Done);
+        QCOMPARE(p.player().commands.size(), 14);
+        for (int b = 1; b <= 6; ++b) QVERIFY(p.state().BuoySampleCount[b] >= 1);
+        QCOMPARE(p.state().MeasurementDone, 1.0);
+        QVERIFY(!p.m->chkAuto->isChecked());
+        QVERIFY(!p.m->Timer2->isActive());
+    }
+
+    void pauseHoldsAutoAdvanceUntilResume() {
+        Pass p;
+        p.setSamples(kSevenSamples);
+        p.m->chkAuto->click();
+        p.m->txtAutoTime->setText(QStringLiteral("0.05"));
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        p.m->btnPause->click();
+        QCOMPARE(p.m->btnPause->text(), QStringLiteral("Resume"));
+        QTest::qWait(200);
+        QCOMPARE(p.loop().pointIndex(), 0);
+        p.m->btnPause->click();
+        QCOMPARE(p.m->btnPause->text(), QStringLiteral("Pause"));
+        QVERIFY(p.waitForPoint(1));
+        // Each new point starts the timer again, whatever the caption says.
+        p.m->btnPause->click();
+        p.m->Command1->click();
+        QVERIFY(p.waitForPoint(2));
+        QVERIFY(p.m->Timer2->isActive());
+        p.m->btnAbort->click();
+    }
+
+    void autoAdvanceSecondsOutsideTheRangeAreBroughtIntoIt() {
+        Pass p;
+        p.setSamples(kSevenSamples);
+        p.m->chkAuto->click();
+        p.m->txtAutoTime->setText(QStringLiteral("70"));
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        QCOMPARE(p.m->txtAutoTime->text(), QStringLiteral("65.535"));
+        QCOMPARE(p.m->Timer2->interval(), 65535);
+        QVERIFY(p.t.dialogs.lastMessage().contains(QStringLiteral("70 seconds is outside that range, so 65.535 is used")));
+        p.m->txtAutoTime->setText(QStringLiteral("-3"));
+        p.m->Command1->click();
+        QVERIFY(p.waitForPoint(1));
+        QCOMPARE(p.m->txtAutoTime->text(), QStringLiteral("0"));
+        QVERIFY(!p.m->Timer2->isActive());  // 0 never fires
+        QVERIFY(p.t.dialogs.lastMessage().contains(QStringLiteral("not recorded automatically")));
+        p.m->btnAbort->click();
+    }
+
+    void aPlayerThatNeverShowsTheFrameLeadsToRetryOrAbort() {
+        Pass p;
+        p.setSamples(kSevenSamples);
+        // The position notifications no longer reach the pass state.
+        QObject::disconnect(&p.player(), &Player::PositionChange, p.frames, nullptr);
+        p.state().PlayerPosition = 0;
+        p.state().MeasurementDone = 1;
+        p.t.dialogs.answerMessage(MessageAnswer::Retry).answerMessage(MessageAnswer::Cancel);
+        QElapsedTimer clock;
+        clock.start();
+        p.proceed();
+        QVERIFY(p.waitForEnd(10000));
+        QVERIFY(clock.elapsed() >= 2 * MeasurementLoop::kPositionWaitMs);
+        QCOMPARE(p.loop().state(), State::Idle);
+        const QString question = QStringLiteral(
+            "The video player has not shown frame 210 after 2 seconds.\n\n"
+            "Choose Retry to ask the player for the frame again, or Cancel to abort the measurement.");
+        QCOMPARE(p.t.dialogs.messageTexts(), (QStringList{question, question}));
+        QCOMPARE(p.t.dialogs.lastMessageRequest()->buttons, MessageButtons::RetryCancel);
+        QCOMPARE(p.player().commands, p.showCommands(std::vector<double>{210, 210}));
+        QCOMPARE(p.state().MeasurementDone, 0.0);
+        QVERIFY(!p.m->isVisible());
+        QVERIFY(!QFile::exists(p.t.path("deviation.txt")));
+    }
+
+    void theTurnsWaitedForTheFrameAreCounted() {
+        Pass p;
+        p.setSamples({{210, 20}, {240, 60}});
+        QObject::disconnect(&p.player(), &Player::PositionChange, p.frames, nullptr);
+        p.state().PlayerPosition = 0;
+        QTimer::singleShot(150, [&] { p.state().PlayerPosition = 210; });
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        const int turns = p.loop().loopCounts()[0];
+        QVERIFY2(turns >= 5 && turns <= 30, qPrintable(QString::number(turns)));
+        p.state().PlayerPosition = 240;
+        p.m->Command1->click();
+        QVERIFY(p.waitForPoint(1));
+        p.m->Command1->click();
+        QVERIFY(p.waitForEnd());
+        QCOMPARE(p.loop().loopCounts()[1], std::int16_t{0});
+        const QByteArray file = p.t.readFile("deviation.txt");
+        QVERIFY(file.contains(QString::fromStdString(PrintZoneLine().number(210).number(turns).str()).toLatin1() +
+                              "\r\n"));
+    }
+
+    void aFileThatCannotBeWrittenIsReportedAndTheMeasurementStillCounts() {
+        Pass p;
+        QVERIFY(QDir(p.t.folder()).mkdir(QStringLiteral("deviation.txt")));
+        p.setSamples({{210, 20}, {240, 60}});
+        p.proceed();
+        p.recordAll({0, 0});
+        QVERIFY(p.waitForEnd());
+        const QStringList messages = p.t.dialogs.messageTexts();
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages[0].contains(QStringLiteral("deviation.txt")) &&
+                     messages[0].contains(QStringLiteral("The measurement itself is complete")),
+                 qPrintable(messages[0]));
+        QCOMPARE(messages[1], kComplete);
+        QCOMPARE(p.state().MeasurementDone, 1.0);
+    }
+
+    void aSampleTheBuoyTableCannotHoldStopsTheMeasurement() {
+        Pass p;
+        p.setSamples({{210, 20}, {240, 25}, {270, 30}});
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        p.m->Command1->click();
+        QVERIFY(p.waitForPoint(1));
+        p.state().BuoySampleCount[1] = 50;  // as if fifty samples had gone to buoy 1
+        p.m->Command1->click();
+        QCOMPARE(p.loop().state(), State::Idle);
+        QVERIFY2(p.t.dialogs.lastMessage().contains(QStringLiteral("already holds 50 samples")) &&
+                     p.t.dialogs.lastMessage().contains(QStringLiteral("no file is written")),
+                 qPrintable(p.t.dialogs.lastMessage()));
+        QCOMPARE(p.state().MeasurementDone, 0.0);
+        QVERIFY(!QFile::exists(p.t.path("deviation.txt")));
+        QVERIFY(p.frames->isVisible());
+    }
+
+    void aLineBeyondTheHorizonCannotBeRecorded() {
+        Pass p;
+        p.setSamples({{210, 20}, {240, 60}});
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        // A calibration whose horizon (D = 0) runs through the reference line.
+        const Coefficients kept = p.state().TransformCoefficients;
+        p.state().TransformCoefficients[5] = -1.0 / p.m->lnHorizPos->Y1();
+        p.m->Timer1_Timer();
+        QVERIFY(!p.m->hasMeasuredPoint());
+        QVERIFY(p.m->txtDeviation->text().isEmpty());
+        p.m->Command1->click();
+        QVERIFY(p.t.dialogs.lastMessage().contains(QStringLiteral("no course position")));
+        QCOMPARE(p.loop().state(), State::Waiting);
+        QCOMPARE(p.loop().pointIndex(), 0);
+        QCOMPARE(p.state().BuoySampleCount[1], 0.0);
+        p.state().TransformCoefficients = kept;
+        p.m->Timer1_Timer();
+        p.m->Command1->click();
+        QVERIFY(p.waitForPoint(1));
+        QCOMPARE(p.state().BuoySampleCount[1], 1.0);
+        p.m->btnAbort->click();
+    }
+
+    void realArrowKeysAndTheKeyboardMeasureAPoint() {
+        // The program's own key tracker, keys pressed as the operator does.
+        ScriptedDialogs dialogs;
+        FixedClock clock;
+        MemoryClipboard clipboard;
+        ArrowKeyTracker keys;
+        QTemporaryDir dir;
+        Services services{dialogs, clock, clipboard, keys,
+                          [](QWidget* parent) -> Player* { return new RecordingPlayer(parent); },
+                          dir.path(), 1024, 768, [] {}};
+        Session session(services);
+        session.start();
+        session.form1().txtCapturedFiles->setText(kVideo);
+        session.form1().Command1->click();
+        fSelect& frames = session.frameSelection();
+        calibrateExactly(session.state);
+        frames.txtStartFrame->setText(QStringLiteral(" 200"));
+        frames.txtLastFrame->setText(QStringLiteral(" 400"));
+        session.state.SampleCount = 2;
+        session.state.SampleFrame[1] = 210;
+        session.state.SampleDistance[1] = 20;
+        session.state.SampleFrame[2] = 240;
+        session.state.SampleDistance[2] = 60;
+        Measure& m = session.measure();
+        frames.btnGoToMeasure->click();
+        QVERIFY(QTest::qWaitFor([&] { return m.loop().state() == State::Waiting; }, 3000));
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QCOMPARE(QApplication::focusWidget(), m.Command1);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+            QTest::qWait(70);  // a tick in between
+        }
+        QTRY_COMPARE(m.lnMeasure->X1(), kCentreX - 45);
+        QTRY_COMPARE(m.txtDeviation->text(), QStringLiteral(" .04"));  // 45 / 1024
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // "Record Deviation" has the focus
+        QVERIFY(QTest::qWaitFor([&] { return m.loop().pointIndex() == 1 && m.loop().state() == State::Waiting; }, 3000));
+        QCOMPARE(session.state.Deviation[1], 0.04);
+        m.btnAbort->click();
+    }
+
+    void theRealPlayerShowsEachMeasuringFrameExactly() {
+        // MPEG-4 part 2 with B-frames and a keyframe every 250 frames; the
+        // samples cross the keyframe at 251.
+        QTemporaryDir videos;
+        const QString video = videos.filePath(QStringLiteral("pass.avi"));
+        const QString error =
+            test::writeCodedVideo(video, test::videoSettings(AviCodec::Mpeg4, {320, 240}, 250, 2), 400);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        ScriptedDialogs playerDialogs;
+        test::TestSession t([&](QWidget* parent) -> Player* { return new VideoPlayer(playerDialogs, parent); });
+        t->form1().txtCapturedFiles->setText(video);
+        t->form1().show();
+        t->form1().Command1->click();
+        fSelect& frames = t->frameSelection();
+        QCOMPARE(frames.ezAVIWnd1->frameCount(), 400);
+        calibrateExactly(t->state);
+        frames.txtStartFrame->setText(QStringLiteral(" 100"));
+        frames.txtLastFrame->setText(QStringLiteral(" 398"));
+        const std::vector<Sample> samples{{120, 20}, {249, 60}, {250, 61}, {251, 62}, {300, 100}, {398, 140}};
+        t->state.SampleCount = static_cast<double>(samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            t->state.SampleFrame[static_cast<long long>(i) + 1] = samples[i].frame;
+            t->state.SampleDistance[static_cast<long long>(i) + 1] = samples[i].distance;
+        }
+        Measure& m = t->measure();
+        frames.btnGoToMeasure->click();
+        for (std::size_t j = 0; j < samples.size(); ++j) {
+            QVERIFY(QTest::qWaitFor(
+                [&] { return m.loop().state() == State::Waiting && m.loop().pointIndex() == static_cast<int>(j); },
+                5000));
+            QCOMPARE(test::frameCodeOf(m.picture->picture()), static_cast<int>(samples[j].frame));
+            QCOMPARE(frames.ezAVIWnd1->position(), static_cast<int>(samples[j].frame));
+            m.Command1->click();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !m.loop().running(); }, 5000));
+        QCOMPARE(t->state.MeasurementDone, 1.0);
+        QVERIFY(t.readFile(QStringLiteral("deviation.txt")).contains("loop count debug"));
+    }
+
+    void proceedToMeasureDuringAMeasurementChangesNothing() {
+        Pass p;
+        p.setSamples(kSevenSamples);
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        p.m->Command1->click();
+        QVERIFY(p.waitForPoint(1));
+        const auto commands = p.player().commands;
+        p.proceed();
+        QTest::qWait(30);
+        QCOMPARE(p.player().commands, commands);
+        QCOMPARE(p.loop().pointIndex(), 1);
+        QCOMPARE(p.loop().state(), State::Waiting);
+        p.m->btnAbort->click();
+    }
+};
+
+QTEST_MAIN(MeasurementLoopTest)
+#include "measurement_loop_test.moc"
