@@ -17,6 +17,7 @@
 #include "platform/key_state.h"
 #include "platform/recording_player.h"
 #include "platform/scripted_dialogs.h"
+#include "platform/video_player.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -193,10 +194,12 @@ QImage passFrame(const wl::PassState& s, double boatX, double boatY) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: wakeline-screenshots OUTDIR\n");
+        std::fprintf(stderr, "usage: wakeline-screenshots OUTDIR [VIDEO]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
+    // With a video the frame selection window shows it in the real player.
+    const QString video = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir().mkpath(out);
 
     wl::ScriptedDialogs dialogs;
@@ -204,7 +207,10 @@ int main(int argc, char** argv) {
     wl::MemoryClipboard clipboard;
     wl::ScriptedKeys keys;
     wl::Services services{dialogs,  clock, clipboard, keys,
-                          [](QWidget* parent) -> wl::Player* { return new wl::RecordingPlayer(parent); },
+                          [&dialogs, &video](QWidget* parent) -> wl::Player* {
+                              if (video.isEmpty()) return new wl::RecordingPlayer(parent);
+                              return new wl::VideoPlayer(dialogs, parent);
+                          },
                           QDir::tempPath(), 1280, 1024, [] {}};
     wl::Session session(services);
 
@@ -222,6 +228,24 @@ int main(int argc, char** argv) {
     session.manual().showManual();
     save(session.manual(), out + "/manual.png");
     session.manual().hide();
+
+    if (!video.isEmpty()) {
+        // The frame selection window with the video open, in both panels.
+        form.txtCapturedFiles->setText(video);
+        form.Command1->click();
+        wl::fSelect& frames = session.frameSelection();
+        frames.Text1->setText("40");
+        frames.btnSelectSetup->click();
+        frames.btnSelectStart->click();
+        frames.Text1->setText("244");
+        frames.btnForward->click();
+        save(frames, out + "/fselect_video.png");
+        frames.btnReview->click();
+        save(frames, out + "/fselect_video_review.png");
+        frames.btnReview->click();
+        frames.hide();
+        form.txtCapturedFiles->setText("/home/official/passes/pass12.avi");
+    }
 
     // The calibration screen: four marks placed by clicks, "Complete", the
     // buoys and the course drawn over the frame.
