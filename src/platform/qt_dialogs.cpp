@@ -34,6 +34,26 @@ QString selectedFilter(const QStringList& entries, int index) {
     return entries.value(index - 1, entries.first());
 }
 
+enum class FileDialogKind { Open, Save };
+
+// The open and save dialogs: the filter list with its preselected entry, the
+// starting folder and name; nullopt when the operator cancels.
+std::optional<QString> askForFile(const FileRequest& r, FileDialogKind kind) {
+    const QStringList entries = fileFilterEntries(r.filter);
+    QString chosenFilter = selectedFilter(entries, r.filterIndex);
+    QString start = r.folder;
+    if (!r.initialName.isEmpty()) start = r.folder.isEmpty() ? r.initialName : r.folder + "/" + r.initialName;
+    const QString filters = entries.join(";;");
+    const QString path =
+        kind == FileDialogKind::Open
+            ? QFileDialog::getOpenFileName(owner(), r.title.isEmpty() ? QObject::tr("Open") : r.title, start, filters,
+                                           &chosenFilter)
+            : QFileDialog::getSaveFileName(owner(), r.title.isEmpty() ? QObject::tr("Save As") : r.title, start,
+                                           filters, &chosenFilter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
 }  // namespace
 
 MessageAnswer QtDialogs::message(const MessageRequest& r) {
@@ -69,26 +89,8 @@ std::optional<QString> QtDialogs::input(const InputRequest& r) {
     return text;
 }
 
-std::optional<QString> QtDialogs::openFile(const FileRequest& r) {
-    const QStringList entries = fileFilterEntries(r.filter);
-    QString chosenFilter = selectedFilter(entries, r.filterIndex);
-    QString start = r.folder;
-    if (!r.initialName.isEmpty()) start = r.folder.isEmpty() ? r.initialName : r.folder + "/" + r.initialName;
-    const QString path = QFileDialog::getOpenFileName(owner(), r.title.isEmpty() ? QObject::tr("Open") : r.title, start,
-                                                      entries.join(";;"), &chosenFilter);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
-}
+std::optional<QString> QtDialogs::openFile(const FileRequest& r) { return askForFile(r, FileDialogKind::Open); }
 
-std::optional<QString> QtDialogs::saveFile(const FileRequest& r) {
-    const QStringList entries = fileFilterEntries(r.filter);
-    QString chosenFilter = selectedFilter(entries, r.filterIndex);
-    QString start = r.folder;
-    if (!r.initialName.isEmpty()) start = r.folder.isEmpty() ? r.initialName : r.folder + "/" + r.initialName;
-    const QString path = QFileDialog::getSaveFileName(owner(), r.title.isEmpty() ? QObject::tr("Save As") : r.title,
-                                                      start, entries.join(";;"), &chosenFilter);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
-}
+std::optional<QString> QtDialogs::saveFile(const FileRequest& r) { return askForFile(r, FileDialogKind::Save); }
 
 }  // namespace wl
