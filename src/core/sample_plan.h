@@ -17,6 +17,7 @@
 // Buoy after buoy, every frame F0 + m (m = 0 .. F1 − F0) is one sample at
 // distance (B − 4) + 4·m / (F1 − F0): the last 4 m of boat travel before B.
 // Samples are numbered from 1 across all buoys.
+#include "core/pass_options.h"
 #include "core/pass_state.h"
 
 #include <optional>
@@ -26,7 +27,7 @@
 
 namespace wl {
 
-inline constexpr double kCourseLength = 259.0;   // metres, entrance gate to exit gate
+// kCourseLength (259 m, entrance gate to exit gate) is in core/pass_options.h.
 inline constexpr double kFirstBuoyStation = 27.0;
 inline constexpr double kBuoySpacing = 41.0;
 inline constexpr double kBuoyOffset = 11.5;      // metres to the side of the centre line

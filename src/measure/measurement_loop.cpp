@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <cmath>
 #include <limits>
 
 namespace wl {
@@ -143,10 +144,14 @@ void MeasurementLoop::prepare() {
     s.CourseX = 1.25;
     s.CourseY = initialLineCourseY(plan_.direction);
     if (CourseToImage(s)) {
-        screen_.lnMeasure->setX1(s.ImageX);
-        screen_.lnMeasure->setX2(s.ImageX);
-        screen_.lnMeasure1->setX1(s.ImageX + 15);
-        screen_.lnMeasure1->setX2(s.ImageX + 15);
+        // The line starts on the whole pixel nearest to the centre line and
+        // moves by whole pixels: the column on which it is drawn is the one
+        // that is measured, so the operator measures what he sees.
+        const double x = PictureCanvas::toTwips(std::round(PictureCanvas::toPixels(s.ImageX)));
+        screen_.lnMeasure->setX1(x);
+        screen_.lnMeasure->setX2(x);
+        screen_.lnMeasure1->setX1(x + 15);
+        screen_.lnMeasure1->setX2(x + 15);
     }
     startMeasurement(s, plan_);
     loopCounts_.assign(plan_.points.size(), 0);

@@ -15,6 +15,9 @@
 namespace wl::test {
 
 inline constexpr double kCentreX = 2816;
+// The measuring line starts on the whole pixel nearest to the centre line:
+// pixel 188, 2820 twips, at course x 1.25 - 1/256 (a deviation of -.0039 m).
+inline constexpr double kLineStartX = 2820;
 
 inline void calibrateExactly(PassState& s) {
     auto mark = [&](GateBuoy k, Corner c, double X, double Y, double x, double y) {

@@ -45,6 +45,7 @@ QByteArray expectedFile(const QString& name) {
 
 using test::calibrateExactly;
 using test::kCentreX;
+using test::kLineStartX;
 
 struct Sample {
     double frame, distance;
@@ -240,10 +241,11 @@ private slots:
         QCOMPARE(p.m->txtDistance->text(), QStringLiteral(" 20"));
         QCOMPARE(p.state().MeasureResult, std::int16_t{0});
         QCOMPARE(p.state().MeasurementDone, 0.0);
-        // The measuring pair starts on the centre line; the reference line
-        // crosses it at the sample's nominal position, 200 twips each side.
-        QCOMPARE(p.m->lnMeasure->X1(), kCentreX);
-        QCOMPARE(p.m->lnMeasure1->X1(), kCentreX + 15);
+        // The measuring pair starts on the centre line, on its nearest whole
+        // pixel; the reference line crosses the centre line at the sample's
+        // nominal position, 200 twips each side.
+        QCOMPARE(p.m->lnMeasure->X1(), kLineStartX);
+        QCOMPARE(p.m->lnMeasure1->X1(), kLineStartX + 15);
         QCOMPARE(p.m->lnHorizPos->Y1(), 1600 + 16 * 20.0);
         QCOMPARE(p.m->lnHorizPos->X1(), kCentreX - 200);
         QCOMPARE(p.m->lnHorizPos->X2(), kCentreX + 200);
@@ -270,10 +272,36 @@ private slots:
         QVERIFY(!p.m->chkAuto->isChecked());
         QVERIFY(!p.m->isVisible());
         QVERIFY(p.frames->isVisible());
-        QCOMPARE(p.state().Deviation[3], -0.01);
+        QCOMPARE(p.state().Deviation[3], -0.02);
         QCOMPARE(p.state().Deviation[2], 0.0);  // not visited
         QVERIFY(p.sameFile("deviation.txt", expectedFile("measure_deviation_short_record_path.txt")));
         QVERIFY(!QFile::exists(p.t.path("boatpath.txt")));
+    }
+
+    // The centre line of the test calibration lies between pixels (2816 twips
+    // is pixel 187.73). The measuring line must stand on the column where it
+    // is drawn, or everything measured would be off by up to a pixel from
+    // what the operator sees.
+    void theMeasuringLineIsMeasuredOnTheColumnWhereItIsDrawn() {
+        Pass p;
+        p.setSamples({{210, 20}, {240, 60}});
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        p.m->optYellow->click();
+        auto drawnColumns = [&] {
+            const QImage shown = p.m->picture->render();
+            QList<int> columns;
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixelColor(x, 68) == QColor(255, 255, 0)) columns << x;  // 1020 twips down
+            return columns;
+        };
+        QCOMPARE(p.m->lnMeasure->X1(), kLineStartX);
+        QCOMPARE(drawnColumns(), (QList<int>{188, 189}));  // the line and its twin
+        p.moveLine(-3);
+        QCOMPARE(p.m->lnMeasure->X1(), 185 * 15.0);
+        QCOMPARE(drawnColumns(), (QList<int>{185, 186}));
+        QCOMPARE(p.m->txtDeviation->text(), QStringLiteral(" .04"));  // 2.75 - 2775 / 1024
+        p.m->btnAbort->click();
     }
 
     void fullRecordPathPutsSamplesIntoBuoysByTheirBands() {
@@ -348,9 +376,9 @@ private slots:
             QCOMPARE(p.m->txtSample->text(), QString::fromStdString(numberText(static_cast<double>(j) + 1)));
             if (f == 100) QCOMPARE(p.m->txtDistance->text(), QStringLiteral(" 0"));
             if (f == 102) QCOMPARE(p.m->txtDistance->text(), QStringLiteral(" 4.7"));  // 2 / 111 * 259
-            // .06 from frame 110, -.09 from 150, .09 from 200: the largest
+            // .05 from frame 110, -.08 from 150, .08 from 200: the largest
             // |deviation| is first reached at 150.
-            p.moveLine(f == 110 ? -4 : f == 150 ? 10 : f == 200 ? -12 : 0);
+            p.moveLine(f == 110 ? -4 : f == 150 ? 9 : f == 200 ? -11 : 0);
             p.m->Command1->click();
         }
         QVERIFY(p.waitForEnd());
@@ -360,8 +388,9 @@ private slots:
         QCOMPARE(p.state().FrameStep, std::int16_t{2});
         QCOMPARE(p.state().FramesMeasured, std::int16_t{56});
         QCOMPARE(p.state().MaxDeviationFrame, std::int16_t{150});
-        QCOMPARE(p.state().Deviation[110], 0.06);
-        QCOMPARE(p.state().Deviation[198], -0.09);
+        QCOMPARE(p.state().Deviation[110], 0.05);
+        QCOMPARE(p.state().Deviation[198], -0.08);
+        QCOMPARE(p.state().Deviation[200], 0.08);
         QCOMPARE(p.state().MeasurementDone, 1.0);
         QCOMPARE(p.t.dialogs.messageTexts(), QStringList{kComplete});
         QVERIFY(p.sameFile("boatpath.txt", "earlier pass\r\n" + expectedFile("measure_boatpath_step2.txt")));
@@ -386,13 +415,13 @@ private slots:
         QCOMPARE(p.state().BuoySampleCount[1], 1.0);
         QCOMPARE(p.state().BuoySampleCount[2], 0.0);
         // The line stays where the operator put it.
-        QCOMPARE(p.m->lnMeasure->X1(), kCentreX - 60);
+        QCOMPARE(p.m->lnMeasure->X1(), kLineStartX - 60);
         p.m->Command1->click();
         QVERIFY(p.waitForPoint(2));
         p.m->Command1->click();
         QVERIFY(p.waitForEnd());
         QCOMPARE(p.state().BuoySampleCount[2], 1.0);
-        QCOMPARE(p.state().BuoyDeviation[2][1], 0.06);
+        QCOMPARE(p.state().BuoyDeviation[2][1], 0.05);
         QCOMPARE(p.state().MeasurementDone, 1.0);
     }
 
@@ -622,8 +651,8 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
             QTest::qWait(70);  // a tick in between
         }
-        QTRY_COMPARE(m.lnMeasure->X1(), kCentreX - 45);
-        QTRY_COMPARE(m.txtDeviation->text(), QStringLiteral(" .04"));  // 45 / 1024
+        QTRY_COMPARE(m.lnMeasure->X1(), kLineStartX - 45);
+        QTRY_COMPARE(m.txtDeviation->text(), QStringLiteral(" .04"));  // (45 - 4) / 1024
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // "Record Deviation" has the focus
         QVERIFY(QTest::qWaitFor([&] { return m.loop().pointIndex() == 1 && m.loop().state() == State::Waiting; }, 3000));
         QCOMPARE(session.state.Deviation[1], 0.04);

@@ -1,6 +1,7 @@
 #include "test_session.h"
 
 #include "frames/fselect.h"
+#include "platform/video_player.h"
 
 #include <QFile>
 
@@ -9,10 +10,18 @@ namespace wl::test {
 TestSession::TestSession(std::function<Player*(QWidget*)> makePlayer) {
     if (!makePlayer)
         makePlayer = [](QWidget* parent) -> Player* { return new RecordingPlayer(parent); };
+    startSession(std::move(makePlayer), keys);
+}
+
+TestSession::TestSession(ProgramPlayerAndKeys) : tracker(std::make_unique<ArrowKeyTracker>()) {
+    startSession([this](QWidget* parent) -> Player* { return new VideoPlayer(dialogs, parent); }, *tracker);
+}
+
+void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyState& sessionKeys) {
     Services services{dialogs,
                       clock,
                       clipboard,
-                      keys,
+                      sessionKeys,
                       [this, makePlayer](QWidget* parent) {
                           Player* p = makePlayer(parent);
                           players.push_back(p);

@@ -2,6 +2,11 @@
 // A Session over scripted services for screen tests: scripted dialogs, a fixed
 // clock (07 December 2026, 09:41:03), an in-memory clipboard, scripted arrow
 // keys, recording players and a fresh temporary application folder.
+//
+// With ProgramPlayerAndKeys the session has the program's own video player
+// (its messages go to the scripted dialogs) and the program's arrow key
+// tracker, so key events sent to the windows move the measuring line as the
+// operator's keys do.
 #include "app/session.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -17,10 +22,13 @@
 
 namespace wl::test {
 
+struct ProgramPlayerAndKeys {};
+
 class TestSession {
 public:
     // `makePlayer` overrides the recording player (a real VideoPlayer, say).
     explicit TestSession(std::function<Player*(QWidget*)> makePlayer = {});
+    explicit TestSession(ProgramPlayerAndKeys);
     ~TestSession();
 
     Session& operator*() { return *session; }
@@ -36,10 +44,14 @@ public:
     ScriptedDialogs dialogs;
     FixedClock clock;
     MemoryClipboard clipboard;
-    ScriptedKeys keys;
+    ScriptedKeys keys;              // the session's keys unless it has the tracker
+    std::unique_ptr<ArrowKeyTracker> tracker;  // with ProgramPlayerAndKeys
     std::vector<Player*> players;
     int programEnded = 0;
     std::unique_ptr<Session> session;
+
+private:
+    void startSession(std::function<Player*(QWidget*)> makePlayer, KeyState& sessionKeys);
 };
 
 // The child of `parent` with this object name, failing the test when missing.

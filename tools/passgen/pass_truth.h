@@ -43,6 +43,7 @@
 // (round(X / 15), round(Y / 15)). A gate buoy's position is where the buoy
 // meets the water, straight below its centre; the boat's (X, Y) is its centre
 // on the water, the foot of the pylon.
+#include "core/pass_options.h"  // kCourseLength
 #include "core/setup_file.h"
 #include "passgen/pinhole_camera.h"
 
@@ -60,7 +61,6 @@ namespace wl {
 enum class PassDirection { Toward, Away };
 enum class PassCodec { Mjpeg, Mpeg4 };
 
-inline constexpr double kCourseLength = 259.0;
 inline constexpr double kCourseCentreX = 1.25;
 inline constexpr double kMaxDeviation = 0.24;  // the deviation never leaves +-this
 
