@@ -4,6 +4,8 @@
 #include "core/number_text.h"
 #include "golden.h"
 
+#include "worked_example_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,18 +42,6 @@ Coefficients workedExample() {
     return s.TransformCoefficients;
 }
 
-// The fields as a load of the worked example's setup file leaves them.
-CalibrationFieldTexts workedExampleFields() {
-    CalibrationFieldTexts f;
-    f.upperLeftX = " 6000", f.upperLeftY = " 3000", f.upperRightX = " 7200", f.upperRightY = " 3000";
-    f.lowerLeftX = " 3000", f.lowerLeftY = " 9500", f.lowerRightX = " 9000", f.lowerRightY = " 9500";
-    f.ulSurveyX = " 2.5", f.ulSurveyY = " 0", f.urSurveyX = " 0", f.urSurveyY = " 0";
-    f.llSurveyX = " 2.5", f.llSurveyY = "-259", f.lrSurveyX = " 0", f.lrSurveyY = "-259";
-    f.jumpX = " 1.25", f.jumpY = " 123.4";
-    f.fileDescription = "C:\\WAKELINE\\LAKE.IPT";
-    f.description = "north tower";
-    return f;
-}
 
 TEST(Accuracy, LevelCodeBoundaries) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -180,7 +170,7 @@ TEST(Accuracy, ReportOfTheWorkedExampleIsByteExact) {
     header.currentGrid = 1;
     header.frontRatio = ratios.frontRatio;
     header.backRatio = ratios.backRatio;
-    header.fields = workedExampleFields();
+    header.fields = test::workedExampleFieldTexts();
     const std::string report = accuracyReportBlock(header, points);
     EXPECT_TRUE(sameText(report, expectedFile("accuracy_report_expected.txt")));
 

@@ -3,6 +3,8 @@
 #include "core/number_text.h"
 #include "golden.h"
 
+#include "worked_example_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -302,17 +304,6 @@ TEST(GridRecord, ApplyingACalibrationSetsBuoysMarksCoefficientsAndBothJumpCopies
     EXPECT_EQ(workingCalibration(s, kTrailingOfComplete).trailing, kTrailingOfComplete);
 }
 
-CalibrationFieldTexts loadedFieldTexts() {
-    CalibrationFieldTexts f;
-    f.upperLeftX = " 6000", f.upperLeftY = " 3000", f.upperRightX = " 7200", f.upperRightY = " 3000";
-    f.lowerLeftX = " 3000", f.lowerLeftY = " 9500", f.lowerRightX = " 9000", f.lowerRightY = " 9500";
-    f.ulSurveyX = " 2.5", f.ulSurveyY = " 0", f.urSurveyX = " 0", f.urSurveyY = " 0";
-    f.llSurveyX = " 2.5", f.llSurveyY = "-259", f.lrSurveyX = " 0", f.lrSurveyY = "-259";
-    f.jumpX = " 1.25", f.jumpY = " 123.4";
-    f.fileDescription = "C:\\WAKELINE\\LAKE.IPT";
-    f.description = "north tower";
-    return f;
-}
 
 TEST(CalibrationLog, RecordOfALoadUsesTwipsLabelsAndTheFieldTextsAsTheyStand) {
     const std::string expected =
@@ -335,7 +326,7 @@ TEST(CalibrationLog, RecordOfALoadUsesTwipsLabelsAndTheFieldTextsAsTheyStand) {
         " \r\n"
         "Jump X,Y Survey:  1.25   123.4\r\n"
         " \r\n";
-    EXPECT_TRUE(sameText(calibrationLogRecord({2026, 3, 7, 14, 5, 9}, 1, MarkUnits::Twips, loadedFieldTexts()), expected));
+    EXPECT_TRUE(sameText(calibrationLogRecord({2026, 3, 7, 14, 5, 9}, 1, MarkUnits::Twips, test::workedExampleFieldTexts()), expected));
 }
 
 TEST(CalibrationLog, RecordOfCompleteUsesPixelsLabels) {

@@ -21,16 +21,9 @@ using wl::test::child;
 
 namespace {
 
-const QString kVideo = QStringLiteral("/passes/pass12.avi");
+const QString kVideo = test::kTestVideo;
 const QString kTooClose = QStringLiteral("The ending frame must be 100 greater than the starting frame");
 
-// The start screen's "Next Screen" with a video named: the way the operator opens the window.
-fSelect& openWindow(test::TestSession& t, const QString& video = kVideo) {
-    t->form1().txtCapturedFiles->setText(video);
-    t->form1().show();
-    t->form1().Command1->click();
-    return t->frameSelection();
-}
 
 QByteArray expectedFile(const char* name) {
     QFile f(QStringLiteral(WAKELINE_TEST_DATA "/") + QLatin1String(name));
@@ -51,7 +44,7 @@ class FSelectFramesTest : public QObject {
 private slots:
     void loadSetsUpThePlayerInOrderAndWritesTheRunBanner() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         const QStringList& calls = t.player().calls;
         const auto autoSize = calls.indexOf(QStringLiteral("AutoSize=1"));
         const auto mode = calls.indexOf(QStringLiteral("DisplayMode=3"));
@@ -94,7 +87,7 @@ private slots:
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier run\r\n");
         earlier.close();
-        openWindow(t);
+        test::openFrameSelection(t);
         QCOMPARE(t.readFile("RecordLog.txt"), QByteArray("earlier run\r\n") + expectedFile("RecordLog_banner.txt"));
     }
 
@@ -102,7 +95,7 @@ private slots:
         test::TestSession t;
         QVERIFY(QDir(t.folder()).mkdir("RecordLog.txt"));  // a folder where the log should be
         QVERIFY(QDir(t.folder()).mkdir("StartTimes.txt"));
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         QVERIFY(s.isVisible());
         QCOMPARE(t.dialogs.messageTexts().size(), 1);
         QVERIFY(t.dialogs.lastMessage().contains(QStringLiteral("RecordLog.txt")));
@@ -119,7 +112,7 @@ private slots:
 
     void positionNotificationsFollowTheTrackFlag() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.Text1->setText(QStringLiteral(" 7"));
         emit s.ezAVIWnd1->PositionChange(0);
         QCOMPARE(t->state.PlayerPosition, 0.0);
@@ -154,7 +147,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, after);
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         t.player().commands.clear();
         s.Text1->setText(frame);
         (back ? s.btnBack : s.btnForward)->click();
@@ -165,7 +158,7 @@ private slots:
 
     void stopShowsTheSelectedFrameAgain() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         t.player().commands.clear();
         s.Text1->setText(QStringLiteral(" 42"));
         s.cmdControl[1]->click();
@@ -198,7 +191,7 @@ private slots:
         QFETCH(bool, refused);
         QFETCH(double, runFrames);
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         double samplesBefore = 0;
         for (const QString& step : steps) {
             samplesBefore = t->state.SampleCount;
@@ -224,7 +217,7 @@ private slots:
 
     void acceptedFramesWriteTheSamplePlanListing() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         selectAt(s, QStringLiteral(" 1000"), s.btnSelectStart);
         selectAt(s, QStringLiteral(" 1799"), s.btnSelectLast);
         QCOMPARE(t->state.RunFrames, 800.0);
@@ -236,7 +229,7 @@ private slots:
 
     void aPlanBeyondTheTablesIsRefusedLikeABadPair() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         selectAt(s, QStringLiteral(" 1000"), s.btnSelectStart);
         selectAt(s, QStringLiteral(" 1799"), s.btnSelectLast);
         const QByteArray listing = t.readFile("steps.txt");
@@ -252,7 +245,7 @@ private slots:
     void anUnwritableListingKeepsThePlanAndThePair() {
         test::TestSession t;
         QVERIFY(QDir(t.folder()).mkdir("steps.txt"));
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         selectAt(s, QStringLiteral(" 1000"), s.btnSelectStart);
         selectAt(s, QStringLiteral(" 1799"), s.btnSelectLast);
         QCOMPARE(t.dialogs.messageTexts().size(), 1);
@@ -263,7 +256,7 @@ private slots:
 
     void selectSetupCopiesTheFrameBox() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         selectAt(s, QStringLiteral(" 17"), s.btnSelectSetup);
         QCOMPARE(s.txtSetupFrame->text(), QStringLiteral(" 17"));
     }
@@ -277,7 +270,7 @@ private slots:
     void proceedToSetupWithoutASetupFrameSaysSoAndStays() {
         QFETCH(QString, setup);
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.txtSetupFrame->setText(setup);
         t.player().commands.clear();
         s.btnGoToSetup->click();
@@ -291,7 +284,7 @@ private slots:
 
     void proceedToSetupShowsExactlyTheSetupFrameAndCapturesIt() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         t.clipboard.setPicture(QImage(8, 8, QImage::Format_RGB32));  // something older on the clipboard
         selectAt(s, QStringLiteral(" 17"), s.btnSelectSetup);
         t.player().commands.clear();
@@ -308,7 +301,7 @@ private slots:
 
     void theSetupFrameBoxGoesIntoTheCommandAsItIs() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.txtSetupFrame->setText(QStringLiteral("1"));  // as "Browse" leaves it
         t.player().commands.clear();
         s.btnGoToSetup->click();
@@ -332,7 +325,7 @@ private slots:
         QFETCH(QSize, playerSize);
         QFETCH(QSize, captured);
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         if (!box.isEmpty()) child<QCheckBox>(s, box)->click();
         s.ezAVIWnd1->setPlayerWidth(static_cast<float>(playerSize.width()));
         s.ezAVIWnd1->setPlayerHeight(static_cast<float>(playerSize.height()));
@@ -344,7 +337,7 @@ private slots:
 
     void atMostOneCaptureSizeIsChecked() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.cb1024x768->click();
         s.cb800x600->click();
         QVERIFY(!s.cb1024x768->isChecked() && s.cb800x600->isChecked() && !s.cb640x480->isChecked());
@@ -356,7 +349,7 @@ private slots:
 
     void theOtherWaysOutHideTheWindow() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.Command1->click();
         QVERIFY(!s.isVisible());
         QVERIFY(t->results() && t->results()->isVisible());
@@ -373,14 +366,14 @@ private slots:
 
     void closingTheWindowEndsTheProgram() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.close();
         QCOMPARE(t.programEnded, 1);
     }
 
     void gettingTheFocusShowsTheFullPathAgain() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         QVERIFY(QTest::qWaitForWindowActive(&s));
         t.player().nextOpenFileChoice = QStringLiteral("/videos/other pass.avi");
         s.cmdOpenFile->click();

@@ -15,14 +15,8 @@ using wl::test::child;
 
 namespace {
 
-const QString kVideo = QStringLiteral("/passes/pass12.avi");
+const QString kVideo = test::kTestVideo;
 
-fSelect& openWindow(test::TestSession& t) {
-    t->form1().txtCapturedFiles->setText(kVideo);
-    t->form1().show();
-    t->form1().Command1->click();
-    return t->frameSelection();
-}
 
 QStringList times(int n, const QString& command) {
     QStringList list;
@@ -44,7 +38,7 @@ class FSelectPlaybackTest : public QObject {
 private slots:
     void startSequenceRepeatsWithAPauseBetweenButNotAfter() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.Text1->setText(QStringLiteral(" 345"));
         s.txtStartRepeatCount->setText(QStringLiteral("2"));
         s.txtStartStopDelay->setText(QStringLiteral("10"));
@@ -64,7 +58,7 @@ private slots:
 
     void startSequenceGoesToTheNearestWholeFrame() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.Text1->setText(QStringLiteral("344.5"));  // halves to even
         t.player().commands.clear();
         s.btnStart->click();
@@ -75,7 +69,7 @@ private slots:
 
     void aLoopCountNoCounterCanHoldIsRefusedBeforeAnythingIsSent() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.Text1->setText(QStringLiteral(" 345"));
         s.txtStartStopDelay->setText(QStringLiteral("99999"));
         s.txtStartRepeatCount->setText(QStringLiteral("2"));
@@ -90,7 +84,7 @@ private slots:
 
     void confirmingTheStartWritesOneLogLinePerStartSequence() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.btnStartOK->click();  // no start sequence yet: nothing to log
         QVERIFY(!QFile::exists(t.path("StartTimes.txt")));
 
@@ -132,7 +126,7 @@ private slots:
         QFETCH(QString, pause);
         QFETCH(int, holds);
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.Text1->setText(QStringLiteral(" 700"));
         s.txtEndRepeatCount->setText(repeats);
         s.txtEndStopDelay->setText(pause);
@@ -147,7 +141,7 @@ private slots:
 
     void reviewPlaysBetweenThePointsWithPauses() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.btnReview->click();
         s.Text1->setText(QStringLiteral(" 100"));
         s.btnSelectBeginning->click();
@@ -168,7 +162,7 @@ private slots:
 
     void emptyReviewPointsPlayFrameZero() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         t.player().commands.clear();
         s.btnPlayReview->click();
         QCOMPARE(t.player().commands,
@@ -177,7 +171,7 @@ private slots:
 
     void abortingAReviewStopsAfterTheCurrentCommandAndKeepsItsSpeed() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.btnReview->click();
         s.txtSelectedReviewStart->setText(QStringLiteral(" 100"));
         s.txtSelectedReviewEnd->setText(QStringLiteral(" 120"));
@@ -206,7 +200,7 @@ private slots:
 
     void abortWithoutARunningReviewAbortsNothing() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.btnReview->click();
         s.btnAbortReview->click();
         QCOMPARE(s.btnAbortReview->text(), QStringLiteral("Abort Review"));
@@ -217,7 +211,7 @@ private slots:
 
     void aSecondSequenceCannotStartWhileOneRuns() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.Text1->setText(QStringLiteral(" 50"));
         int presses = 0;
         connect(s.ezAVIWnd1, &Player::PositionChange, &s, [&](int frame) {
@@ -238,7 +232,7 @@ private slots:
 
     void reviewSwitchesThePanels() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         const QList<QWidget*> start{s.btnStart,         s.btnStartOK,      s.btnPlayThru,        s.txtStartVidSpeed,
                                     s.txtStartRepeatCount, s.txtStartStopDelay, s.txtStartFrames, s.txtEndVidSpeed,
                                     s.txtEndRepeatCount, s.txtEndStopDelay, s.txtEndFrames,       s.btnBack,
@@ -284,7 +278,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         auto* edit = child<QLineEdit>(s, box);
         typeInto(edit, typed);
         QCOMPARE(edit->text(), shown);
@@ -292,7 +286,7 @@ private slots:
 
     void settingsBoxDefaults() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         const std::pair<QLineEdit*, const char*> defaults[] = {
             {s.txtStartVidSpeed, "100"}, {s.txtStartRepeatCount, "1"}, {s.txtStartStopDelay, "10"},
             {s.txtStartFrames, "2"},     {s.txtEndVidSpeed, "100"},    {s.txtEndRepeatCount, "1"},

@@ -17,14 +17,8 @@ using wl::test::child;
 
 namespace {
 
-const QString kVideo = QStringLiteral("/passes/pass12.avi");
+const QString kVideo = test::kTestVideo;
 
-fSelect& openWindow(test::TestSession& t) {
-    t->form1().txtCapturedFiles->setText(kVideo);
-    t->form1().show();
-    t->form1().Command1->click();
-    return t->frameSelection();
-}
 
 const char* const kSettingsPanel[] = {"cmdZoom",       "txtZoom",      "cmdVolume",    "txtVolume",  "cmdSpeed",
                                       "txtSpeed",      "cmdSendString", "txtMCIString", "cmdSetUTimer", "txtUTimer",
@@ -51,7 +45,7 @@ class FSelectPlayerTest : public QObject {
 private slots:
     void theHiddenWordRevealsTheSettingsPanelForGood() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         QVERIFY(settingsPanelHidden(s));
         QVERIFY(s.cmdControl[0]->isVisible() && s.cmdControl[1]->isVisible() && s.cmdOpenFile->isVisible());
 
@@ -63,14 +57,14 @@ private slots:
         QVERIFY(settingsPanelVisible(s));
 
         test::TestSession other;
-        fSelect& o = openWindow(other);
+        fSelect& o = test::openFrameSelection(other);
         o.Text2->setText(QStringLiteral("WideView"));  // the word is exact
         QVERIFY(settingsPanelHidden(o));
     }
 
     void zoomDoublesFromTheBoxesAndNormalHalvesBack() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         QCOMPARE(s.txtWidth->text(), QStringLiteral("320"));
         s.optZoom[1]->click();
         QCOMPARE(s.ezAVIWnd1->Zoom(), 200);
@@ -118,7 +112,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, readBack);
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.Text2->setText(QStringLiteral("wideview"));
         auto* edit = child<QLineEdit>(s, box);
         edit->setText(typed);
@@ -140,7 +134,7 @@ private slots:
 
     void settingsCommandsSetThePlayer() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.Text2->setText(QStringLiteral("wideview"));
         s.txtZoom->setText(QStringLiteral("150"));
         s.cmdZoom->click();
@@ -168,7 +162,7 @@ private slots:
 
     void checkBoxesMirrorThePlayer() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.Text2->setText(QStringLiteral("wideview"));
         Player& p = *s.ezAVIWnd1;
         s.chkRepeat->click();
@@ -184,7 +178,7 @@ private slots:
 
     void sendMciStringShowsANonEmptyAnswerAsCaption() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.Text2->setText(QStringLiteral("wideview"));
         s.Text1->setText(QStringLiteral(" 57"));
         s.cmdControl[1]->click();  // Stop shows frame 57
@@ -201,7 +195,7 @@ private slots:
 
     void openFileShowsTheBareNameAndComesBackToNormalSize() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.optZoom[1]->click();
         t.player().setVideo(300, QSize(400, 300));
         t.player().nextOpenFileChoice = QStringLiteral("/videos/other pass.avi");
@@ -224,7 +218,7 @@ private slots:
 
     void openFileWithoutAChoiceChangesNothingElse() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         s.optZoom[1]->click();
         t.player().nextOpenFileChoice.clear();
         s.cmdOpenFile->click();
@@ -235,7 +229,7 @@ private slots:
 
     void openFileWithBackslashesKeepsOnlyTheName() {
         test::TestSession t;
-        fSelect& s = openWindow(t);
+        fSelect& s = test::openFrameSelection(t);
         t.player().nextOpenFileChoice = QStringLiteral("C:\\passes\\pass13.avi");
         s.cmdOpenFile->click();
         QCOMPARE(s.txtFilename->text(), QStringLiteral("pass13.avi"));

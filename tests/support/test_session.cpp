@@ -1,6 +1,10 @@
 #include "test_session.h"
 
+#include "app/form1.h"
 #include "frames/fselect.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 #include "platform/video_player.h"
 
 #include <QFile>
@@ -46,6 +50,13 @@ RecordingPlayer& TestSession::player() {
     auto* p = qobject_cast<RecordingPlayer*>(session->frameSelection().ezAVIWnd1);
     if (!p) qFatal("the frame selection window has no recording player");
     return *p;
+}
+
+fSelect& openFrameSelection(TestSession& t, const QString& video) {
+    t->form1().txtCapturedFiles->setText(video);
+    t->form1().show();
+    t->form1().Command1->click();
+    return t->frameSelection();
 }
 
 bool sameBytes(const QByteArray& actual, const QByteArray& expected, QString* difference) {

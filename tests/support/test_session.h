@@ -20,6 +20,10 @@
 #include <memory>
 #include <vector>
 
+namespace wl {
+class fSelect;
+}
+
 namespace wl::test {
 
 struct ProgramPlayerAndKeys {};
@@ -53,6 +57,13 @@ public:
 private:
     void startSession(std::function<Player*(QWidget*)> makePlayer, KeyState& sessionKeys);
 };
+
+// A video name for screen tests that never open a real file.
+inline const QString kTestVideo = QStringLiteral("/passes/pass12.avi");
+
+// Opens the frame selection window the way the operator does: the video named
+// on the start screen, then "Next Screen".
+fSelect& openFrameSelection(TestSession& t, const QString& video = kTestVideo);
 
 // The child of `parent` with this object name, failing the test when missing.
 template <typename T>
