@@ -16,6 +16,7 @@
 // the real player's place, so the figures cover the loop and the screen alone.
 #include "app/form1.h"
 #include "app/session.h"
+#include "gate_marks.h"
 #include "core/transform.h"
 #include "frames/fselect.h"
 #include "measure/measure.h"
@@ -106,17 +107,10 @@ protected:
 };
 
 void calibrate(PassState& s) {
-    auto mark = [&](GateBuoy k, Corner c, double X, double Y, double x, double y) {
-        s.BuoyImageX[k] = X;
-        s.BuoyImageY[k] = Y;
-        s.BuoySurveyX[k] = x;
-        s.BuoySurveyY[k] = y;
-        s.mark(c) = {X, Y};
-    };
-    mark(UpperRight, Corner::UpperRight, 5430, 2400, 0, 0);
-    mark(LowerRight, Corner::LowerRight, 7050, 6300, 0, -259);
-    mark(UpperLeft, Corner::UpperLeft, 4170, 2400, 2.5, 0);
-    mark(LowerLeft, Corner::LowerLeft, 2550, 6300, 2.5, -259);
+    test::setGateBuoy(s, UpperRight, 5430, 2400, 0, 0);
+    test::setGateBuoy(s, LowerRight, 7050, 6300, 0, -259);
+    test::setGateBuoy(s, UpperLeft, 4170, 2400, 2.5, 0);
+    test::setGateBuoy(s, LowerLeft, 2550, 6300, 2.5, -259);
     (void)SolveTransform(s);
     s.SetupValid = 1;
 }

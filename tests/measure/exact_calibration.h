@@ -9,6 +9,7 @@
 //   the centre line (x = 1.25) is at X = 2816; distance d lies at Y = 1600 + 16 d.
 #include "core/pass_state.h"
 #include "core/transform.h"
+#include "gate_marks.h"
 
 #include <QtGlobal>
 
@@ -20,17 +21,10 @@ inline constexpr double kCentreX = 2816;
 inline constexpr double kLineStartX = 2820;
 
 inline void calibrateExactly(PassState& s) {
-    auto mark = [&](GateBuoy k, Corner c, double X, double Y, double x, double y) {
-        s.BuoyImageX[k] = X;
-        s.BuoyImageY[k] = Y;
-        s.BuoySurveyX[k] = x;
-        s.BuoySurveyY[k] = y;
-        s.mark(c) = {X, Y};
-    };
-    mark(UpperRight, Corner::UpperRight, 4096, 1600, 0, 0);
-    mark(LowerRight, Corner::LowerRight, 4096, 5744, 0, -259);
-    mark(UpperLeft, Corner::UpperLeft, 1536, 1600, 2.5, 0);
-    mark(LowerLeft, Corner::LowerLeft, 1536, 5744, 2.5, -259);
+    setGateBuoy(s, UpperRight, 4096, 1600, 0, 0);
+    setGateBuoy(s, LowerRight, 4096, 5744, 0, -259);
+    setGateBuoy(s, UpperLeft, 1536, 1600, 2.5, 0);
+    setGateBuoy(s, LowerLeft, 1536, 5744, 2.5, -259);
     if (!SolveTransform(s).solved()) qFatal("the test calibration does not solve");
     s.SetupValid = 1;
 }
