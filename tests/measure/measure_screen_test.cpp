@@ -465,15 +465,8 @@ private slots:
 
     void arrowKeysNeverChangeAnOptionOrATextBox() {
         // The program's own key tracker, as main() sets it up.
-        ScriptedDialogs dialogs;
-        FixedClock clock;
-        MemoryClipboard clipboard;
-        ArrowKeyTracker keys;
-        QTemporaryDir dir;
-        Services services{dialogs, clock, clipboard, keys,
-                          [](QWidget* parent) -> Player* { return new RecordingPlayer(parent); },
-                          dir.path(), 1024, 768, [] {}};
-        Session session(services);
+        test::TestSession t(test::RecordingPlayerAndProgramKeys{});
+        Session& session = *t;
         Measure& m = session.measure();
         m.Timer1->stop();
         showAndActivate(m);

@@ -621,15 +621,8 @@ private slots:
 
     void realArrowKeysAndTheKeyboardMeasureAPoint() {
         // The program's own key tracker, keys pressed as the operator does.
-        ScriptedDialogs dialogs;
-        FixedClock clock;
-        MemoryClipboard clipboard;
-        ArrowKeyTracker keys;
-        QTemporaryDir dir;
-        Services services{dialogs, clock, clipboard, keys,
-                          [](QWidget* parent) -> Player* { return new RecordingPlayer(parent); },
-                          dir.path(), 1024, 768, [] {}};
-        Session session(services);
+        test::TestSession t(test::RecordingPlayerAndProgramKeys{});
+        Session& session = *t;
         session.start();
         session.form1().txtCapturedFiles->setText(kVideo);
         session.form1().Command1->click();

@@ -2,12 +2,11 @@
 
 #include "app/form1.h"
 #include "frames/fselect.h"
-
-#include <QLineEdit>
-#include <QPushButton>
 #include "platform/video_player.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace wl::test {
 
@@ -19,6 +18,10 @@ TestSession::TestSession(std::function<Player*(QWidget*)> makePlayer) {
 
 TestSession::TestSession(ProgramPlayerAndKeys) : tracker(std::make_unique<ArrowKeyTracker>()) {
     startSession([this](QWidget* parent) -> Player* { return new VideoPlayer(dialogs, parent); }, *tracker);
+}
+
+TestSession::TestSession(RecordingPlayerAndProgramKeys) : tracker(std::make_unique<ArrowKeyTracker>()) {
+    startSession([](QWidget* parent) -> Player* { return new RecordingPlayer(parent); }, *tracker);
 }
 
 void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyState& sessionKeys) {

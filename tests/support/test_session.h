@@ -6,7 +6,8 @@
 // With ProgramPlayerAndKeys the session has the program's own video player
 // (its messages go to the scripted dialogs) and the program's arrow key
 // tracker, so key events sent to the windows move the measuring line as the
-// operator's keys do.
+// operator's keys do. RecordingPlayerAndProgramKeys keeps the recording
+// player and takes only the key tracker.
 #include "app/session.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -27,12 +28,14 @@ class fSelect;
 namespace wl::test {
 
 struct ProgramPlayerAndKeys {};
+struct RecordingPlayerAndProgramKeys {};
 
 class TestSession {
 public:
     // `makePlayer` overrides the recording player (a real VideoPlayer, say).
     explicit TestSession(std::function<Player*(QWidget*)> makePlayer = {});
     explicit TestSession(ProgramPlayerAndKeys);
+    explicit TestSession(RecordingPlayerAndProgramKeys);
     ~TestSession();
 
     Session& operator*() { return *session; }
@@ -49,7 +52,7 @@ public:
     FixedClock clock;
     MemoryClipboard clipboard;
     ScriptedKeys keys;              // the session's keys unless it has the tracker
-    std::unique_ptr<ArrowKeyTracker> tracker;  // with ProgramPlayerAndKeys
+    std::unique_ptr<ArrowKeyTracker> tracker;  // with the program's keys
     std::vector<Player*> players;
     int programEnded = 0;
     std::unique_ptr<Session> session;
