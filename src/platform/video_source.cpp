@@ -27,10 +27,7 @@
 #include "platform/video_source.h"
 
 #include "platform/ffmpeg_handles.h"
-
-extern "C" {
-#include <libavutil/pixdesc.h>
-}
+#include "platform/picture_conversion.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -147,7 +144,6 @@ private:
     void evictLocked();
     bool cachedLocked(int n) const { return cache_.count(n) != 0; }
 
-    QImage convert(const AVFrame* f);
 
     const QString path_;
     const VideoSourceOptions options_;
@@ -201,7 +197,7 @@ private:
     std::thread worker_;
 
     // Interface thread only.
-    ff::Sws sws_;
+    ff::PictureConverter converter_;
 };
 
 int interruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
@@ -843,7 +839,7 @@ VideoFrame FfmpegVideoSource::frame(int n) {
         return {{}, VideoError::DecodeFailed, QString::number(n)};
     }
     if (!picture) return {{}, VideoError::DecodeFailed, QString::number(n)};
-    QImage image = convert(picture.get());
+    QImage image = converter_.toImage(picture.get());
     if (image.isNull()) return {{}, VideoError::DecodeFailed, QString::number(n)};
     return {std::move(image), VideoError::None, {}};
 }
@@ -855,43 +851,6 @@ void FfmpegVideoSource::prefetch(int n) {
     wanted_.push_back(n);
     while (wanted_.size() > 8) wanted_.pop_front();
     wake_.notify_all();
-}
-
-// The full-range ("J") formats are the plain ones with the range set apart;
-// the plain ones have swscale's fast conversions.
-AVPixelFormat plainFormat(AVPixelFormat format, bool& fullRange) {
-    switch (format) {
-        case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
-        case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
-        case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
-        case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
-        case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
-        default: return format;
-    }
-}
-
-QImage FfmpegVideoSource::convert(const AVFrame* f) {
-    bool fullRange = f->color_range == AVCOL_RANGE_JPEG;
-    const auto format = plainFormat(static_cast<AVPixelFormat>(f->format), fullRange);
-    if (f->width <= 0 || f->height <= 0 || format == AV_PIX_FMT_NONE) return {};
-    sws_.reset(sws_getCachedContext(sws_.release(), f->width, f->height, format, f->width, f->height, AV_PIX_FMT_RGB32,
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!sws_) return {};
-    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
-    if (d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3) {
-        int space = SWS_CS_ITU601;
-        if (f->colorspace == AVCOL_SPC_BT709 || (f->colorspace == AVCOL_SPC_UNSPECIFIED && f->height >= 720))
-            space = SWS_CS_ITU709;
-        const int* coefficients = sws_getCoefficients(space);
-        sws_setColorspaceDetails(sws_.get(), coefficients, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
-                                 1 << 16, 1 << 16);
-    }
-    QImage image(f->width, f->height, QImage::Format_RGB32);
-    if (image.isNull()) return {};
-    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(sws_.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
-    return image;
 }
 
 }  // namespace
