@@ -36,6 +36,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -170,10 +171,12 @@ private:
     // Decoder position.
     bool positioned_ = false;  // continuing the decoder gives the pictures after lastOut_
     bool draining_ = false;    // the demuxer is at its end: the decoder was told so
+    int drained_ = 0;          // pictures without a packet the decoder gave since it was told so
     int lastFed_ = 0;          // number of the slot of the last packet fed
     int lastOut_ = 0;          // number of the last picture accepted since the seek; 0 none yet
     bool seenKey_ = false;     // the keyframe's own picture came out since the seek
     bool fromStart_ = false;   // the decoder started at the first packet: its first picture is frame 1
+    int seekSlot_ = 0;         // the number of the keyframe's slot sought to; no picture after it shows earlier
     bool measuring_ = false;   // opening: the first picture fixes delay_
     int errorsSeen_ = 0;
     bool unsure_ = false;      // a reordering decoder lost a picture since the seek: numbers are unsure
@@ -405,10 +408,16 @@ int FfmpegVideoSource::numberOf(const AVFrame* f) const {
         if (it == ranks_.end() || *it != t) return lastOut_ + 1;
         return static_cast<int>(it - ranks_.begin()) + 1;
     }
-    if (f->pkt_dts == AV_NOPTS_VALUE) return lastOut_ + 1;  // drained at the end: the next in order
     // A decoder that finds it must reorder deeper than it first thought holds
     // pictures longer from then on.
     const int deeper = std::max(0, decoder_->has_b_frames - reorderAtOpen_);
+    if (f->pkt_dts == AV_NOPTS_VALUE) {
+        // Drained at the end: the pictures that packets after the last one
+        // would have released, in order. (Counting on from the last picture
+        // out is wrong when none came out since the seek.)
+        if (draining_) return lastFed_ + drained_ - delay_ - deeper;
+        return lastOut_ + 1;
+    }
     return numberOfDts(f->pkt_dts) - delay_ - deeper;
 }
 
@@ -436,7 +445,9 @@ bool FfmpegVideoSource::seekToStart() {
     if (r < 0) r = avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
     positioned_ = r >= 0;
     draining_ = false;
+    drained_ = 0;
     lastFed_ = 0;
+    seekSlot_ = std::numeric_limits<int>::min();  // from the start the numbering is the one measured at opening
     lastOut_ = 0;
     seenKey_ = false;
     fromStart_ = true;
@@ -456,7 +467,9 @@ bool FfmpegVideoSource::seekToKeyframe(int keyIndex) {
     if (r < 0) return seekToStart();
     positioned_ = true;
     draining_ = false;
+    drained_ = 0;
     lastFed_ = k.number - 1;
+    seekSlot_ = k.number;
     lastOut_ = 0;
     seenKey_ = false;
     fromStart_ = false;
@@ -575,6 +588,7 @@ void FfmpegVideoSource::receiveAll() {
             return;
         }
         av_frame_move_ref(f.get(), received_.get());
+        if (draining_ && f->pkt_dts == AV_NOPTS_VALUE) ++drained_;
         checkDecoderLog();
         if (measuring_) {
             // The first picture of the file is frame 1: the slots between the
@@ -594,6 +608,12 @@ void FfmpegVideoSource::accept(ff::Frame f, int number) {
         // references (the leading pictures of an open GOP): drop them.
         const bool key = intraOnly_ || fromStart_ || f->key_frame || f->pict_type == AV_PICTURE_TYPE_I;
         if (!key) return;
+        if (number < seekSlot_) {
+            // The keyframe's picture never shows before its slot: the numbers
+            // are wrong. Keep nothing; the caller starts from an earlier keyframe.
+            unsure_ = true;
+            return;
+        }
         seenKey_ = true;
         firstAfterSeek_ = number;
     } else if (number <= lastOut_) {
@@ -660,7 +680,7 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
                 std::lock_guard lock(mutex_);
                 if (cachedLocked(target) && lastOut_ >= target) return Outcome::Done;
             }
-            if (lastOut_ >= target) break;
+            if (lastOut_ >= target || unsure_) break;
             if (lastFed_ > target + delay_ + kOverrun && lastOut_ < target) break;  // it never comes
             if (!step(background, target, preempted)) break;
         }
@@ -676,9 +696,12 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
             positioned_ = false;
             continue;
         }
-        if (!seenKey_ && keyIndex > 0) {
-            // No keyframe picture came out: the index marks a frame as a
-            // keyframe that is not one. Start earlier.
+        if ((!seenKey_ || unsure_) && keyIndex > 0) {
+            // No keyframe picture came out (the index marks a frame as a
+            // keyframe that is not one), or the pictures after the seek lost
+            // their numbers (the leading pictures of an open GOP failed to
+            // decode, or damage). Start earlier: decoding on through this
+            // keyframe gives its leading pictures their references.
             keyIndex = std::max(0, keyIndex - stepBack);
             stepBack *= 2;
             positioned_ = false;
