@@ -28,8 +28,8 @@
 
 #include "platform/ffmpeg_handles.h"
 #include "platform/picture_conversion.h"
+#include "platform/video_file.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -62,6 +62,9 @@ QString describeVideoError(VideoError error, const QString& path, const QString&
         case VideoError::DecodeFailed:
             return QStringLiteral("Frame %1 of the video cannot be decoded; the file is damaged or cut off.").arg(detail);
         case VideoError::Closed: return QStringLiteral("The video was closed.");
+        case VideoError::TimedOut:
+            return QStringLiteral("%1 did not answer in time%2; the disk or network it is on may not be responding.")
+                .arg(name, reason);
     }
     return {};
 }
@@ -99,26 +102,34 @@ constexpr int kReadAhead = 6;        // frames decoded ahead of the last one sho
 constexpr int kBackMargin = 24;      // stepping back this close to an uncached frame fetches more
 constexpr int kKeepBehind = 12;      // frames kept before a frame the interface waited for
 constexpr int kOverrun = 48;         // packets past the target after which a decode gives up
-constexpr auto kWaitLimit = std::chrono::seconds(30);
+constexpr auto kCloseLimit = std::chrono::seconds(2);  // closing waits this long for the worker, then leaves it
 constexpr std::int64_t kDamagedTag = INT64_MIN + 1;  // the pts given to packets with damaged data
 
-class FfmpegVideoSource final : public VideoSource {
+// The decoding engine. The worker thread holds it too (a shared pointer), so
+// that a worker stuck in a read that never returns can be left behind when
+// the source is closed: it frees the engine when the read comes back.
+class FfmpegVideoSource final : public std::enable_shared_from_this<FfmpegVideoSource> {
 public:
     FfmpegVideoSource(QString path, VideoSourceOptions options) : path_(std::move(path)), options_(options) {}
-    ~FfmpegVideoSource() override;
 
-    OpenedVideo open(std::unique_ptr<FfmpegVideoSource> self);
+    // Opens the file on the worker thread, waiting at most the open limit.
+    OpenedVideo start();
+    // Stops the worker; waits a moment for it, then leaves it to end alone.
+    void close();
 
-    const VideoInfo& info() const override { return info_; }
-    VideoFrame frame(int n) override;
-    void prefetch(int n) override;
+    const VideoInfo& info() const { return info_; }
+    VideoFrame frame(int n);
+    VideoFrame timedOut(int n) const;
+    void prefetch(int n);
 
 private:
-    // ---- opening (calling thread, before the worker starts) ----
+    // ---- opening (worker thread, before its loop) ----
+    VideoError open(QString* detail);
     VideoError buildIndex(QString* detail);
     VideoError decodeFirst(QString* detail);
 
     // ---- worker ----
+    void work();  // opens, then runs
     void run();
     enum class Outcome { Done, Failed, Preempted };
     // Decodes until frame `target` is in the cache (or known to be undecodable).
@@ -149,6 +160,7 @@ private:
     const QString path_;
     const VideoSourceOptions options_;
     VideoInfo info_;
+    std::shared_ptr<VideoFile> file_;
 
     ff::ErrorCount decodeErrors_;  // errors the decoder logged; outlives the decoder
     // Worker-owned after opening.
@@ -196,6 +208,10 @@ private:
     std::deque<int> wanted_;  // background targets
     int readAheadTo_ = 0;
     bool stop_ = false;
+    bool stalled_ = false;  // a wait timed out and the worker has not come back since
+    bool opened_ = false, finished_ = false;  // the worker's opening is over; the worker has ended
+    VideoError openError_ = VideoError::None;
+    QString openDetail_;
     std::atomic<bool> abort_{false};  // breaks FFmpeg's reading (closing, a stuck read)
     std::thread worker_;
 
@@ -205,34 +221,88 @@ private:
 
 int interruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
 
-FfmpegVideoSource::~FfmpegVideoSource() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
+// The VideoSource the caller holds: closing it stops the engine's worker.
+class SourceHandle final : public VideoSource {
+public:
+    explicit SourceHandle(std::shared_ptr<FfmpegVideoSource> engine) : engine_(std::move(engine)) {}
+    ~SourceHandle() override { engine_->close(); }
+    const VideoInfo& info() const override { return engine_->info(); }
+    VideoFrame frame(int n) override { return engine_->frame(n); }
+    void prefetch(int n) override { engine_->prefetch(n); }
+
+private:
+    std::shared_ptr<FfmpegVideoSource> engine_;
+};
+
+void FfmpegVideoSource::close() {
+    std::unique_lock lock(mutex_);
+    stop_ = true;
     abort_ = true;
     wake_.notify_all();
     ready_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    const bool ended = ready_.wait_for(lock, kCloseLimit, [&] { return finished_; });
+    lock.unlock();
+    if (!worker_.joinable()) return;
+    if (ended) worker_.join();
+    else worker_.detach();  // it holds the engine, and frees it when its read comes back
 }
 
-OpenedVideo FfmpegVideoSource::open(std::unique_ptr<FfmpegVideoSource> self) {
+OpenedVideo FfmpegVideoSource::start() {
     auto failed = [](VideoError e, QString detail = {}) { return OpenedVideo{nullptr, e, std::move(detail)}; };
-    const QFileInfo file(path_);
-    if (!file.exists()) return failed(VideoError::FileNotFound);
-    if (file.isDir() || !file.isReadable()) return failed(VideoError::NotReadable);
+    VideoError error = VideoError::None;
+    QString detail;
+    file_ = VideoFile::open(path_, &error, &detail);
+    if (!file_) return failed(error, detail);
+    worker_ = std::thread([self = shared_from_this()] { self->work(); });
+    std::unique_lock lock(mutex_);
+    if (!ready_.wait_for(lock, options_.openLimit, [&] { return opened_; })) {
+        lock.unlock();
+        close();
+        return failed(VideoError::TimedOut,
+                      QStringLiteral("opening it took more than %1 seconds").arg(options_.openLimit.count() / 1000.0));
+    }
+    if (openError_ != VideoError::None) {
+        OpenedVideo result = failed(openError_, openDetail_);
+        lock.unlock();
+        close();
+        return result;
+    }
+    return OpenedVideo{std::make_unique<SourceHandle>(shared_from_this()), VideoError::None, {}};
+}
 
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
-    raw->interrupt_callback = AVIOInterruptCB{interruptCallback, &abort_};
-    const QByteArray name = path_.toUtf8();
-    int r = avformat_open_input(&raw, name.constData(), nullptr, nullptr);
-    if (r < 0) {  // raw is freed by avformat_open_input on failure
-        if (r == AVERROR(EACCES) || r == AVERROR(EIO) || r == AVERROR(EISDIR))
-            return failed(VideoError::NotReadable, ff::errorText(r));
+void FfmpegVideoSource::work() {
+    QString detail;
+    const VideoError e = open(&detail);
+    {
+        std::lock_guard lock(mutex_);
+        openError_ = e;
+        openDetail_ = detail;
+        opened_ = true;
+        ready_.notify_all();
+    }
+    if (e == VideoError::None) run();
+    // Nothing of FFmpeg's outlives the worker that used it.
+    decoder_.reset();
+    format_.reset();
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    ready_.notify_all();
+}
+
+VideoError FfmpegVideoSource::open(QString* detail) {
+    auto failed = [detail](VideoError e, QString why = {}) {
+        *detail = std::move(why);
+        return e;
+    };
+    int r = 0;
+    format_ = file_->openInput(path_.toUtf8(), &abort_, &r);
+    if (!format_) {
+        if (abort_) return failed(VideoError::Closed);
+        if (file_->readError() != 0) return failed(VideoError::NotReadable, ff::errorText(AVERROR(file_->readError())));
+        if (r == AVERROR(ENOMEM)) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
         return failed(VideoError::UnknownFormat);
     }
-    format_.reset(raw);
+    format_->interrupt_callback = AVIOInterruptCB{interruptCallback, &abort_};
     const bool avi = std::strcmp(format_->iformat->name, "avi") == 0;
     if (!avi) {
         r = avformat_find_stream_info(format_.get(), nullptr);
@@ -279,19 +349,18 @@ OpenedVideo FfmpegVideoSource::open(std::unique_ptr<FfmpegVideoSource> self) {
     r = avcodec_open2(decoder_.get(), codec, nullptr);
     if (r < 0) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
     numbering_ = avi ? Numbering::DtsTicks : Numbering::PtsRank;
-    QString detail;
-    VideoError e = buildIndex(&detail);
-    if (e != VideoError::None) return failed(e, detail);
-    e = decodeFirst(&detail);
-    if (e != VideoError::None) return failed(e, detail);
+    VideoError e = buildIndex(detail);
+    if (e != VideoError::None) return e;
+    e = decodeFirst(detail);
+    if (e != VideoError::None) return e;
+    if (abort_) return failed(VideoError::Closed);
 
     info_.codecName = QString::fromUtf8(codec->long_name ? codec->long_name : codec->name);
     // An AVI stream's time base is its frame duration (dwScale / dwRate).
     const AVRational rate = avi && st->time_base.num > 0 ? av_inv_q(st->time_base)
                                                         : av_guess_frame_rate(format_.get(), st, nullptr);
     info_.fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
-    worker_ = std::thread([this] { run(); });
-    return OpenedVideo{std::move(self), VideoError::None, {}};
+    return VideoError::None;
 }
 
 VideoError FfmpegVideoSource::buildIndex(QString* detail) {
@@ -503,6 +572,12 @@ bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
     for (;;) {
         const int r = av_read_frame(format_.get(), packet_.get());
         if (r == AVERROR(EAGAIN)) continue;
+        if (r < 0 && (abort_ || r == AVERROR_EXIT)) {
+            // Broken off: the packets after this one exist, so what the
+            // decoder holds must not be drained as the end of the video.
+            positioned_ = false;
+            return false;
+        }
         if (r < 0) {
             // The end (or unreadable rest): let the decoder give what it holds.
             draining_ = true;
@@ -663,12 +738,14 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
         std::lock_guard lock(mutex_);
         if (cachedLocked(target)) return Outcome::Done;
     }
+    if (abort_) return Outcome::Failed;
     int keyIndex = keyIndexFor(target);
     int stepBack = 1;
     for (;;) {
         const bool continued = canContinueTo(target);
         if (!continued) {
             if (!seekToKeyframe(keyIndex)) {
+                if (abort_) return Outcome::Failed;
                 std::lock_guard lock(mutex_);
                 insertFailureLocked(target);
                 return Outcome::Failed;
@@ -764,11 +841,16 @@ void FfmpegVideoSource::run() {
         const Outcome outcome = decodeTo(target, background);
         keepFrom_ = 0;
         (void)outcome;
-        if (!background) {
-            std::lock_guard lock(mutex_);
-            if (urgent_ == target) urgentDone_ = true;
-            ready_.notify_all();
+        std::lock_guard lock(mutex_);
+        if (!background && urgent_ == target) urgentDone_ = true;
+        if (abort_ && !stop_) {
+            // A wait gave up on this job and broke its reading off: the
+            // demuxer's position is unknown, and the worker is back.
+            abort_ = false;
+            positioned_ = false;
         }
+        stalled_ = false;
+        ready_.notify_all();
     }
 }
 
@@ -825,18 +907,22 @@ VideoFrame FfmpegVideoSource::frame(int n) {
         focus_ = n;
         auto it = cache_.find(n);
         if (it == cache_.end()) {
+            // After a wait that timed out, a worker that has not come back
+            // is not waited for again.
+            if (stalled_) return timedOut(n);
             urgent_ = n;
             urgentDone_ = false;
             wake_.notify_all();
-            const auto deadline = Clock::now() + kWaitLimit;
-            const bool done = ready_.wait_until(lock, deadline, [&] { return stop_ || urgentDone_ || cachedLocked(n); });
-            if (!done) {
-                // A read that does not come back: break it.
-                abort_ = true;
-                ready_.wait(lock, [&] { return stop_ || urgentDone_ || cachedLocked(n); });
-                if (!stop_) abort_ = false;
-            }
+            const bool done = ready_.wait_for(lock, options_.frameLimit,
+                                              [&] { return stop_ || urgentDone_ || cachedLocked(n); });
             urgent_ = 0;
+            if (!done) {
+                // A read that does not come back, or a decode that takes too
+                // long: break it off.
+                stalled_ = true;
+                abort_ = true;
+                return timedOut(n);
+            }
             it = cache_.find(n);
         }
         if (it != cache_.end()) {
@@ -867,6 +953,12 @@ VideoFrame FfmpegVideoSource::frame(int n) {
     return {std::move(image), VideoError::None, {}};
 }
 
+VideoFrame FfmpegVideoSource::timedOut(int n) const {
+    return {{},
+            VideoError::TimedOut,
+            QStringLiteral("frame %1 took more than %2 seconds").arg(n).arg(options_.frameLimit.count() / 1000.0)};
+}
+
 void FfmpegVideoSource::prefetch(int n) {
     if (n < 1 || n > info_.frameCount) return;
     std::lock_guard lock(mutex_);
@@ -881,9 +973,7 @@ void FfmpegVideoSource::prefetch(int n) {
 OpenedVideo openVideoFile(const QString& path, const VideoSourceOptions& options) {
     ff::installLog();
     if (path.isEmpty()) return {nullptr, VideoError::FileNotFound, {}};
-    auto source = std::make_unique<FfmpegVideoSource>(path, options);
-    FfmpegVideoSource* s = source.get();
-    return s->open(std::move(source));
+    return std::make_shared<FfmpegVideoSource>(path, options)->start();
 }
 
 }  // namespace wl

@@ -10,9 +10,11 @@
 //
 // A source is used from one thread (the interface's). Decoding runs on a
 // worker thread of the source; frame() waits for it only when the picture is
-// not decoded yet.
+// not decoded yet, and never longer than the options' limits: opening and
+// every frame end, in time, with the picture or an error.
 #include <QImage>
 #include <QString>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -21,7 +23,7 @@ namespace wl {
 enum class VideoError {
     None,
     FileNotFound,      // no file by that name
-    NotReadable,       // exists, but cannot be read (permissions, a folder, a read error)
+    NotReadable,       // exists, but cannot be read (permissions, a folder, a named pipe, a read error)
     UnknownFormat,     // not a video file that FFmpeg recognises
     NoVideoStream,     // a media file without pictures
     UnsupportedCodec,  // no decoder for the pictures' compression
@@ -29,6 +31,7 @@ enum class VideoError {
     FrameOutOfRange,   // a frame number below 1 or past the last frame
     DecodeFailed,      // this frame's data is damaged or cut off
     Closed,            // the source was closed while waiting
+    TimedOut,          // reading the file did not come back in time (a disk or network that hangs)
 };
 
 // The operator's words for an error; `path` names the file, `detail` adds
@@ -65,6 +68,10 @@ struct VideoSourceOptions {
     std::size_t cacheBytes = std::size_t{512} << 20;
     // Decoder threads; 0 lets FFmpeg choose.
     int decoderThreads = 0;
+    // The longest wait for opening the file and for one frame; past it the
+    // wait ends with TimedOut (the reading is broken off).
+    std::chrono::milliseconds openLimit{60'000};
+    std::chrono::milliseconds frameLimit{20'000};
 };
 
 struct OpenedVideo {

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 
@@ -196,6 +197,75 @@ private slots:
         const OpenedVideo v = openVideoFile(p);
         QVERIFY(!v.source);
         QCOMPARE(v.error, VideoError::NotReadable);
+    }
+
+    void whatIsNotAFileIsRefusedAtOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("named pipe") << "fifo" << "it is a named pipe, not a file";
+        QTest::newRow("device") << "/dev/null" << "it is a device, not a file";
+        QTest::newRow("folder") << "folder" << "it is a folder";
+    }
+    void whatIsNotAFileIsRefusedAtOnce() {
+        QFETCH(QString, kind);
+        QFETCH(QString, words);
+        QString p = kind;
+        if (kind == "fifo") {
+            // Opening a named pipe for reading waits for a writer that never comes.
+            p = path("pipe.avi");
+            QVERIFY(mkfifo(QFile::encodeName(p).constData(), 0600) == 0);
+        } else if (kind == "folder") {
+            p = path("a folder.avi");
+            QVERIFY(QDir().mkpath(p));
+        }
+        const OpenedVideo v = openVideoFile(p);
+        QVERIFY(!v.source);
+        QCOMPARE(v.error, VideoError::NotReadable);
+        QCOMPARE(describeVideoError(v.error, p, v.detail), QStringLiteral("The video %1 cannot be read (%2).").arg(p, words));
+    }
+
+    void aReadErrorIsReported() {
+        // A regular file whose reading fails: this process's memory at address 0.
+        const OpenedVideo v = openVideoFile(QStringLiteral("/proc/self/mem"));
+        QVERIFY(!v.source);
+        QCOMPARE(v.error, VideoError::NotReadable);
+        QVERIFY2(v.detail.contains("Input/output error"), qPrintable(v.detail));
+    }
+
+    void waitsOnTheDecoderEndInTime() {
+        // A frame far from its keyframe takes far longer than a millisecond to
+        // decode: the wait ends with TimedOut, the decoding is broken off, and
+        // nothing wrong is kept.
+        const QString file = path("long_gop.avi");
+        QVERIFY(writeCodedVideo(file, videoSettings(AviCodec::Mpeg4, QSize(320, 240), 300, 2, false), 300).isEmpty());
+        VideoSourceOptions quick;
+        quick.frameLimit = std::chrono::milliseconds(1);
+        auto source = open("long_gop.avi", quick);
+        QVERIFY(source);
+        const VideoFrame f = source->frame(290);
+        QCOMPARE(f.error, VideoError::TimedOut);
+        QVERIFY(f.image.isNull());
+        QCOMPARE(describeVideoError(f.error, "v.avi", f.detail),
+                 QStringLiteral("The video v.avi did not answer in time (frame 290 took more than 0.001 seconds); the "
+                                "disk or network it is on may not be responding."));
+        // Decoded in the background, the frame comes right.
+        VideoFrame later = f;
+        for (int i = 1; i <= 10 && !later.ok(); ++i) {
+            source->prefetch(290);
+            QTest::qWait(200 * i);  // asking before it is decoded breaks it off again
+            later = source->frame(290);
+        }
+        QVERIFY2(later.ok(), qPrintable(later.detail));
+        QCOMPARE(frameCodeOf(later.image), 290);
+        expectFrame(*source, 1, "after a time-out");
+
+        // Opening ends in time too.
+        VideoSourceOptions impatient;
+        impatient.openLimit = std::chrono::milliseconds(0);
+        const OpenedVideo v = openVideoFile(file, impatient);
+        QVERIFY(!v.source);
+        QCOMPARE(v.error, VideoError::TimedOut);
+        QCOMPARE(v.detail, QStringLiteral("opening it took more than 0 seconds"));
     }
 
     void truncatedFilesGiveRightFramesOrErrors_data() {
