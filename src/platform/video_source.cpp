@@ -126,6 +126,7 @@ private:
     // ---- opening (worker thread, before its loop) ----
     VideoError open(QString* detail);
     VideoError buildIndex(QString* detail);
+    bool indexIsComplete() const;
     VideoError decodeFirst(QString* detail);
 
     // ---- worker ----
@@ -363,14 +364,46 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     return VideoError::None;
 }
 
+// The AVI index is trusted when it accounts for every slot of the stream
+// (its chunks' slots run to the stream's length), in file order, and every
+// chunk it names lies whole inside the file. Then it tells all that reading
+// every packet would: each chunk's slot, size and keyframe flag.
+bool FfmpegVideoSource::indexIsComplete() const {
+    AVStream* st = format_->streams[stream_];
+    const int entries = avformat_index_get_entries_count(st);
+    const std::int64_t end = file_->size();
+    if (entries <= 0 || st->nb_frames <= 0 || entries > st->nb_frames || end <= 0) return false;
+    std::int64_t lastSlot = -1, lastPos = -1, firstSlot = 0;
+    for (int i = 0; i < entries; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(st, i);
+        if (!e || e->size <= 0 || e->timestamp <= lastSlot || e->pos <= lastPos || e->pos + 8 + e->size > end) return false;
+        if (i == 0) firstSlot = e->timestamp;
+        lastSlot = e->timestamp;
+        lastPos = e->pos;
+    }
+    return firstSlot == 0 && lastSlot + 1 == st->nb_frames;
+}
+
 VideoError FfmpegVideoSource::buildIndex(QString* detail) {
-    // Every packet once, without decoding: slots, keyframes, times.
+    // Slots, keyframes and times of every packet: from a complete AVI index,
+    // or else by reading every packet once, without decoding.
     struct Scanned {
         std::int64_t pos, dts, pts;
         bool key, damaged;
     };
     std::vector<Scanned> scanned;
-    for (;;) {
+    AVStream* st = format_->streams[stream_];
+    const bool indexed = numbering_ == Numbering::DtsTicks && indexIsComplete();
+    if (indexed) {
+        const int entries = avformat_index_get_entries_count(st);
+        scanned.reserve(static_cast<std::size_t>(entries));
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, i);
+            // Packets start after the chunk header the index points at.
+            scanned.push_back({e->pos + 8, e->timestamp, AV_NOPTS_VALUE, (e->flags & AVINDEX_KEYFRAME) != 0, false});
+        }
+    }
+    while (!indexed) {
         const int r = av_read_frame(format_.get(), packet_.get());
         if (r == AVERROR(EAGAIN)) continue;
         if (r < 0) break;  // the end, or damage: what was read is the video
@@ -379,7 +412,7 @@ VideoError FfmpegVideoSource::buildIndex(QString* detail) {
                                (packet_->flags & AV_PKT_FLAG_CORRUPT) != 0});
         av_packet_unref(packet_.get());
     }
-    AVStream* st = format_->streams[stream_];
+    if (abort_) return VideoError::Closed;
     if (numbering_ == Numbering::DtsTicks) {
         // The AVI index knows each chunk's slot, also when a damaged chunk
         // header made the demuxer lose count while reading on.
@@ -390,7 +423,7 @@ VideoError FfmpegVideoSource::buildIndex(QString* detail) {
         }
         std::sort(slotAt_.begin(), slotAt_.end());
         for (Scanned& p : scanned) p.dts = slotOfPosition(p.pos, p.dts);
-        if (st->nb_frames > 0 && static_cast<std::int64_t>(scanned.size()) < st->nb_frames) incomplete_ = true;
+        if (!indexed && st->nb_frames > 0 && static_cast<std::int64_t>(scanned.size()) < st->nb_frames) incomplete_ = true;
     }
     std::vector<std::int64_t> pts;
     bool allPts = true;
