@@ -26,6 +26,7 @@
 // that stepping back is about to leave, and a few frames of read-ahead.
 #include "platform/video_source.h"
 
+#include "platform/chunk_decoder.h"
 #include "platform/ffmpeg_handles.h"
 #include "platform/picture_conversion.h"
 #include "platform/video_file.h"
@@ -95,12 +96,14 @@ std::size_t bytesOf(const AVFrame* f) {
 
 struct CacheEntry {
     ff::Frame frame;  // null: the frame cannot be decoded
+    QImage image;     // the frame converted for showing, once it was asked for
     std::size_t bytes = 0;
 };
 
 constexpr int kReadAhead = 6;        // frames decoded ahead of the last one shown
 constexpr int kBackMargin = 24;      // stepping back this close to an uncached frame fetches more
 constexpr int kKeepBehind = 12;      // frames kept before a frame the interface waited for
+constexpr std::size_t kMaxWanted = 32;  // background targets queued at most
 constexpr int kOverrun = 48;         // packets past the target after which a decode gives up
 constexpr auto kCloseLimit = std::chrono::seconds(2);  // closing waits this long for the worker, then leaves it
 constexpr std::int64_t kDamagedTag = INT64_MIN + 1;  // the pts given to packets with damaged data
@@ -119,8 +122,8 @@ public:
 
     const VideoInfo& info() const { return info_; }
     VideoFrame frame(int n);
-    VideoFrame timedOut(int n) const;
-    void prefetch(int n);
+    FrameStatus decode(int n) { return fetch(n, nullptr, nullptr); }
+    void prefetch(int first, int last);
 
 private:
     // ---- opening (worker thread, before its loop) ----
@@ -151,6 +154,14 @@ private:
     bool hasPacketFor(int number) const;
     bool shouldYield(int target) const;  // a background job gives way to the interface
 
+    // ---- interface thread ----
+    // Frame n decoded (waiting for the worker, or decoding its chunk here):
+    // a new reference to its picture and its converted image, when asked for.
+    FrameStatus fetch(int n, ff::Frame* picture, QImage* image);
+    FrameStatus timedOut(int n) const;
+    bool decodeChunk(int n, std::unique_lock<std::mutex>& lock);
+    void planBackground(int n, bool backwards);
+
     // ---- cache (mutex held) ----
     void insertLocked(int number, ff::Frame f);
     void insertFailureLocked(int number);
@@ -177,6 +188,10 @@ private:
     std::vector<Keyframe> keys_;             // in decode order
     std::vector<std::pair<std::int64_t, std::int64_t>> slotAt_;  // AVI: chunk position -> dts, from its index
     std::vector<std::int64_t> damagedDts_;   // packets cut off or marked corrupt by the demuxer
+    bool indexed_ = false;                   // AVI with a complete index: no packet is read at opening
+    std::vector<std::int64_t> chunkPos_;     // with indexed_: where each packet's data lies,
+    std::vector<int> chunkSize_;             //   in the order of packetDts_
+    std::unique_ptr<ChunkDecoder> chunks_;   // intra-only and indexed_: the interface thread decodes chunks itself
     bool incomplete_ = false;                // the file ends before its last frame
     bool intraOnly_ = false;
     int delay_ = 0;                          // numbers between a packet's slot and the picture it releases
@@ -207,6 +222,7 @@ private:
     int urgent_ = 0;      // the frame the interface waits for; 0 none
     bool urgentDone_ = false;
     std::deque<int> wanted_;  // background targets
+    int chunkDecoding_ = 0;   // the interface thread decodes a chunk: the worker starts nothing meanwhile
     int readAheadTo_ = 0;
     bool stop_ = false;
     bool stalled_ = false;  // a wait timed out and the worker has not come back since
@@ -229,7 +245,8 @@ public:
     ~SourceHandle() override { engine_->close(); }
     const VideoInfo& info() const override { return engine_->info(); }
     VideoFrame frame(int n) override { return engine_->frame(n); }
-    void prefetch(int n) override { engine_->prefetch(n); }
+    FrameStatus decode(int n) override { return engine_->decode(n); }
+    void prefetch(int first, int last) override { engine_->prefetch(first, last); }
 
 private:
     std::shared_ptr<FfmpegVideoSource> engine_;
@@ -335,7 +352,16 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     if (r < 0) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
     intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
-    decoder_->thread_count = options_.decoderThreads;
+    numbering_ = avi ? Numbering::DtsTicks : Numbering::PtsRank;
+    indexed_ = numbering_ == Numbering::DtsTicks && indexIsComplete();
+    // Pictures with a palette take it from the demuxer, which reading chunks
+    // directly would leave out.
+    const bool palette = st->codecpar->format == AV_PIX_FMT_PAL8 ||
+                         (codec->id == AV_CODEC_ID_RAWVIDEO && st->codecpar->bits_per_coded_sample <= 8);
+    const bool chunkwise = intraOnly_ && indexed_ && !palette;
+    // With chunks decoded by the interface thread, the worker only works
+    // ahead: one thread leaves the processor to the frame that is waited for.
+    decoder_->thread_count = chunkwise ? 1 : options_.decoderThreads;
     // Frame threads decode several pictures at once, which speeds up decoding
     // a run of frames but delays each single one: intra-only video, where
     // every access is a single picture, decodes slices in parallel only.
@@ -349,12 +375,13 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     if (codec->id == AV_CODEC_ID_H264) decoder_->err_recognition |= AV_EF_EXPLODE;
     r = avcodec_open2(decoder_.get(), codec, nullptr);
     if (r < 0) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
-    numbering_ = avi ? Numbering::DtsTicks : Numbering::PtsRank;
     VideoError e = buildIndex(detail);
     if (e != VideoError::None) return e;
     e = decodeFirst(detail);
     if (e != VideoError::None) return e;
     if (abort_) return failed(VideoError::Closed);
+    if (chunkwise && chunkPos_.size() == packetDts_.size())
+        chunks_ = ChunkDecoder::create(file_, st, codec, options_.decoderThreads);
 
     info_.codecName = QString::fromUtf8(codec->long_name ? codec->long_name : codec->name);
     // An AVI stream's time base is its frame duration (dwScale / dwRate).
@@ -390,17 +417,18 @@ VideoError FfmpegVideoSource::buildIndex(QString* detail) {
     struct Scanned {
         std::int64_t pos, dts, pts;
         bool key, damaged;
+        int size;
     };
     std::vector<Scanned> scanned;
     AVStream* st = format_->streams[stream_];
-    const bool indexed = numbering_ == Numbering::DtsTicks && indexIsComplete();
+    const bool indexed = indexed_;
     if (indexed) {
         const int entries = avformat_index_get_entries_count(st);
         scanned.reserve(static_cast<std::size_t>(entries));
         for (int i = 0; i < entries; ++i) {
             const AVIndexEntry* e = avformat_index_get_entry(st, i);
             // Packets start after the chunk header the index points at.
-            scanned.push_back({e->pos + 8, e->timestamp, AV_NOPTS_VALUE, (e->flags & AVINDEX_KEYFRAME) != 0, false});
+            scanned.push_back({e->pos + 8, e->timestamp, AV_NOPTS_VALUE, (e->flags & AVINDEX_KEYFRAME) != 0, false, e->size});
         }
     }
     while (!indexed) {
@@ -409,7 +437,7 @@ VideoError FfmpegVideoSource::buildIndex(QString* detail) {
         if (r < 0) break;  // the end, or damage: what was read is the video
         if (packet_->stream_index == stream_ && packet_->size > 0)
             scanned.push_back({packet_->pos, packet_->dts, packet_->pts, (packet_->flags & AV_PKT_FLAG_KEY) != 0,
-                               (packet_->flags & AV_PKT_FLAG_CORRUPT) != 0});
+                               (packet_->flags & AV_PKT_FLAG_CORRUPT) != 0, packet_->size});
         av_packet_unref(packet_.get());
     }
     if (abort_) return VideoError::Closed;
@@ -434,6 +462,10 @@ VideoError FfmpegVideoSource::buildIndex(QString* detail) {
         if (last != AV_NOPTS_VALUE && dts <= last) continue;  // a chunk read twice, or junk
         last = dts;
         packetDts_.push_back(dts);
+        if (indexed) {
+            chunkPos_.push_back(p.pos);
+            chunkSize_.push_back(p.size);
+        }
         if (p.pts == AV_NOPTS_VALUE) allPts = false;
         else pts.push_back(p.pts);
         if (p.key) keys_.push_back({dts, 0});
@@ -587,6 +619,7 @@ bool FfmpegVideoSource::seekToKeyframe(int keyIndex) {
 bool FfmpegVideoSource::shouldYield(int target) const {
     // Under mutex_ by the caller.
     if (stop_) return true;
+    if (chunkDecoding_ > 0) return true;
     if (urgent_ == 0 || urgentDone_) return false;
     // Keep going when this job is about to produce the wanted frame anyway.
     return !(urgent_ > lastOut_ && urgent_ <= target && positioned_);
@@ -834,6 +867,7 @@ void FfmpegVideoSource::run() {
     for (;;) {
         int target = 0;
         bool background = true;
+        bool wanted = false;  // asked for by prefetch() or stepping back, not read-ahead
         {
             std::unique_lock lock(mutex_);
             for (;;) {
@@ -848,17 +882,24 @@ void FfmpegVideoSource::run() {
                     background = false;
                     break;
                 }
+                if (chunkDecoding_ > 0) {
+                    wake_.wait(lock);
+                    continue;
+                }
                 while (!wanted_.empty() && cachedLocked(wanted_.front())) wanted_.pop_front();
                 if (!wanted_.empty()) {
                     target = wanted_.front();
                     wanted_.pop_front();
+                    wanted = true;
                     break;
                 }
                 if (readAheadTo_ > 0) {
-                    // Read ahead only by continuing, never by seeking.
-                    int next = lastOut_ + 1;
+                    // Read ahead only by continuing, never by seeking (a
+                    // seek costs nothing where every frame is a keyframe).
+                    int next = intraOnly_ ? focus_ + 1 : lastOut_ + 1;
                     while (next <= readAheadTo_ && cachedLocked(next)) ++next;
-                    if (next <= readAheadTo_ && next <= info_.frameCount && canContinueTo(next) && next == lastOut_ + 1) {
+                    if (next <= readAheadTo_ && next <= info_.frameCount &&
+                        (intraOnly_ || (canContinueTo(next) && next == lastOut_ + 1))) {
                         target = next;
                         break;
                     }
@@ -873,9 +914,13 @@ void FfmpegVideoSource::run() {
         keepFrom_ = background ? 0 : target - kKeepBehind;
         const Outcome outcome = decodeTo(target, background);
         keepFrom_ = 0;
-        (void)outcome;
         std::lock_guard lock(mutex_);
         if (!background && urgent_ == target) urgentDone_ = true;
+        if (outcome == Outcome::Preempted && wanted && !cachedLocked(target)) {
+            // Given way to the interface: taken up again afterwards.
+            wanted_.push_front(target);
+            while (wanted_.size() > kMaxWanted) wanted_.pop_back();
+        }
         if (abort_ && !stop_) {
             // A wait gave up on this job and broke its reading off: the
             // demuxer's position is unknown, and the worker is back.
@@ -891,6 +936,7 @@ void FfmpegVideoSource::run() {
 
 void FfmpegVideoSource::insertLocked(int number, ff::Frame f) {
     if (!f) return insertFailureLocked(number);
+    if (const auto it = cache_.find(number); it != cache_.end() && it->second.frame) return;  // the same picture
     const std::size_t bytes = f->buf[0] && cache_.count(number - 1) && cache_.at(number - 1).frame &&
                                       cache_.at(number - 1).frame->buf[0] == f->buf[0]
                                   ? sizeof(AVFrame)
@@ -904,6 +950,7 @@ void FfmpegVideoSource::insertLocked(int number, ff::Frame f) {
     auto& entry = cache_[number];
     cacheBytes_ -= entry.bytes;
     entry.frame = std::move(f);
+    entry.image = QImage();
     entry.bytes = bytes;
     cacheBytes_ += bytes;
     evictLocked();
@@ -913,6 +960,7 @@ void FfmpegVideoSource::insertFailureLocked(int number) {
     auto& entry = cache_[number];
     cacheBytes_ -= entry.bytes;
     entry.frame.reset();
+    entry.image = QImage();
     entry.bytes = 0;
 }
 
@@ -929,17 +977,15 @@ void FfmpegVideoSource::evictLocked() {
 
 // ---------------------------------------------------------------- interface thread
 
-VideoFrame FfmpegVideoSource::frame(int n) {
-    if (n < 1 || n > info_.frameCount)
-        return {{}, VideoError::FrameOutOfRange, QString::number(n)};
-    ff::Frame picture;
-    bool known = false;
-    {
-        std::unique_lock lock(mutex_);
-        const bool backwards = n < focus_;
-        focus_ = n;
-        auto it = cache_.find(n);
-        if (it == cache_.end()) {
+FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image) {
+    if (n < 1 || n > info_.frameCount) return {VideoError::FrameOutOfRange, QString::number(n)};
+    std::unique_lock lock(mutex_);
+    const bool backwards = n < focus_;
+    focus_ = n;
+    if (!cachedLocked(n)) {
+        if (chunks_) {
+            if (!decodeChunk(n, lock)) return {VideoError::Closed, {}};
+        } else {
             // After a wait that timed out, a worker that has not come back
             // is not waited for again.
             if (stalled_) return timedOut(n);
@@ -956,48 +1002,106 @@ VideoFrame FfmpegVideoSource::frame(int n) {
                 abort_ = true;
                 return timedOut(n);
             }
-            it = cache_.find(n);
         }
-        if (it != cache_.end()) {
-            known = true;
-            if (it->second.frame) picture = ff::refFrame(it->second.frame.get());
-        }
-        // What to decode next in the background: a few frames ahead, and, when
-        // stepping back, the frames before a cached run it is about to leave.
-        // (Fetching those moves the decoder away, so it waits for a step back:
-        // stepping forward and playing continue the decoder instead.)
-        readAheadTo_ = std::min(info_.frameCount, n + kReadAhead);
-        int below = n - 1;
-        while (below >= 1 && n - below <= kBackMargin && cachedLocked(below)) --below;
-        if (backwards && below >= 1 && n - below <= kBackMargin &&
-            std::find(wanted_.begin(), wanted_.end(), below) == wanted_.end()) {
-            wanted_.push_back(below);
-            while (wanted_.size() > 8) wanted_.pop_front();
-        }
+    }
+    const auto it = cache_.find(n);
+    planBackground(n, backwards);
+    if (it == cache_.end()) {
+        if (stop_) return {VideoError::Closed, {}};
+        return {VideoError::DecodeFailed, QString::number(n)};
+    }
+    if (!it->second.frame) return {VideoError::DecodeFailed, QString::number(n)};
+    if (picture) *picture = ff::refFrame(it->second.frame.get());
+    if (image) *image = it->second.image;
+    return {};
+}
+
+bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock) {
+    // The slot's own chunk, or for an empty slot (a dropped frame) the last
+    // chunk before it, whose picture the slot repeats.
+    const auto at = std::upper_bound(packetDts_.begin(), packetDts_.end(), firstDts_ + n - 1);
+    if (at == packetDts_.begin()) {
+        insertFailureLocked(n);
+        return true;
+    }
+    const auto k = static_cast<std::size_t>(at - packetDts_.begin() - 1);
+    const int source = numberOfDts(packetDts_[k]);
+    if (!cachedLocked(source)) {
+        ++chunkDecoding_;
+        lock.unlock();
+        ff::Frame f = chunks_->decode(chunkPos_[k], chunkSize_[k]);
+        lock.lock();
+        --chunkDecoding_;
         wake_.notify_all();
+        if (stop_) return false;
+        insertLocked(source, std::move(f));
+        // A picture farther from the position than all that is kept may not
+        // be kept when the cache is full: it is still the answer.
     }
-    if (!known) {
-        if (stop_) return {{}, VideoError::Closed, {}};
-        return {{}, VideoError::DecodeFailed, QString::number(n)};
+    if (source != n) {
+        const auto it = cache_.find(source);
+        if (it != cache_.end() && it->second.frame) insertLocked(n, ff::refFrame(it->second.frame.get()));
+        else insertFailureLocked(n);
     }
-    if (!picture) return {{}, VideoError::DecodeFailed, QString::number(n)};
-    QImage image = converter_.toImage(picture.get());
-    if (image.isNull()) return {{}, VideoError::DecodeFailed, QString::number(n)};
+    return true;
+}
+
+void FfmpegVideoSource::planBackground(int n, bool backwards) {
+    // Mutex held. What to decode next in the background: a few frames ahead,
+    // and, when stepping back, the frames before a cached run it is about to
+    // leave. (Fetching those moves the decoder away, so it waits for a step
+    // back: stepping forward and playing continue the decoder instead.)
+    readAheadTo_ = std::min(info_.frameCount, n + kReadAhead);
+    int below = n - 1;
+    while (below >= 1 && n - below <= kBackMargin && cachedLocked(below)) --below;
+    if (backwards && below >= 1 && n - below <= kBackMargin &&
+        std::find(wanted_.begin(), wanted_.end(), below) == wanted_.end()) {
+        wanted_.push_back(below);
+        while (wanted_.size() > kMaxWanted) wanted_.pop_front();
+    }
+    wake_.notify_all();
+}
+
+VideoFrame FfmpegVideoSource::frame(int n) {
+    ff::Frame picture;
+    QImage image;
+    const FrameStatus status = fetch(n, &picture, &image);
+    if (!status.ok()) return {{}, status.error, status.detail};
+    if (image.isNull()) {
+        // Converted once: the image is kept with the picture.
+        image = converter_.toImage(picture.get());
+        if (image.isNull()) return {{}, VideoError::DecodeFailed, QString::number(n)};
+        std::lock_guard lock(mutex_);
+        const auto it = cache_.find(n);
+        if (it != cache_.end() && it->second.frame && it->second.frame->buf[0] == picture->buf[0] &&
+            it->second.image.isNull()) {
+            it->second.image = image;
+            const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
+            it->second.bytes += bytes;
+            cacheBytes_ += bytes;
+            evictLocked();
+        }
+    }
     return {std::move(image), VideoError::None, {}};
 }
 
-VideoFrame FfmpegVideoSource::timedOut(int n) const {
-    return {{},
-            VideoError::TimedOut,
+FrameStatus FfmpegVideoSource::timedOut(int n) const {
+    return {VideoError::TimedOut,
             QStringLiteral("frame %1 took more than %2 seconds").arg(n).arg(options_.frameLimit.count() / 1000.0)};
 }
 
-void FfmpegVideoSource::prefetch(int n) {
-    if (n < 1 || n > info_.frameCount) return;
+void FfmpegVideoSource::prefetch(int first, int last) {
+    if (first > last) std::swap(first, last);
+    first = std::max(first, 1);
+    last = std::min(last, info_.frameCount);
+    if (first > last) return;
     std::lock_guard lock(mutex_);
-    if (cachedLocked(n) || std::find(wanted_.begin(), wanted_.end(), n) != wanted_.end()) return;
-    wanted_.push_back(n);
-    while (wanted_.size() > 8) wanted_.pop_front();
+    // In order: decoding to the first continues to the others.
+    for (int n = first; n <= last && n < first + static_cast<int>(kMaxWanted); ++n) {
+        if (cachedLocked(n) || std::find(wanted_.begin(), wanted_.end(), n) != wanted_.end()) continue;
+        wanted_.push_back(n);
+    }
+    while (wanted_.size() > kMaxWanted) wanted_.pop_front();
     wake_.notify_all();
 }
 
