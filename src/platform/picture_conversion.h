@@ -6,9 +6,14 @@
 //
 // The scaler writes whole blocks of pixels, past the end of a row and past
 // the end of the picture (tens of bytes), and expects its destination to be
-// padded and aligned for that. The destination is therefore always one that
-// FFmpeg allocates itself (sws_scale_frame with an empty frame); the QImage
-// shares that buffer and releases it with its last copy.
+// padded and aligned for that. Every destination therefore has the layout
+// that FFmpeg's own allocator gives a picture of that size (av_frame_get_buffer:
+// its row stride, its padded size, its alignment): the first one is allocated
+// by FFmpeg, and later ones come from a pool of buffers of exactly that size,
+// so that showing a frame reuses the memory of pictures no longer shown. The
+// QImage shares its buffer and gives it back with its last copy. Rows are
+// converted in order on the calling thread: the scaler's slice threads write
+// those overhanging blocks into rows that another thread already converted.
 #include "platform/ffmpeg_handles.h"
 
 #include <QImage>
@@ -17,6 +22,11 @@ namespace wl::ff {
 
 class PictureConverter {
 public:
+    PictureConverter() = default;
+    ~PictureConverter();
+    PictureConverter(const PictureConverter&) = delete;
+    PictureConverter& operator=(const PictureConverter&) = delete;
+
     // The picture as RGB32; a null image when it cannot be converted.
     QImage toImage(const AVFrame* f);
 
@@ -27,9 +37,13 @@ private:
         bool operator==(const Setup&) const = default;
     };
     bool prepare(const Setup& s);
+    Frame destination();
 
     Setup setup_;
-    Sws sws_;
+    Sws sws_;                       // null where no scaler is needed
+    AVBufferPool* pool_ = nullptr;  // destinations of the current size
+    int linesize_ = 0, bufferSize_ = 0;
+    Frame wide_;                    // 4:1:1 colour widened to 4:2:2, for the scaler's fast path
 };
 
 }  // namespace wl::ff
