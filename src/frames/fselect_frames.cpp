@@ -72,8 +72,11 @@ void fSelect::btnGoToSetup_Click() {
     // Come to the setup frame from two frames after it, so that the player
     // shows exactly that frame.
     const QString frame = txtSetupFrame->text();
-    ezAVIWnd1->SendMCIString(playCommand(QString::fromStdString(numberText(setup + 2)), frame, true));
-    ezAVIWnd1->SendMCIString(playCommand(frame, frame, true));
+    {
+        const PositioningPlays positioning(*ezAVIWnd1);
+        ezAVIWnd1->SendMCIString(playCommand(QString::fromStdString(numberText(setup + 2)), frame, true));
+        ezAVIWnd1->SendMCIString(playCommand(frame, frame, true));
+    }
     session().frames().clear();
     Capture_Desktop(session().pathInApplicationFolder(QStringLiteral("desktop1.bmp")));
     hide();

@@ -166,7 +166,9 @@ void MeasurementLoop::showPoint() {
     const double frame = plan_.points[static_cast<std::size_t>(point_)].frame;
     Player* player = session_.frameSelection().ezAVIWnd1;
     // Coming to the frame from two frames after it makes the player show
-    // exactly that frame.
+    // exactly that frame. Nobody watches these plays: they run as fast as
+    // the frames are decoded.
+    const PositioningPlays positioning(*player);
     player->SendMCIString(playCommand(frame + 2, frame, true));
     if (state_ != State::Showing) return;
     player->SendMCIString(playCommand(frame, frame, true));

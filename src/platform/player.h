@@ -9,6 +9,7 @@
 // fake for screen tests, which records every command and moves its position
 // the way the real one would.
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 namespace wl {
@@ -66,11 +67,34 @@ public:
     virtual int frameCount() const = 0;  // 0 without a file
     // The frame shown, at the player's displayed size.
     virtual QImage displayedFrame() const = 0;
-    // A hint that `frame` will be asked for soon (the next measuring point).
+    // A hint that `frame` will be asked for soon (the next measuring point):
+    // the player decodes in the background the frames that showing it takes.
     virtual void prefetch(int frame) { Q_UNUSED(frame); }
+    // While set, plays only bring the player to a frame and nobody watches
+    // them: they show their frames in order, each with its PositionChange,
+    // as fast as the frames are decoded instead of at the video's rate.
+    // Plays that the operator watches keep the video's rate.
+    virtual void setPositioning(bool positioning) { Q_UNUSED(positioning); }
 
 signals:
     void PositionChange(int position);
+};
+
+// Positioning plays for as long as it lives (the player may go meanwhile).
+//
+//   const PositioningPlays positioning(*player);
+//   player->SendMCIString("play from  347 to  345 wait");
+class PositioningPlays {
+public:
+    explicit PositioningPlays(Player& player) : player_(&player) { player.setPositioning(true); }
+    ~PositioningPlays() {
+        if (player_) player_->setPositioning(false);
+    }
+    PositioningPlays(const PositioningPlays&) = delete;
+    PositioningPlays& operator=(const PositioningPlays&) = delete;
+
+private:
+    QPointer<Player> player_;
 };
 
 }  // namespace wl

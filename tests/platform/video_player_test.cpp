@@ -338,6 +338,30 @@ private slots:
         p->prefetch(1000);
     }
 
+    void positioningPlaysRunAsFastAsTheFramesAreReady() {
+        auto p = openPlayer();
+        QSignalSpy changes(p.get(), &Player::PositionChange);
+        p->setSpeed(1);  // at the video's rate, a frame every 33 seconds
+        QTimer::singleShot(10000, p.get(), [&] { p->Stop(); });  // ends a play that waits for the rate
+        QElapsedTimer clock;
+        clock.start();
+        {
+            const PositioningPlays positioning(*p);
+            QCOMPARE(p->SendMCIString("play from  27 to  25 wait"), QString());
+            QCOMPARE(p->SendMCIString("play from  25 to  25 wait"), QString());
+        }
+        QVERIFY2(clock.elapsed() < 10000, "the positioning plays waited for the video's rate");
+        QCOMPARE(positions(changes), (QList<int>{27, 26, 25, 25}));
+        QCOMPARE(frameCodeOf(p->displayedFrame()), 25);
+
+        // Afterwards a play keeps the video's rate again.
+        changes.clear();
+        p->SendMCIString("play from  1 to  3");
+        QTest::qWait(300);
+        QCOMPARE(positions(changes), QList<int>{1});
+        p->Stop();
+    }
+
     void controlsPlayAndStop() {
         auto p = openPlayer();
         p->setSpeed(10000);
