@@ -5,7 +5,8 @@
 //   random        showing a random frame on a freshly opened file (median)
 //   bound         the plain decode of that frame: seek to its keyframe, decode
 //                 from there up to it, nothing else (median, same frames, same run)
-//   back cached   one step back near the end of a long GOP, once the GOP is decoded
+//   back cached   one step back near the end of a long GOP, stepping back at 30 steps/s
+//                 (an operator holding the key) once the frame shown has been on screen a moment
 //   back across   one step back over a keyframe after stepping back through a GOP at 30 steps/s
 //   forward       one step forward, right after showing a frame
 //   frame decode  the plain decode time of one frame (sequential decoding)
@@ -282,11 +283,13 @@ int main(int argc, char** argv) {
             OpenedVideo v = openVideoFile(file, options);
             const int end = std::min(frames, gop * 2);  // the last frame of the second GOP
             check(v.source->frame(end), end);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             for (int n = end - 1; n >= end - 40; --n) {
                 const auto t = Clock::now();
                 const VideoFrame f = v.source->frame(n);
                 backs.push_back(msSince(t));
                 check(f, n);
+                std::this_thread::sleep_for(std::chrono::milliseconds(33));
             }
             // On back through the GOP's start into the one before, at 30 steps a second.
             for (int n = end - 41; n >= gop - 20; --n) {

@@ -1026,23 +1026,22 @@ bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock) {
     }
     const auto k = static_cast<std::size_t>(at - packetDts_.begin() - 1);
     const int source = numberOfDts(packetDts_[k]);
-    if (!cachedLocked(source)) {
+    ff::Frame picture;
+    if (const auto it = cache_.find(source); it != cache_.end()) {
+        if (it->second.frame) picture = ff::refFrame(it->second.frame.get());
+    } else {
         ++chunkDecoding_;
         lock.unlock();
-        ff::Frame f = chunks_->decode(chunkPos_[k], chunkSize_[k]);
+        picture = chunks_->decode(chunkPos_[k], chunkSize_[k]);
         lock.lock();
         --chunkDecoding_;
         wake_.notify_all();
         if (stop_) return false;
-        insertLocked(source, std::move(f));
-        // A picture farther from the position than all that is kept may not
-        // be kept when the cache is full: it is still the answer.
+        if (source != n) insertLocked(source, picture ? ff::refFrame(picture.get()) : ff::Frame());
     }
-    if (source != n) {
-        const auto it = cache_.find(source);
-        if (it != cache_.end() && it->second.frame) insertLocked(n, ff::refFrame(it->second.frame.get()));
-        else insertFailureLocked(n);
-    }
+    // Frame n is the position, which the cache always keeps.
+    if (picture) insertLocked(n, std::move(picture));
+    else insertFailureLocked(n);
     return true;
 }
 
@@ -1052,6 +1051,14 @@ void FfmpegVideoSource::planBackground(int n, bool backwards) {
     // leave. (Fetching those moves the decoder away, so it waits for a step
     // back: stepping forward and playing continue the decoder instead.)
     readAheadTo_ = std::min(info_.frameCount, n + kReadAhead);
+    if (intraOnly_ && backwards) {
+        // Every frame is a keyframe: the few frames below are fetched one by one.
+        for (int m = n - 1; m >= std::max(1, n - kReadAhead); --m)
+            if (!cachedLocked(m) && std::find(wanted_.begin(), wanted_.end(), m) == wanted_.end()) wanted_.push_back(m);
+        while (wanted_.size() > kMaxWanted) wanted_.pop_front();
+        wake_.notify_all();
+        return;
+    }
     int below = n - 1;
     while (below >= 1 && n - below <= kBackMargin && cachedLocked(below)) --below;
     if (backwards && below >= 1 && n - below <= kBackMargin &&

@@ -123,27 +123,59 @@ private slots:
         for (int n = qMax(1, end - interval - 4); n <= v.frames; ++n) expectFrame(*walk, n, "walk forward");
     }
 
+    void aSmallCacheStillGivesTheExactFrame_data() {
+        QTest::addColumn<int>("index");
+        for (int i : {0, 1}) QTest::newRow(kVideos[i].name) << i;
+    }
     void aSmallCacheStillGivesTheExactFrame() {
-        // Room for a dozen 160 x 120 pictures: frames are evicted and decoded again.
+        // Room for a few 160 x 120 pictures: frames are evicted and decoded again.
+        QFETCH(int, index);
         VideoSourceOptions options;
         options.cacheBytes = 12 * (160 * 120 * 3 / 2 + 4096);
-        const QString file = fileNameOf(kVideos[1].name);
-        auto source = open(file, options);
+        const int last = kVideos[index].frames;
+        auto source = open(fileNameOf(kVideos[index].name), options);
         QVERIFY(source);
-        for (int n = 262; n >= 230; --n) expectFrame(*source, n, "small cache back");
+        const int from = qMin(262, last), to = qMax(1, from - 32);
+        for (int n = from; n >= to; --n) expectFrame(*source, n, "small cache back");
         QRandomGenerator random(7);
-        for (int i = 0; i < 15; ++i) expectFrame(*source, 1 + int(random.bounded(520)), "small cache random");
-        for (int n = 240; n <= 270; ++n) expectFrame(*source, n, "small cache forward");
+        for (int i = 0; i < 15; ++i) expectFrame(*source, 1 + int(random.bounded(last)), "small cache random");
+        for (int n = to + 10; n <= from; ++n) expectFrame(*source, n, "small cache forward");
     }
 
+    void prefetchedFramesAreTheRightOnes_data() {
+        QTest::addColumn<int>("index");
+        for (int i : {0, 3, 4}) QTest::newRow(kVideos[i].name) << i;
+    }
     void prefetchedFramesAreTheRightOnes() {
-        auto source = open(fileNameOf(kVideos[3].name));
+        QFETCH(int, index);
+        const int last = kVideos[index].frames;
+        auto source = open(fileNameOf(kVideos[index].name));
         QVERIFY(source);
-        for (int n : {150, 40, 199}) source->prefetch(n);
+        for (int n : {last * 3 / 4, last / 5, last - 1}) source->prefetch(n);
+        source->prefetch(last / 2 + 2, last / 2);  // a measuring frame and the two after it
         QTest::qWait(100);
-        for (int n : {150, 149, 40, 41, 199, 200, 201}) expectFrame(*source, n, "after prefetch");
+        for (int n : {last * 3 / 4, last * 3 / 4 - 1, last / 5, last / 5 + 1, last - 1, last, last / 2 + 2,
+                      last / 2 + 1, last / 2})
+            expectFrame(*source, n, "after prefetch");
         source->prefetch(0);
         source->prefetch(100000);
+        source->prefetch(-5, 0);
+        source->prefetch(last + 1, last + 40);
+    }
+
+    void aFrameDecodedWithoutItsPictureShowsLater() {
+        for (int index : {0, 1}) {
+            auto source = open(fileNameOf(kVideos[index].name));
+            QVERIFY(source);
+            const int last = kVideos[index].frames;
+            for (int n : {last / 2, 3, last}) {
+                QVERIFY(source->decode(n).ok());
+                expectFrame(*source, n, "decoded, then shown");
+            }
+            const FrameStatus outside = source->decode(last + 1);
+            QCOMPARE(outside.error, VideoError::FrameOutOfRange);
+            QCOMPARE(outside.detail, QString::number(last + 1));
+        }
     }
 
     void framesOutsideTheVideoAreRefused() {
