@@ -1,29 +1,44 @@
 // The FFmpeg video source.
 //
+// Opening. The file is opened by the video code itself (video_file.h: only a
+// regular file, never a path handed to FFmpeg), on the worker thread, while
+// the caller waits at most the open limit. An AVI whose index accounts for
+// every chunk is not read through: the index gives each chunk's slot, place,
+// size and keyframe flag. Otherwise every packet is read once.
+//
 // Numbering. A frame's number is its place in display order, counted from the
 // first picture the decoder gives (1). AVI stores no presentation times: each
 // chunk is one frame slot and its decode timestamp (dts) counts slots. A
 // decoder with reordering (B-frames) returns picture k when it is fed the
 // packet d slots later, d being its delay; a frame's number is therefore the
 // dts of the packet that made the decoder return it, minus the delay, which is
-// measured once at opening by decoding from the first packet. Containers with
-// presentation times number frames by the rank of their time among all packets'
-// times. Numbers never come from time x frame rate.
+// measured once at opening by decoding from the first packet. The pictures
+// the decoder gives once told the file has ended are those that the packets
+// after the last one would have released. Containers with presentation times
+// number frames by the rank of their time among all packets' times. Numbers
+// never come from time x frame rate.
 //
 // Reaching frame N: seek to the last keyframe whose slot is at or before N,
 // flush the decoder, feed packets from that keyframe on and drop the pictures
 // that come out before the keyframe's own picture (after a seek those lack
 // their references). When the keyframe's picture is already past N (N is one
-// of the pictures that an open GOP shows before its keyframe), start again one
-// keyframe earlier. Every picture decoded on the way is kept, decoded, in a
-// cache capped by bytes that keeps the pictures nearest the position, so that
+// of the pictures that an open GOP shows before its keyframe), or the
+// pictures after the seek lost their numbers, start again one keyframe
+// earlier. Every picture decoded on the way is kept, decoded, in a cache
+// capped by bytes that keeps the pictures nearest the position, so that
 // stepping back is a lookup; stepping forward continues the decoder.
 //
-// Threads. The worker thread owns every FFmpeg object after opening; the
-// interface thread only reads the cache (under the mutex) and converts the one
-// picture it shows. Work for the worker, in order: the frame the interface is
-// waiting for, frames announced by prefetch() and the GOP before a cached run
-// that stepping back is about to leave, and a few frames of read-ahead.
+// Intra-only video with a complete index needs none of this: the interface
+// thread reads frame N's chunk and decodes it itself (chunk_decoder.h).
+//
+// Threads. The worker thread owns the demuxer and its decoder; the interface
+// thread reads the cache (under the mutex), decodes chunks of intra-only
+// video, and converts a picture the first time it is asked for (the image is
+// kept with it). Work for the worker, in order: the frame the interface is
+// waiting for, frames announced by prefetch() and the frames before a cached
+// run that stepping back is about to leave, and a few frames of read-ahead;
+// it starts nothing while the interface decodes a chunk. Every wait of the
+// interface on the worker ends within the frame limit.
 #include "platform/video_source.h"
 
 #include "platform/chunk_decoder.h"
