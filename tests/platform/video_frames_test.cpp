@@ -46,12 +46,6 @@ const TestVideo kVideos[] = {
     {"mpeg2 B-frames open GOP", videoSettings(AviCodec::Mpeg2, QSize(64, 48), 15, 2, true), 50},
 };
 
-QString fileNameOf(const QString& name) {
-    QString file = name;
-    file.replace(' ', '_');
-    return file + ".avi";
-}
-
 }  // namespace
 
 class VideoFramesTest : public QObject {

@@ -37,12 +37,6 @@ const TestVideo kVideos[] = {
     {"dv", videoSettings(AviCodec::Dv, QSize(720, 576)), 12},
 };
 
-QString fileNameOf(const QString& name) {
-    QString file = name;
-    file.replace(' ', '_');
-    return file + ".avi";
-}
-
 }  // namespace
 
 class VideoSourceTest : public QObject {
