@@ -59,8 +59,9 @@ QString remuxIntoSlots(const QString& from, const QString& to, const QList<int>&
     for (int k = 0; k < places.size() && av_read_frame(raw, p.get()) >= 0; ++k) {
         p->pts = p->dts = places[k] - 1;
         p->stream_index = 0;
-        if (av_write_frame(o, p.get()) < 0) return "cannot write a packet";
+        const int r = av_write_frame(o, p.get());
         av_packet_unref(p.get());
+        if (r < 0) return "cannot write a packet";
     }
     return av_write_trailer(o) < 0 ? QStringLiteral("cannot finish") : QString();
 }
@@ -86,7 +87,9 @@ QString writeAudioOnly(const QString& to) {
         std::memset(p->data, 0, 1600);
         p->pts = p->dts = k * 800;
         p->stream_index = 0;
-        if (av_write_frame(o, p.get()) < 0) return "cannot write a packet";
+        const int r = av_write_frame(o, p.get());
+        av_packet_unref(p.get());
+        if (r < 0) return "cannot write a packet";
     }
     return av_write_trailer(o) < 0 ? QStringLiteral("cannot finish") : QString();
 }
