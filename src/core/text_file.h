@@ -49,7 +49,11 @@ enum class FileError {
 // Words for the operator: "Could not create C:/x/steps.txt: the folder is not writable."
 std::string describe(FileError error, const std::filesystem::path& path);
 
+// Creates or replaces a file. A replaced file keeps its permissions; a symbolic
+// link is written through to its target and stays a link.
 FileError writeFileAtomically(const std::filesystem::path& path, std::string_view content);
+// Appends one record in one write; a record that does not fit whole (a full
+// disk) is taken off again, so the file ends with its last whole record.
 FileError appendToFile(const std::filesystem::path& path, std::string_view content);
 FileError readWholeFile(const std::filesystem::path& path, std::string& content);
 
