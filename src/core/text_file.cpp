@@ -37,6 +37,28 @@ PrintZoneLine& PrintZoneLine::field(std::string_view text) {
 
 PrintZoneLine& PrintZoneLine::number(double v) { return field(numberText(v) + " "); }
 
+std::vector<std::string_view> splitLines(std::string_view text, std::size_t limit) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size() && lines.size() < limit) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+std::string oneLine(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
+    return s;
+}
+
 std::string describe(FileError error, const std::filesystem::path& path) {
     const std::string name = path.string();
     switch (error) {

@@ -3,9 +3,11 @@
 // ways files are written: created anew (atomically: a temporary file beside the
 // target, renamed over it only when complete, so a failure never leaves a
 // half-written file in place of a good one) and appended to (logs).
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wl {
 
@@ -37,6 +39,13 @@ public:
 private:
     std::string text_;
 };
+
+// The lines of a text, at most `limit`: a line ends at CR LF, LF or CR, and a
+// last line without its line end counts.
+std::vector<std::string_view> splitLines(std::string_view text, std::size_t limit = SIZE_MAX);
+// A text made to fit on one line of a file: CR and LF become blanks, since a
+// line end inside a field would shift every later line.
+std::string oneLine(std::string_view text);
 
 enum class FileError {
     None,
