@@ -12,6 +12,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # unit tests
   libgtest-dev libgmock-dev
+  # fuzzers: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-dev
   # fonts so that text renders offscreen and under Xvfb
   fonts-dejavu-core
   # screenshots of the screens under a virtual display
