@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build pkg-config ccache
   # Qt 6 Widgets (with Qt Test) and its platform plugins (xcb, offscreen)
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  # Qt 6 SVG: the window icon
+  qt6-svg-dev
   # FFmpeg libraries for reading and writing AVI files
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # unit tests
