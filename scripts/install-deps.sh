@@ -18,6 +18,9 @@ packages=(
   fonts-dejavu-core
   # screenshots of the screens under a virtual display
   xvfb xauth x11-apps imagemagick
+  # the Debian package (cpack with dpkg-shlibdeps) and its checks: validators,
+  # lintian, and a double-click simulated with xdg-open
+  dpkg-dev file lintian desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
 )
 
 missing=()
