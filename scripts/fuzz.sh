@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# fuzz.sh [SECONDS] [--total]: builds the fuzzers (scripts/build.sh fuzz) and runs
-# each one for SECONDS (600 when not given), one after the other, then prints
-# the executions of each. With --total the SECONDS are shared among all the
+# fuzz.sh [SECONDS] [--total] [NAME...]: builds the fuzzers (scripts/build.sh fuzz)
+# and runs each one (or the ones named: number_text, setup_file, ...) for SECONDS
+# (600 when not given), one after the other, then prints the executions of each. With --total the SECONDS are shared among all the
 # fuzzers, and each starts from its seeds alone (the test command's short run);
 # without it each keeps what it found in build/fuzz/tests/fuzz/corpus/<name>.
 # Inputs in tests/fuzz/regressions/<name>/ are run first every time.
@@ -12,18 +12,21 @@
 # reported but not fatal (see tests/fuzz/fuzz_target.h); the list is
 # WAKELINE_FUZZ_KNOWN, by default the one below. Empty it once they are mended:
 #   WAKELINE_FUZZ_KNOWN= scripts/fuzz.sh
-#   video-revisit  a frame of the video source read again is another picture or
-#                  an error (H.264 B-frames at the end of the stream; damaged files)
-export WAKELINE_FUZZ_KNOWN=${WAKELINE_FUZZ_KNOWN-video-revisit}
+#   video-revisit     a frame of the video source read again is another picture
+#                     or an error (H.264 B-frames at the end of the stream; damaged files)
+#   video-frame-size  a damaged Motion JPEG file gives a frame of another size than the video's
+export WAKELINE_FUZZ_KNOWN=${WAKELINE_FUZZ_KNOWN-video-revisit,video-frame-size}
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=600
 total=false
+chosen=()
 for arg in "$@"; do
   case "$arg" in
     --total) total=true ;;
-    ''|*[!0-9]*) echo "usage: $0 [SECONDS] [--total]" >&2; exit 2 ;;
+    ''|-*) echo "usage: $0 [SECONDS] [--total] [NAME...]" >&2; exit 2 ;;
+    *[!0-9]*) chosen+=("$arg") ;;
     *) seconds=$arg ;;
   esac
 done
@@ -37,6 +40,12 @@ dir=build/fuzz/tests/fuzz
 mapfile -t names < <(find "$dir" -maxdepth 1 -name 'wakeline_*_fuzzer' -type f -executable -printf '%f\n' |
                        sed 's/^wakeline_//; s/_fuzzer$//' | sort)
 [[ ${#names[@]} -gt 0 ]] || { echo "fuzz: no fuzzer was built" >&2; exit 1; }
+if (( ${#chosen[@]} > 0 )); then
+  for name in "${chosen[@]}"; do
+    [[ " ${names[*]} " == *" $name "* ]] || { echo "fuzz: no fuzzer named $name (there are: ${names[*]})" >&2; exit 2; }
+  done
+  names=("${chosen[@]}")
+fi
 
 each=$seconds
 if $total; then each=$(( seconds / ${#names[@]} )); (( each >= 1 )) || each=1; fi

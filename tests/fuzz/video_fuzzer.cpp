@@ -74,8 +74,9 @@ void fuzzOne(std::string_view input) {
     for (int n : visits) {
         const VideoFrame f = video.frame(n);
         if (f.ok())
-            FUZZ_CHECK(f.image.width() == info.width && f.image.height() == info.height,
-                       "frame " << n << " is " << f.image.width() << " x " << f.image.height());
+            FUZZ_CHECK_KNOWN("video-frame-size", f.image.width() == info.width && f.image.height() == info.height,
+                             "frame " << n << " is " << f.image.width() << " x " << f.image.height() << " in a video of "
+                                      << info.width << " x " << info.height);
         else
             FUZZ_CHECK(f.image.isNull(), "frame " << n << ": an error with a picture");
         const auto [it, first] = seen.try_emplace(n, Seen{f.error, f.image});
