@@ -12,6 +12,50 @@ namespace {
 // Below this spread of grey levels (on a 0..255 scale) a patch is flat: its
 // correlation would be noise.
 constexpr double kLeastPatchDeviation = 2.0;
+constexpr int kSmallestPatch = 6, kLargestPatch = 40;  // radius, pixels
+
+// The square of `half` pixels either side of (cx, cy), smoothed by a Gaussian
+// of `sigma` pixels (the picture's edge pixels repeated beyond it); nullopt
+// when the square leaves the picture.
+std::optional<GreyImage> smoothedSquare(const GreyImage& source, int cx, int cy, int half, double sigma) {
+    const int reach = static_cast<int>(std::ceil(3 * sigma));
+    const int outer = half + reach;
+    if (!source.contains(cx - half, cy - half) || !source.contains(cx + half, cy + half)) return std::nullopt;
+    const auto at = [&](int x, int y) {
+        return source.at(std::clamp(x, 0, source.width - 1), std::clamp(y, 0, source.height - 1));
+    };
+    std::vector<double> kernel(static_cast<std::size_t>(2 * reach + 1));
+    double total = 0;
+    for (int i = -reach; i <= reach; ++i) {
+        const double w = sigma > 0 ? std::exp(-0.5 * i * i / (sigma * sigma)) : (i == 0 ? 1.0 : 0.0);
+        kernel[static_cast<std::size_t>(i + reach)] = w;
+        total += w;
+    }
+    for (double& w : kernel) w /= total;
+    // Rows first, over the rows the columns will need.
+    const int side = 2 * half + 1, tall = 2 * outer + 1;
+    std::vector<double> rows(static_cast<std::size_t>(side * tall));
+    for (int y = 0; y < tall; ++y)
+        for (int x = 0; x < side; ++x) {
+            double v = 0;
+            for (int i = -reach; i <= reach; ++i)
+                v += kernel[static_cast<std::size_t>(i + reach)] * at(cx - half + x + i, cy - outer + y);
+            rows[static_cast<std::size_t>(y * side + x)] = v;
+        }
+    GreyImage out;
+    out.width = out.height = side;
+    out.pixels.resize(static_cast<std::size_t>(side * side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            double v = 0;
+            for (int i = -reach; i <= reach; ++i)
+                v += kernel[static_cast<std::size_t>(i + reach)] * rows[static_cast<std::size_t>((y + reach + i) * side + x)];
+            out.pixels[static_cast<std::size_t>(y * side + x)] = static_cast<float>(v);
+        }
+    return out;
+}
+
+double smoothingOf(int radius) { return radius / 6.0; }
 
 }  // namespace
 
@@ -20,26 +64,34 @@ double FrameDrift::pixels() const { return std::hypot(shift.x, shift.y); }
 DriftTracker::DriftTracker(const GreyImage& setupFrame, const std::array<PlanePoint, 4>& marks,
                            const DriftSettings& settings)
     : settings_(settings) {
-    const int r = settings_.patchRadius;
     for (std::size_t k = 0; k < 4; ++k) {
         Template& t = templates_[k];
         const double px = marks[k].x / settings_.twipsPerPixel, py = marks[k].y / settings_.twipsPerPixel;
         if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > 1e6 || std::fabs(py) > 1e6) continue;
         t.cx = static_cast<int>(std::lround(px));
         t.cy = static_cast<int>(std::lround(py));
-        if (!setupFrame.contains(t.cx - r, t.cy - r) || !setupFrame.contains(t.cx + r, t.cy + r)) continue;
+        // The other buoy of the same gate: 1 and 3 (upper), 2 and 4 (lower).
+        const PlanePoint& partner = marks[(k + 2) % 4];
+        const double gate = std::hypot(partner.x - marks[k].x, partner.y - marks[k].y) / settings_.twipsPerPixel;
+        t.radius = settings_.patchRadius > 0
+                       ? settings_.patchRadius
+                       : static_cast<int>(std::lround(std::clamp(std::isfinite(gate) ? gate / 10 : 0.0,
+                                                                 double(kSmallestPatch), double(kLargestPatch))));
+        // Near the picture's edge the patch shrinks so that the search still fits.
+        const int room = std::min({t.cx, t.cy, setupFrame.width - 1 - t.cx, setupFrame.height - 1 - t.cy}) -
+                         settings_.searchRadius - 2;
+        if (settings_.patchRadius <= 0) t.radius = std::max(kSmallestPatch, std::min(t.radius, room));
+        const auto patch = smoothedSquare(setupFrame, t.cx, t.cy, t.radius, smoothingOf(t.radius));
+        if (!patch) continue;
+        t.raw = patch->pixels;
         double sum = 0;
-        for (int y = -r; y <= r; ++y)
-            for (int x = -r; x <= r; ++x) {
-                t.values.push_back(setupFrame.at(t.cx + x, t.cy + y));
-                sum += t.values.back();
-            }
-        t.raw = t.values;
-        const double mean = sum / static_cast<double>(t.values.size());
+        for (float v : t.raw) sum += v;
+        const double mean = sum / static_cast<double>(t.raw.size());
         double squares = 0;
-        for (float& v : t.values) {
-            v = static_cast<float>(v - mean);
-            squares += double(v) * v;
+        t.values.clear();
+        for (float v : t.raw) {
+            t.values.push_back(static_cast<float>(v - mean));
+            squares += double(v - mean) * (v - mean);
         }
         if (std::sqrt(squares / static_cast<double>(t.values.size())) < kLeastPatchDeviation) continue;
         const double length = std::sqrt(squares);
@@ -51,7 +103,12 @@ DriftTracker::DriftTracker(const GreyImage& setupFrame, const std::array<PlanePo
 MarkMatch DriftTracker::match(const Template& t, const GreyImage& frame) const {
     MarkMatch m;
     if (!t.usable) return m;
-    const int r = settings_.patchRadius, s = settings_.searchRadius;
+    const int r = t.radius, s = settings_.searchRadius;
+    // The frame around the mark, smoothed like the patch, with room for the
+    // search and for the refinement's gradients.
+    const int half = r + s + 2;
+    const auto region = smoothedSquare(frame, t.cx, t.cy, half, smoothingOf(r));
+    if (!region) return m;
     const int side = 2 * s + 1;
     const double count = static_cast<double>(t.values.size());
     std::vector<double> score(static_cast<std::size_t>(side * side), -2.0);
@@ -62,12 +119,10 @@ MarkMatch DriftTracker::match(const Template& t, const GreyImage& frame) const {
     double best = -2.0;
     for (int dy = -s; dy <= s; ++dy)
         for (int dx = -s; dx <= s; ++dx) {
-            const int cx = t.cx + dx, cy = t.cy + dy;
-            if (!frame.contains(cx - r, cy - r) || !frame.contains(cx + r, cy + r)) continue;
             double sum = 0, squares = 0, cross = 0;
             std::size_t i = 0;
             for (int y = -r; y <= r; ++y) {
-                const float* row = &frame.pixels[static_cast<std::size_t>(cy + y) * frame.width + (cx - r)];
+                const float* row = &region->pixels[static_cast<std::size_t>(half + dy + y) * region->width + (half + dx - r)];
                 for (int x = 0; x <= 2 * r; ++x, ++i) {
                     const double v = row[x];
                     sum += v;
@@ -90,21 +145,22 @@ MarkMatch DriftTracker::match(const Template& t, const GreyImage& frame) const {
     };
     m.shift = {bestX + vertex(at(bestX - 1, bestY), best, at(bestX + 1, bestY)),
                bestY + vertex(at(bestX, bestY - 1), best, at(bestX, bestY + 1))};
-    if (const auto refined = refine(t, frame, m.shift)) m.shift = *refined;
+    if (const auto refined = refine(t, *region, m.shift)) m.shift = *refined;
     m.found = true;
     return m;
 }
 
-std::optional<PlanePoint> DriftTracker::refine(const Template& t, const GreyImage& frame, PlanePoint start) const {
-    const int r = settings_.patchRadius;
-    // Bilinear reading; nullopt outside the picture.
+std::optional<PlanePoint> DriftTracker::refine(const Template& t, const GreyImage& region, PlanePoint start) const {
+    const int r = t.radius;
+    const double centre = (region.width - 1) / 2.0;
+    // Bilinear reading; nullopt outside the region.
     const auto sample = [&](double x, double y) -> std::optional<double> {
         const double fx = std::floor(x), fy = std::floor(y);
         const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-        if (!frame.contains(ix, iy) || !frame.contains(ix + 1, iy + 1)) return std::nullopt;
+        if (!region.contains(ix, iy) || !region.contains(ix + 1, iy + 1)) return std::nullopt;
         const double tx = x - fx, ty = y - fy;
-        const double top = frame.at(ix, iy) + (frame.at(ix + 1, iy) - frame.at(ix, iy)) * tx;
-        const double bottom = frame.at(ix, iy + 1) + (frame.at(ix + 1, iy + 1) - frame.at(ix, iy + 1)) * tx;
+        const double top = region.at(ix, iy) + (region.at(ix + 1, iy) - region.at(ix, iy)) * tx;
+        const double bottom = region.at(ix, iy + 1) + (region.at(ix + 1, iy + 1) - region.at(ix, iy + 1)) * tx;
         return top + (bottom - top) * ty;
     };
     PlanePoint d = start;
@@ -116,7 +172,7 @@ std::optional<PlanePoint> DriftTracker::refine(const Template& t, const GreyImag
         std::size_t i = 0;
         for (int y = -r; y <= r; ++y)
             for (int x = -r; x <= r; ++x, ++i) {
-                const double px = t.cx + x + d.x, py = t.cy + y + d.y;
+                const double px = centre + x + d.x, py = centre + y + d.y;
                 const auto f = sample(px, py);
                 const auto fl = sample(px - 1, py), fr = sample(px + 1, py);
                 const auto fu = sample(px, py - 1), fd = sample(px, py + 1);
@@ -157,9 +213,39 @@ std::optional<PlanePoint> DriftTracker::refine(const Template& t, const GreyImag
 FrameDrift DriftTracker::measure(const GreyImage& frame) const {
     FrameDrift d;
     d.threshold = settings_.threshold;
+    std::vector<std::size_t> found;
     for (std::size_t k = 0; k < 4; ++k) {
         d.marks[k] = match(templates_[k], frame);
-        if (!d.marks[k].found) continue;
+        if (d.marks[k].found) found.push_back(k);
+    }
+    // A turn of the camera moves the marks alike: a mark that disagrees with
+    // the median of the others was pulled by something crossing it.
+    if (found.size() >= 3) {
+        const auto median = [&](auto of) {
+            std::vector<double> v;
+            for (std::size_t k : found) v.push_back(of(d.marks[k].shift));
+            std::sort(v.begin(), v.end());
+            const std::size_t n = v.size();
+            return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        };
+        const PlanePoint middle{median([](PlanePoint p) { return p.x; }), median([](PlanePoint p) { return p.y; })};
+        std::vector<std::size_t> agreeing;
+        for (std::size_t k : found) {
+            const PlanePoint s = d.marks[k].shift;
+            if (std::hypot(s.x - middle.x, s.y - middle.y) <= settings_.agreement) agreeing.push_back(k);
+            else d.marks[k].disagrees = true;
+        }
+        found = agreeing;
+    } else if (found.size() == 2) {
+        const PlanePoint a = d.marks[found[0]].shift, b = d.marks[found[1]].shift;
+        if (std::hypot(a.x - b.x, a.y - b.y) > 2 * settings_.agreement) {
+            d.marks[found[0]].disagrees = d.marks[found[1]].disagrees = true;
+            found.clear();
+        }
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+        if (d.marks[k].disagrees) d.marks[k].found = false;
+    for (std::size_t k : found) {
         ++d.found;
         d.shift.x += d.marks[k].shift.x;
         d.shift.y += d.marks[k].shift.y;

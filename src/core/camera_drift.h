@@ -10,9 +10,17 @@
 //   Image   twips, as everywhere else (core/transform.h).
 //
 // Matching, for each mark at pixel m (rounded to the nearest pixel):
-//   T       the setup frame's (2r + 1)² patch centred on m, r = patchRadius;
-//           a patch with no contrast, or one that leaves the picture, cannot be
-//           matched and its mark is never found
+//   T       the setup frame's (2r + 1)² patch centred on m. Its radius r
+//           follows the buoy's size in the picture: a tenth of the width of the
+//           mark's gate (the distance to the other mark of that gate), from 6
+//           to 40 pixels, so that the patch holds the whole buoy, whose outline
+//           does not change, and little of the water around it, which does;
+//           less near the picture's edge, so that the search still fits
+//           (patchRadius > 0 fixes r instead). A patch with no contrast, or one
+//           that leaves the picture, cannot be matched and its mark is never
+//           found. Patch and frame are both smoothed by a Gaussian of r / 6
+//           pixels: the buoy, a blob of about that size, stays; the ripples of
+//           the water, finer and different in every frame, fade.
 //   score   the zero-mean normalised cross-correlation of T with the frame's
 //           patch centred on m + (dx, dy), for every whole (dx, dy) within
 //           searchRadius:
@@ -32,9 +40,21 @@
 //           on the edge of the search window (the mark may lie beyond it).
 //           A mark hidden by the boat or its spray scores low and is left out.
 //
-// The frame's drift is the mean shift of the found marks (at least two must be
-// found for a measurement); the camera moved when its length exceeds the
-// threshold (half a pixel). The drift-corrected calibration solves the
+// A turn of the camera (pan or tilt) moves the four marks alike. With three or
+// four marks found, a mark whose shift lies more than `agreement` from their
+// median is left out (something crossed it: the skier's vest, the rope); two
+// marks that differ by more than twice that leave the frame unmeasured, as
+// there is no telling which is right. A roll of the camera moves the marks
+// differently and may leave frames unmeasured.
+//
+// The frame's drift is the mean shift of the marks kept (at least two are
+// needed for a measurement); the camera moved when its length exceeds the
+// threshold (half a pixel).
+//
+// The grey levels are the caller's choice: a channel in which the gate buoys
+// stand out from the water works best, such as redness, max(0, R - (G + B) / 2),
+// for red buoys. Water, white hull and foam are then near 0, and the ripples
+// and the wake, which change from frame to frame, do not pull the match. The drift-corrected calibration solves the
 // transform again with each found mark moved by its own shift and each other
 // mark by the mean shift, so it follows a turn of the camera as well as a pan.
 //
@@ -63,15 +83,17 @@ struct GreyImage {
 inline constexpr double kDriftThresholdPixels = 0.5;
 
 struct DriftSettings {
-    int patchRadius = 10;       // pixels
+    int patchRadius = 0;        // pixels; 0: a tenth of the gate's width, 6 to 40
     int searchRadius = 6;       // pixels
-    double minimumScore = 0.8;  // a weaker match is not taken as the mark
+    double minimumScore = 0.95;  // a weaker match is not taken as the mark
+    double agreement = 0.5;      // pixels: how far a mark may lie from the others' median
     double threshold = kDriftThresholdPixels;
     double twipsPerPixel = 15;
 };
 
 struct MarkMatch {
-    bool found = false;
+    bool found = false;      // matched, and agreeing with the other marks
+    bool disagrees = false;  // matched, but left out: it moved unlike the others
     PlanePoint shift;  // pixels, where the mark is in the frame minus where it was
     double score = 0;  // the best correlation
 };
@@ -102,10 +124,11 @@ private:
     struct Template {
         bool usable = false;
         int cx = 0, cy = 0;         // the mark's pixel
+        int radius = 0;             // of the patch, pixels
         std::vector<float> values;  // zero mean, unit length
-        std::vector<float> raw;     // the setup frame's grey levels
+        std::vector<float> raw;     // the setup frame's grey levels, smoothed
     };
-    std::optional<PlanePoint> refine(const Template& t, const GreyImage& frame, PlanePoint start) const;
+    std::optional<PlanePoint> refine(const Template& t, const GreyImage& region, PlanePoint start) const;
     MarkMatch match(const Template& t, const GreyImage& frame) const;
 
     DriftSettings settings_;

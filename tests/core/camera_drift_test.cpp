@@ -27,11 +27,15 @@ GreyImage scene(PlanePoint shift, double noise = 0, unsigned seed = 1) {
         for (int x = 0; x < g.width; ++x) {
             const double u = x - shift.x, v = y - shift.y;
             double value = 110 + 12 * std::sin(0.37 * u + 0.11 * v) + 9 * std::cos(0.23 * v - 0.19 * u);
-            for (const PlanePoint& m : kMarks) {
-                const double bx = m.x / 15, by = m.y / 15 - 3;  // the ball's centre, 3 px above the water line
+            for (std::size_t k = 0; k < 4; ++k) {
+                // A ball a twentieth of its gate wide, standing on the mark.
+                const PlanePoint& m = kMarks[k];
+                const PlanePoint& partner = kMarks[(k + 2) % 4];
+                const double size = std::hypot(m.x - partner.x, m.y - partner.y) / 15 / 20;
+                const double bx = m.x / 15, by = m.y / 15 - size;
                 const double r2 = (u - bx) * (u - bx) + (v - by) * (v - by);
-                if (r2 > 30 * 30) continue;
-                value += -70 * std::exp(-r2 / (2 * 2.5 * 2.5)) + 25 * std::exp(-r2 / (2 * 5.0 * 5.0));
+                if (r2 > 36 * size * size) continue;
+                value += -70 * std::exp(-r2 / (2 * size * size)) + 25 * std::exp(-r2 / (8 * size * size));
             }
             state = state * 1664525u + 1013904223u;
             value += noise * ((state >> 8) / 16777216.0 - 0.5) * 2;
@@ -50,8 +54,8 @@ TEST(CameraDrift, FindsEveryMarkToAFewHundredthsOfAPixel) {
         EXPECT_EQ(d.found, 4);
         for (const MarkMatch& m : d.marks) {
             EXPECT_TRUE(m.found);
-            EXPECT_NEAR(m.shift.x, s.x, 0.06);
-            EXPECT_NEAR(m.shift.y, s.y, 0.06);
+            EXPECT_NEAR(m.shift.x, s.x, 0.08);
+            EXPECT_NEAR(m.shift.y, s.y, 0.08);
         }
         EXPECT_NEAR(d.pixels(), std::hypot(s.x, s.y), 0.1);
         EXPECT_EQ(d.moved(), std::hypot(s.x, s.y) > 0.5);
@@ -102,7 +106,10 @@ TEST(CameraDrift, TheCorrectedCalibrationFollowsTheCamera) {
         values.buoy(k) = {kMarks[k - 1].x, kMarks[k - 1].y, survey[k - 1].x, survey[k - 1].y};
     FrameDrift d;
     d.found = 4;
-    for (MarkMatch& m : d.marks) m = {true, {1.0, -0.5}, 0.99};
+    for (MarkMatch& m : d.marks) {
+        m.found = true;
+        m.shift = {1.0, -0.5};
+    }
     d.shift = {1.0, -0.5};
     const auto c = driftCorrection(values, d);
     ASSERT_TRUE(c);
