@@ -4,7 +4,9 @@
 #include "core/statistics.h"
 #include "core/text_file.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace wl {
 namespace {
@@ -95,6 +97,26 @@ void head(TextLines& out, const UncertaintyContext& c, std::string_view shared, 
 std::string limitCentimetres(double limit) { return padLeft(plain(limit * 100, 1), 2) + " cm"; }
 
 }  // namespace
+
+CameraMovementSummary summariseCameraMovement(const std::vector<FrameMovement>& frames) {
+    CameraMovementSummary m;
+    std::set<int> moved;
+    for (const FrameMovement& f : frames) {
+        m.threshold = f.drift.threshold;
+        if (!f.drift.measured()) {
+            ++m.framesNotMeasured;
+            continue;
+        }
+        ++m.framesMeasured;
+        m.largestPixels = std::max(m.largestPixels, f.drift.pixels());
+        if (f.drift.moved()) {
+            moved.insert(f.frame);
+            m.largestEffect = std::max(m.largestEffect, std::fabs(f.effect));
+        }
+    }
+    m.framesMoved.assign(moved.begin(), moved.end());
+    return m;
+}
 
 std::string recordCheckUncertaintyText(const RecordCheckUncertainty& u, const UncertaintyContext& context) {
     TextLines out;

@@ -56,6 +56,17 @@ struct CameraMovementSummary {
     double threshold = kDriftThresholdPixels;
 };
 
+// One measuring frame's movement: its drift and the drift's effect at the
+// boat's point (metres; 0 when not measured).
+struct FrameMovement {
+    int frame = 0;
+    FrameDrift drift;
+    double effect = 0;
+};
+// The summary of a pass's frames: measured or not, moved (ascending, each
+// frame once), the largest drift and the largest effect of a moved frame.
+CameraMovementSummary summariseCameraMovement(const std::vector<FrameMovement>& frames);
+
 struct UncertaintyContext {
     UncertaintySettings settings;
     double largestLineStep = 15;           // twips: the coarsest step a point was recorded with

@@ -91,6 +91,30 @@ TEST(UncertaintyReport, HeadLinesOfOtherCases) {
     EXPECT_TRUE(fullPathUncertaintyText(none, c).ends_with("\r\n\r\nNo frames measured\r\n"));
 }
 
+TEST(UncertaintyReport, CameraMovementOfAPassSummarised) {
+    const auto frame = [](int n, int found, PlanePoint shift, double effect) {
+        FrameMovement f;
+        f.frame = n;
+        f.drift.found = found;
+        f.drift.shift = shift;
+        f.effect = effect;
+        return f;
+    };
+    const CameraMovementSummary m = summariseCameraMovement({
+        frame(40, 4, {0.1, 0.0}, 0.001),
+        frame(57, 3, {0.8, 0.6}, -0.021),  // 1 pixel
+        frame(41, 2, {0.0, 0.5}, 0.009),   // exactly half a pixel: not moved
+        frame(42, 1, {3.0, 0.0}, 0.05),    // one mark: not measured
+        frame(44, 4, {-0.6, 0.0}, 0.012),
+        frame(57, 3, {0.8, 0.6}, -0.021),  // the same frame measured again
+    });
+    EXPECT_EQ(m.framesMeasured, 5);
+    EXPECT_EQ(m.framesNotMeasured, 1);
+    EXPECT_EQ(m.framesMoved, (std::vector<int>{44, 57}));
+    EXPECT_DOUBLE_EQ(m.largestPixels, 1.0);
+    EXPECT_DOUBLE_EQ(m.largestEffect, 0.021);
+}
+
 // A saved record check with the section after it reads back with the same
 // samples as without it.
 TEST(UncertaintyReport, ASavedReportStillReadsBack) {
