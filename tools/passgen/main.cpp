@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -19,22 +20,29 @@ int fail(const QString& message) {
     return 2;
 }
 
-// A whole number option; false with `error` set when it is not one.
-bool wholeNumber(const QCommandLineParser& parser, const QString& option, long long low, long long high,
-                 long long& value, QString& error) {
+// A number option from low to high, whole when T is; false with `error` set
+// when it is not one.
+template <typename T>
+bool numberOption(const QCommandLineParser& parser, const QString& option, T low, T high, T& value, QString& error) {
     if (!parser.isSet(option)) return true;
     bool ok = false;
-    const long long v = parser.value(option).toLongLong(&ok);
-    if (!ok || v < low || v > high) {
-        error = QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
-                    .arg(option)
+    const QString text = parser.value(option);
+    const T v = std::is_integral_v<T> ? static_cast<T>(text.toLongLong(&ok)) : static_cast<T>(text.toDouble(&ok));
+    if (!ok || !(v >= low && v <= high)) {
+        error = QStringLiteral("--%1 takes a %2 from %3 to %4, not \"%5\"")
+                    .arg(option, std::is_integral_v<T> ? QStringLiteral("whole number") : QStringLiteral("number"))
                     .arg(low)
                     .arg(high)
-                    .arg(parser.value(option));
+                    .arg(text);
         return false;
     }
     value = v;
     return true;
+}
+
+bool wholeNumber(const QCommandLineParser& parser, const QString& option, long long low, long long high,
+                 long long& value, QString& error) {
+    return numberOption(parser, option, low, high, value, error);
 }
 
 }  // namespace
@@ -99,19 +107,7 @@ int main(int argc, char** argv) {
         s.lens = c == "standard" ? wl::PassLens::Standard : wl::PassLens::Wide;
     }
     const auto decimal = [&](const char* option, double low, double high, double& value) {
-        if (!parser.isSet(option)) return true;
-        bool ok = false;
-        const double v = parser.value(option).toDouble(&ok);
-        if (!ok || !(v >= low && v <= high)) {
-            error = QStringLiteral("--%1 takes a number from %2 to %3, not \"%4\"")
-                        .arg(QLatin1String(option))
-                        .arg(low)
-                        .arg(high)
-                        .arg(parser.value(option));
-            return false;
-        }
-        value = v;
-        return true;
+        return numberOption(parser, QLatin1String(option), low, high, value, error);
     };
     if (!decimal("swing", 0, 1, s.buoySwing) || !decimal("shake", 0, 20, s.shakePixels) ||
         !decimal("shake-share", 0, 1, s.shakeShare))
