@@ -71,12 +71,30 @@ public:
             amplitude[w] = std::pow(std::hypot(kx[w], ky[w]), -1.5) * ky[w];
             phase[w] = 2 * kPi * unit(seed, stream, 4 * w + 2);
         }
+        // The wave numbers are whole, so each wave's angle at (i, j) is 2π m / N
+        // plus its phase, m = (kx i + ky j) mod N: one table of cos and sin
+        // serves every wave and point.
+        std::vector<double> cosine(N), sine(N);
+        for (int m = 0; m < N; ++m) {
+            cosine[static_cast<std::size_t>(m)] = std::cos(2 * kPi * m / N);
+            sine[static_cast<std::size_t>(m)] = std::sin(2 * kPi * m / N);
+        }
+        std::vector<int> wx(waves), wy(waves);
+        std::vector<double> ca(waves), sa(waves);
+        for (int w = 0; w < waves; ++w) {
+            wx[w] = static_cast<int>(kx[w]);
+            wy[w] = static_cast<int>(ky[w]);
+            ca[w] = amplitude[w] * std::cos(phase[w]);
+            sa[w] = amplitude[w] * std::sin(phase[w]);
+        }
         double sumSquares = 0;
         for (int j = 0; j < N; ++j)
             for (int i = 0; i < N; ++i) {
                 double s = 0;
-                for (int w = 0; w < waves; ++w)
-                    s += amplitude[w] * std::cos(2 * kPi * (kx[w] * i + ky[w] * j) / N + phase[w]);
+                for (int w = 0; w < waves; ++w) {
+                    const auto m = static_cast<std::size_t>(((wx[w] * i + wy[w] * j) % N + N) % N);
+                    s += ca[w] * cosine[m] - sa[w] * sine[m];  // a cos(θ + φ)
+                }
                 v_[static_cast<std::size_t>(j * N + i)] = static_cast<float>(s);
                 sumSquares += s * s;
             }
