@@ -1,6 +1,7 @@
 // wakeline [VIDEO]                       start with VIDEO named on the start screen
 // wakeline --export-frame VIDEO N OUT    write frame N of VIDEO as the PNG file OUT
 // wakeline --help | --version
+#include "app/desktop_identity.h"
 #include "app/form1.h"
 #include "app/frame_export.h"
 #include "app/session.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wakeline"));
     QApplication::setApplicationDisplayName(QStringLiteral("Wakeline"));
+    wl::applyDesktopIdentity();
 
     wl::QtDialogs dialogs;
     wl::SystemClock clock;
