@@ -6,21 +6,50 @@
 
 namespace wl {
 
+ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int threads, ff::ErrorCount* errors) {
+    ff::Codec d(avcodec_alloc_context3(codec));
+    if (!d || avcodec_parameters_to_context(d.get(), stream->codecpar) < 0) return {};
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
+    const bool intraOnly = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
+    d->thread_count = threads;
+    // Frame threads decode several pictures at once, which speeds up decoding
+    // a run of frames but delays each single one: intra-only video, where
+    // every access is a single picture, decodes slices in parallel only.
+    d->thread_type = intraOnly ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    d->pkt_timebase = stream->time_base;
+    // A damaged picture must be an error, not a picture patched from its
+    // neighbours. The H.264 decoder patches without saying so unless told to
+    // fail (the MPEG-4 decoder marks its patched pictures, and aborts when told to fail).
+    d->err_recognition |= AV_EF_CRCCHECK;
+    d->opaque = errors;
+    if (codec->id == AV_CODEC_ID_H264) d->err_recognition |= AV_EF_EXPLODE;
+    if (avcodec_open2(d.get(), codec, nullptr) < 0) return {};
+    return d;
+}
+
+bool carriesStateAcrossPictures(AVCodecID codec) {
+    switch (codec) {
+        case AV_CODEC_ID_MJPEG:
+        case AV_CODEC_ID_MJPEGB:
+        case AV_CODEC_ID_LJPEG:
+        case AV_CODEC_ID_JPEGLS:
+        case AV_CODEC_ID_SP5X:
+        case AV_CODEC_ID_AMV: return true;
+        default: return false;
+    }
+}
+
 std::unique_ptr<ChunkDecoder> ChunkDecoder::create(std::shared_ptr<VideoFile> file, const AVStream* stream,
                                                    const AVCodec* codec, int threads) {
     std::unique_ptr<ChunkDecoder> d(new ChunkDecoder);
     d->file_ = std::move(file);
-    d->decoder_.reset(avcodec_alloc_context3(codec));
+    d->stream_ = stream;
+    d->codec_ = codec;
+    d->threads_ = threads;
+    d->fresh_ = carriesStateAcrossPictures(codec->id);
+    d->decoder_ = openPictureDecoder(stream, codec, threads, &d->errors_);
     d->packet_ = ff::makePacket();
-    if (!d->decoder_ || !d->packet_ || avcodec_parameters_to_context(d->decoder_.get(), stream->codecpar) < 0)
-        return nullptr;
-    AVCodecContext* c = d->decoder_.get();
-    c->thread_count = threads;
-    c->thread_type = FF_THREAD_SLICE;  // one picture at a time: slices in parallel, no frame delay
-    c->pkt_timebase = stream->time_base;
-    c->err_recognition |= AV_EF_CRCCHECK;
-    c->opaque = &d->errors_;
-    if (avcodec_open2(c, codec, nullptr) < 0) return nullptr;
+    if (!d->decoder_ || !d->packet_) return nullptr;
     return d;
 }
 
@@ -39,6 +68,10 @@ ff::Frame ChunkDecoder::decode(std::int64_t pos, int size) {
     p->flags = AV_PKT_FLAG_KEY;
     p->pts = p->dts = AV_NOPTS_VALUE;
 
+    if (fresh_) {
+        decoder_ = openPictureDecoder(stream_, codec_, threads_, &errors_);
+        if (!decoder_) return {};
+    }
     const int errorsBefore = errors_.errors.load();
     ff::Frame f = ff::makeFrame();
     if (!f) return {};

@@ -12,6 +12,18 @@ namespace wl {
 
 class VideoFile;
 
+// A decoder for a stream's pictures, set as the video code needs it: frame
+// threads only where pictures depend on each other, a damaged picture an
+// error rather than patched (errors the decoder logs reach `errors`). Null
+// when the codec cannot be opened.
+ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int threads, ff::ErrorCount* errors);
+
+// Whether a decoder carries what one picture defines (Motion JPEG's tables)
+// into the pictures after it. Such a decoder decodes every picture of
+// intra-only video from its opening state, so that a picture is the same
+// whatever was decoded before it, damaged files included.
+bool carriesStateAcrossPictures(AVCodecID codec);
+
 class ChunkDecoder {
 public:
     // A decoder for the stream's pictures; null when the codec cannot be opened.
@@ -25,6 +37,10 @@ public:
 private:
     ChunkDecoder() = default;
     std::shared_ptr<VideoFile> file_;
+    const AVStream* stream_ = nullptr;
+    const AVCodec* codec_ = nullptr;
+    int threads_ = 0;
+    bool fresh_ = false;     // a new decoder for every picture
     ff::ErrorCount errors_;  // what the decoder logs; outlives the decoder
     ff::Codec decoder_;
     ff::Packet packet_;      // its buffer is reused while it is large enough

@@ -161,6 +161,8 @@ private:
     void receiveAll();
     void lostPicture();
     void checkDecoderLog();
+    void forgetDecoderLog();
+    void restartDecoder();
     void accept(ff::Frame f, int number);
     int numberOf(const AVFrame* f) const;
     int numberOfDts(std::int64_t dts) const;
@@ -209,6 +211,9 @@ private:
     std::unique_ptr<ChunkDecoder> chunks_;   // intra-only and indexed_: the interface thread decodes chunks itself
     bool incomplete_ = false;                // the file ends before its last frame
     bool intraOnly_ = false;
+    bool freshPerPicture_ = false;           // intra-only, and the decoder carries state from picture to picture
+    const AVCodec* codec_ = nullptr;
+    int workerThreads_ = 0;
     int delay_ = 0;                          // numbers between a packet's slot and the picture it releases
     int reorderAtOpen_ = 0;                  // the decoder's reorder depth when delay_ was measured
     // Decoder position.
@@ -222,6 +227,7 @@ private:
     int seekSlot_ = 0;         // the number of the keyframe's slot sought to; no picture after it shows earlier
     bool measuring_ = false;   // opening: the first picture fixes delay_
     int errorsSeen_ = 0;
+    bool errorInPicture_ = false;  // intra-only: the decoder logged an error for the packet just fed
     bool unsure_ = false;      // a reordering decoder lost a picture since the seek: numbers are unsure
     int firstAfterSeek_ = 0;   // the number of that picture
     std::int64_t skipBelowDts_ = AV_NOPTS_VALUE;  // after a seek: packets before the keyframe are dropped
@@ -236,9 +242,11 @@ private:
     int focus_ = 1;       // the frame last asked for
     int urgent_ = 0;      // the frame the interface waits for; 0 none
     bool urgentDone_ = false;
+    std::uint64_t urgentWait_ = 0;  // counts the interface's waits: a job done for an earlier one answers none
     std::deque<int> wanted_;  // background targets
     int chunkDecoding_ = 0;   // the interface thread decodes a chunk: the worker starts nothing meanwhile
     int readAheadTo_ = 0;
+    int readAheadAt_ = 0;  // intra-only: the last frame read ahead since the interface last asked
     bool stop_ = false;
     bool stalled_ = false;  // a wait timed out and the worker has not come back since
     bool opened_ = false, finished_ = false;  // the worker's opening is over; the worker has ended
@@ -359,14 +367,13 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     for (unsigned i = 0; i < format_->nb_streams; ++i)
         if (static_cast<int>(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
 
-    decoder_.reset(avcodec_alloc_context3(codec));
     packet_ = ff::makePacket();
     received_ = ff::makeFrame();
-    if (!decoder_ || !packet_ || !received_) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
-    r = avcodec_parameters_to_context(decoder_.get(), st->codecpar);
-    if (r < 0) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
+    if (!packet_ || !received_) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
     intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
+    freshPerPicture_ = intraOnly_ && carriesStateAcrossPictures(codec->id);
+    codec_ = codec;
     numbering_ = avi ? Numbering::DtsTicks : Numbering::PtsRank;
     indexed_ = numbering_ == Numbering::DtsTicks && indexIsComplete();
     // Pictures with a palette take it from the demuxer, which reading chunks
@@ -376,20 +383,9 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     const bool chunkwise = intraOnly_ && indexed_ && !palette;
     // With chunks decoded by the interface thread, the worker only works
     // ahead: one thread leaves the processor to the frame that is waited for.
-    decoder_->thread_count = chunkwise ? 1 : options_.decoderThreads;
-    // Frame threads decode several pictures at once, which speeds up decoding
-    // a run of frames but delays each single one: intra-only video, where
-    // every access is a single picture, decodes slices in parallel only.
-    decoder_->thread_type = intraOnly_ ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
-    decoder_->pkt_timebase = st->time_base;
-    // A damaged picture must be an error, not a picture patched from its
-    // neighbours. The H.264 decoder patches without saying so unless told to
-    // fail (the MPEG-4 decoder marks its patched pictures, and aborts when told to fail).
-    decoder_->err_recognition |= AV_EF_CRCCHECK;
-    decoder_->opaque = &decodeErrors_;
-    if (codec->id == AV_CODEC_ID_H264) decoder_->err_recognition |= AV_EF_EXPLODE;
-    r = avcodec_open2(decoder_.get(), codec, nullptr);
-    if (r < 0) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
+    workerThreads_ = chunkwise ? 1 : options_.decoderThreads;
+    decoder_ = openPictureDecoder(st, codec, workerThreads_, &decodeErrors_);
+    if (!decoder_) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
     VideoError e = buildIndex(detail);
     if (e != VideoError::None) return e;
     e = decodeFirst(detail);
@@ -587,8 +583,19 @@ bool FfmpegVideoSource::canContinueTo(int target) const {
     return keys_[static_cast<std::size_t>(keyIndexFor(target))].number <= lastFed_ + 1;
 }
 
+void FfmpegVideoSource::restartDecoder() {
+    // A new decoder rather than a flushed one: a flush keeps what earlier
+    // packets set (stream headers, tables), which damaged data may have set
+    // wrong, and a frame must decode the same whatever came before it.
+    if (ff::Codec fresh = openPictureDecoder(format_->streams[stream_], codec_, workerThreads_, &decodeErrors_))
+        decoder_ = std::move(fresh);
+    else
+        avcodec_flush_buffers(decoder_.get());
+    forgetDecoderLog();
+}
+
 bool FfmpegVideoSource::seekToStart() {
-    avcodec_flush_buffers(decoder_.get());
+    restartDecoder();
     int r = avformat_seek_file(format_.get(), stream_, INT64_MIN, firstDts_, firstDts_, 0);
     if (r < 0) r = av_seek_frame(format_.get(), stream_, firstDts_, AVSEEK_FLAG_BACKWARD);
     if (r < 0) r = avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
@@ -610,7 +617,7 @@ bool FfmpegVideoSource::seekToStart() {
 bool FfmpegVideoSource::seekToKeyframe(int keyIndex) {
     if (keyIndex <= 0) return seekToStart();
     const Keyframe& k = keys_[static_cast<std::size_t>(keyIndex)];
-    avcodec_flush_buffers(decoder_.get());
+    restartDecoder();
     int r = avformat_seek_file(format_.get(), stream_, INT64_MIN, k.dts, k.dts, 0);
     if (r < 0) r = av_seek_frame(format_.get(), stream_, k.dts, AVSEEK_FLAG_BACKWARD);
     if (r < 0) return seekToStart();
@@ -700,6 +707,8 @@ bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
             // that tells which pictures came from damaged data.
             packet_->pts = damaged ? kDamagedTag : packet_->dts;
         }
+        errorInPicture_ = false;
+        if (freshPerPicture_) restartDecoder();  // each picture from the decoder's opening state (chunk_decoder.h)
         int sent = avcodec_send_packet(decoder_.get(), packet_.get());
         if (sent == AVERROR(EAGAIN)) {
             // The decoder is full (it should have been emptied): empty it and send again.
@@ -725,8 +734,17 @@ void FfmpegVideoSource::checkDecoderLog() {
     const int errors = decodeErrors_.errors.load();
     if (errors != errorsSeen_) {
         errorsSeen_ = errors;
+        // Where every picture stands alone, the error belongs to the picture
+        // of the packet just fed, and to no other.
+        if (intraOnly_) errorInPicture_ = true;
         lostPicture();
     }
+}
+
+void FfmpegVideoSource::forgetDecoderLog() {
+    // A new decoder: what the old one logged belongs to pictures that are gone.
+    errorsSeen_ = decodeErrors_.errors.load();
+    errorInPicture_ = false;
 }
 
 void FfmpegVideoSource::receiveAll() {
@@ -785,8 +803,11 @@ void FfmpegVideoSource::accept(ff::Frame f, int number) {
         // frames they are depends on the pictures that are missing.
         return;
     }
+    // A picture of another size than the video's is damage too (a damaged
+    // header), never a picture to show in the video's place.
     const bool damaged = (f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags != 0 ||
-                         (numbering_ != Numbering::PtsRank && f->pts == kDamagedTag);
+                         (numbering_ != Numbering::PtsRank && f->pts == kDamagedTag) || errorInPicture_ ||
+                         (info_.width > 0 && (f->width != info_.width || f->height != info_.height));
     std::lock_guard lock(mutex_);
     if (lastOut_ > 0) {
         // Slots skipped between two pictures: an empty slot repeats the
@@ -854,12 +875,14 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
             positioned_ = false;
             continue;
         }
-        if ((!seenKey_ || unsure_) && keyIndex > 0) {
+        if (!continued && keyIndex > 0 && (!seenKey_ || unsure_ || lastOut_ < target)) {
             // No keyframe picture came out (the index marks a frame as a
-            // keyframe that is not one), or the pictures after the seek lost
+            // keyframe that is not one), the pictures after the seek lost
             // their numbers (the leading pictures of an open GOP failed to
-            // decode, or damage). Start earlier: decoding on through this
-            // keyframe gives its leading pictures their references.
+            // decode, or damage), or the decoder held back the pictures after
+            // the keyframe (H.264 after a seek to an I-frame that is not an
+            // IDR). Start earlier: decoding on through this keyframe gives
+            // its pictures their references.
             keyIndex = std::max(0, keyIndex - stepBack);
             stepBack *= 2;
             positioned_ = false;
@@ -882,6 +905,7 @@ void FfmpegVideoSource::run() {
     for (;;) {
         int target = 0;
         bool background = true;
+        std::uint64_t wait = 0;  // the interface's wait this job answers
         bool wanted = false;  // asked for by prefetch() or stepping back, not read-ahead
         {
             std::unique_lock lock(mutex_);
@@ -895,6 +919,7 @@ void FfmpegVideoSource::run() {
                     }
                     target = urgent_;
                     background = false;
+                    wait = urgentWait_;
                     break;
                 }
                 if (chunkDecoding_ > 0) {
@@ -911,11 +936,12 @@ void FfmpegVideoSource::run() {
                 if (readAheadTo_ > 0) {
                     // Read ahead only by continuing, never by seeking (a
                     // seek costs nothing where every frame is a keyframe).
-                    int next = intraOnly_ ? focus_ + 1 : lastOut_ + 1;
+                    int next = intraOnly_ ? std::max(focus_, readAheadAt_) + 1 : lastOut_ + 1;
                     while (next <= readAheadTo_ && cachedLocked(next)) ++next;
                     if (next <= readAheadTo_ && next <= info_.frameCount &&
                         (intraOnly_ || (canContinueTo(next) && next == lastOut_ + 1))) {
                         target = next;
+                        readAheadAt_ = next;  // on from there, also when the cache does not keep it
                         break;
                     }
                     readAheadTo_ = 0;
@@ -930,7 +956,7 @@ void FfmpegVideoSource::run() {
         const Outcome outcome = decodeTo(target, background);
         keepFrom_ = 0;
         std::lock_guard lock(mutex_);
-        if (!background && urgent_ == target) urgentDone_ = true;
+        if (!background && urgent_ == target && wait == urgentWait_) urgentDone_ = true;
         if (outcome == Outcome::Preempted && wanted && !cachedLocked(target)) {
             // Given way to the interface: taken up again afterwards.
             wanted_.push_front(target);
@@ -1006,6 +1032,7 @@ FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image) {
             if (stalled_) return timedOut(n);
             urgent_ = n;
             urgentDone_ = false;
+            ++urgentWait_;
             wake_.notify_all();
             const bool done = ready_.wait_for(lock, options_.frameLimit,
                                               [&] { return stop_ || urgentDone_ || cachedLocked(n); });
@@ -1049,6 +1076,7 @@ bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         picture = chunks_->decode(chunkPos_[k], chunkSize_[k]);
         lock.lock();
+        if (picture && (picture->width != info_.width || picture->height != info_.height)) picture.reset();
         --chunkDecoding_;
         wake_.notify_all();
         if (stop_) return false;
@@ -1066,6 +1094,7 @@ void FfmpegVideoSource::planBackground(int n, bool backwards) {
     // leave. (Fetching those moves the decoder away, so it waits for a step
     // back: stepping forward and playing continue the decoder instead.)
     readAheadTo_ = std::min(info_.frameCount, n + kReadAhead);
+    readAheadAt_ = 0;
     if (intraOnly_ && backwards) {
         // Every frame is a keyframe: the few frames below are fetched one by one.
         for (int m = n - 1; m >= std::max(1, n - kReadAhead); --m)

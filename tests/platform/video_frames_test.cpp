@@ -92,6 +92,15 @@ private slots:
         // Then every frame, backwards from the last and forwards again.
         for (int n = last; n >= 1; --n) compare(*walk.source, n, QStringLiteral("backwards"));
         for (int n = 1; n <= last; ++n) compare(*walk.source, n, QStringLiteral("forwards"));
+        // With a cache that keeps only the frame asked for, every visit
+        // decodes again, while the worker still finishes the visit before.
+        VideoSourceOptions forgetful;
+        forgetful.cacheBytes = 1;
+        OpenedVideo bare = openVideoFile(file, forgetful);
+        QVERIFY(bare.source);
+        for (int round = 0; round < 3; ++round)
+            for (int n : {1, last, 1, (last + 1) / 2, last - 1, last, last, last - 1, (last + 1) / 2, 1, last, 1})
+                compare(*bare.source, n, QStringLiteral("nothing kept"));
     }
 };
 
