@@ -14,19 +14,20 @@
 //
 // With --stand-in the recording player (no decoding, no paced playing) takes
 // the real player's place, so the figures cover the loop and the screen alone.
-#include "app/form1.h"
+#include "start/form1.h"
 #include "app/session.h"
 #include "gate_marks.h"
 #include "core/transform.h"
 #include "frames/fselect.h"
 #include "measure/measure.h"
-#include "platform/avi_writer.h"
+#include "avi_writer/avi_writer.h"
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/key_state.h"
-#include "platform/recording_player.h"
-#include "platform/scripted_dialogs.h"
+#include "recording_player.h"
+#include "scripted_dialogs.h"
+#include "test_doubles.h"
 #include "platform/video_player.h"
 
 

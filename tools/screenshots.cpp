@@ -2,7 +2,7 @@
 // Opens the screens in typical states on the current display (run it under
 // xvfb-run) and writes one PNG per screen into OUTDIR, for looking at the
 // layout without clicking through a pass.
-#include "app/form1.h"
+#include "start/form1.h"
 #include "app/session.h"
 #include "calibration/grid_setup.h"
 #include "core/number_text.h"
@@ -15,8 +15,9 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/key_state.h"
-#include "platform/recording_player.h"
-#include "platform/scripted_dialogs.h"
+#include "recording_player.h"
+#include "scripted_dialogs.h"
+#include "test_doubles.h"
 #include "platform/video_player.h"
 
 #include <QAction>
@@ -87,10 +88,9 @@ QImage lakePicture(QSize size, const GateBuoys& kGateBuoys) {
     }
     if (!wl::SolveTransform(s).solved()) return picture;
     auto buoy = [&](double x, double y, QColor colour) {
-        s.CourseX = x;
-        s.CourseY = y;
-        if (!wl::CourseToImage(s)) return;
-        const QPointF at(s.ImageX / 15, s.ImageY / 15);
+        const auto image = wl::courseToImage(s.TransformCoefficients, {x, y});
+        if (!image) return;
+        const QPointF at(image->x / 15, image->y / 15);
         const double r = 1.5 + 5.0 * (at.y() - 40) / (picture.height() - 40);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 60));
@@ -349,20 +349,17 @@ int main(int argc, char** argv) {
     session.frames().capture(passFrame(s, boatX, -distance));
     wl::Measure& m = session.measure();
     m.Timer1->stop();
-    s.CourseX = boatX;
-    s.CourseY = -distance;
-    (void)wl::CourseToImage(s);
-    m.lnMeasure->setX1(s.ImageX);
-    m.lnMeasure->setX2(s.ImageX);
-    m.lnMeasure1->setX1(s.ImageX + 15);
-    m.lnMeasure1->setX2(s.ImageX + 15);
-    m.lnMeasure->setY1(s.ImageY - 1500);
-    m.lnMeasure1->setY1(s.ImageY - 1500);
-    s.CourseX = 1.25;
-    (void)wl::CourseToImage(s);
-    m.lnHorizPos->setPoints(s.ImageX - 200, s.ImageY, s.ImageX + 200, s.ImageY);
-    m.left_edge->setY1(s.ImageY - 900);
-    m.right_edge->setY1(s.ImageY - 900);
+    const wl::PlanePoint boat = wl::courseToImage(s.TransformCoefficients, {boatX, -distance}).value_or(wl::PlanePoint{});
+    m.lnMeasure->setX1(boat.x);
+    m.lnMeasure->setX2(boat.x);
+    m.lnMeasure1->setX1(boat.x + 15);
+    m.lnMeasure1->setX2(boat.x + 15);
+    m.lnMeasure->setY1(boat.y - 1500);
+    m.lnMeasure1->setY1(boat.y - 1500);
+    const wl::PlanePoint centre = wl::courseToImage(s.TransformCoefficients, {1.25, -distance}).value_or(wl::PlanePoint{});
+    m.lnHorizPos->setPoints(centre.x - 200, centre.y, centre.x + 200, centre.y);
+    m.left_edge->setY1(centre.y - 900);
+    m.right_edge->setY1(centre.y - 900);
     m.chkEdgeOn->click();
     m.optYellow->click();
     m.txtSample->setText(" 12");

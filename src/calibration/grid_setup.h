@@ -43,6 +43,7 @@ class QToolButton;
 
 namespace wl {
 
+class Calibration;
 class PictureCanvas;
 class LabelDrag;
 
@@ -196,7 +197,7 @@ private:
     void showStateIcon(bool setupOk);
     void showAccuracyControls();
     void hideAccuracyControls();
-    void applyValidityRule();
+    Calibration& calibration();
     void unlockGrid();
     bool applicationFolderUsable();
     CalibrationFieldTexts fieldTexts() const;

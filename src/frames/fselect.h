@@ -12,8 +12,9 @@
 // The settings boxes of the sequences correct themselves as the operator
 // types; the player settings panel stays hidden until the skier name box holds
 // the word that reveals it.
-#include "app/operator_logs.h"
 #include "app/screen_window.h"
+#include "model/operator_logs.h"
+#include "model/pass_details.h"
 
 #include <QList>
 #include <array>
@@ -105,7 +106,14 @@ public:
     QLineEdit* txtReviewRepeatCount;
     QLineEdit* txtReviewStopDelay;
 
-    // --- operations offered to the other screens --------------------------------
+    // --- operations offered to the other screens, through the session ---------------
+    Player& player() { return *ezAVIWnd1; }
+    // "Next Screen": "Normal" selected (running the zoom choice when it was not
+    // selected before) and zoom 100.
+    void toNormalSize();
+    // "Next Screen" with a video named: the player closes its file and opens
+    // `path`, and the settings boxes follow the player.
+    void openVideo(const QString& path);
     // Selects zoom option `index` as another operation does: runs the zoom
     // choice exactly as a click when the option was not selected before.
     void selectZoomOption(int index);
@@ -172,8 +180,11 @@ private:
     void placeFileNameBox();
 
     // Frame selection.
-    void selectFrame(QLineEdit* box);
+    void selectFrame(FrameRole role);
+    void showFrames();
     void showFrameOf(const QString& frameText);
+    // The player has (or has not) opened a file: the pass learns which.
+    void videoFileSet();
 
     // Playback.
     void sendSpeedCommands(QLineEdit* speedBox);

@@ -3,16 +3,16 @@
 // line moved with the arrow keys, the deviation shown and recorded, the boat
 // edge markers, auto-advance, and the buoy and course marks over the frame.
 //
-//   measure.cpp            the controls, their layout, activation and answers
+//   measure.cpp            the controls, their layout, activation and answers,
+//                          and the view of the measurement loop (model/measurement_loop.h)
 //   measure_tick.cpp       the 50 ms tick: the arrow keys, the measured point,
 //                          the deviation text and the edge markers
 //   measure_marks.*        the marks drawn over the frame at every repaint
-//   measurement_loop.*     the loop over the measuring points behind
-//                          "Proceed to Measure"
 //
 // Positions are twips of the frame image, 15 to a screen pixel.
 #include "app/screen_window.h"
-#include "measure/measurement_loop.h"
+#include "model/measurement_loop.h"
+#include "model/measurement_view.h"
 
 #include <QString>
 #include <memory>
@@ -30,7 +30,7 @@ namespace wl {
 class CanvasLine;
 class PictureCanvas;
 
-class Measure final : public ScreenWindow {
+class Measure final : public ScreenWindow, public MeasurementView {
     Q_OBJECT
 public:
     explicit Measure(Session& session);
@@ -73,9 +73,15 @@ public:
     QTimer* Timer2;           // auto-advance
 
     // --- the loop -----------------------------------------------------------------
-    // "Proceed to Measure" on the frame selection window.
-    void runMeasurementLoop();
-    MeasurementLoop& loop() { return *loop_; }
+    // The measurement loop this screen is the view of (the session's).
+    MeasurementLoop& loop();
+
+    // --- the view of the loop ---------------------------------------------------------
+    void placeMeasuringLine(double imageX) override;
+    void presentPoint(const MeasuringPoint& point, std::optional<PlanePoint> reference) override;
+    PlanePoint measuringPoint() const override;
+    void leaveMeasurement() override;
+    void measurementComplete() override;
 
     // --- what the tick measured -----------------------------------------------------
     // False while the measuring line meets the reference line at a point that
@@ -91,12 +97,8 @@ public:
     void pointShown();
 
     // The cross size of the marks: the calibration screen's cross size scroll
-    // bar once that screen exists, 90 before.
+    // bar, 90 until that screen has been opened.
     int crossSize() const;
-
-    // The deviation text of a course x: (x - 1.25) rounded to two decimals
-    // (halves toward larger values), as number text: 1.3649 -> " .11", 1.2 -> "-.05".
-    static QString deviationText(double courseX);
 
     // The auto-advance interval of txtAutoTime in milliseconds, 0..65535. A
     // value outside 0..65.535 seconds is brought into that range, the box
@@ -127,14 +129,13 @@ private:
     QWidget* buildPanel();
     void buildLines();
     void connectControls();
-    void answer(std::int16_t result);
+    void answer(MeasurementLoop::Answer answer, bool autoAdvance = false);
     void focusRecord();
     void setPicture(const QImage& image);
     // Scrolls a frame larger than the window so that the measured point shows.
     void keepMeasuredPointInView();
 
     QScrollArea* pictureArea_ = nullptr;
-    std::unique_ptr<MeasurementLoop> loop_;
     bool measured_ = false;
     double measuredCourseY_ = 0;
 };

@@ -43,6 +43,7 @@ public:
     static QString colourPrompt();
 
     QLabel* Label1;               // "Pass Results"
+    QLabel* lblPassFile;          // the pass file of a pass opened with "Open Pass", and its video's state
     QPlainTextEdit* txtResults;
     QListWidget* List1;           // legend
     PictureCanvas* picGraph;      // the drawing surface of the graph
@@ -78,7 +79,7 @@ private:
     void setBuoyLabels(BoatDirection direction);
     void addLegendEntry(const QString& text, QColor color);
     void showText(const std::string& text);
-    ReportInput reportInput() const;
+    void showPassFile();
 
     ReportInput input_;        // the pass details and options the report was built from
     bool reportBuilt_ = false;

@@ -17,7 +17,7 @@
 //
 // The three passes are rendered on a worker thread while the operator works
 // on the previous one. Under AddressSanitizer they are rendered smaller.
-#include "app/form1.h"
+#include "start/form1.h"
 #include "calibration/grid_setup.h"
 #include "core/accuracy.h"
 #include "core/measurement_record.h"

@@ -1,7 +1,7 @@
 // The frame selection window's load, stepping, the three frame selections with
 // the rule between the starting and ending frames, the way to the calibration
 // screen with the frame capture, and the other ways out.
-#include "app/form1.h"
+#include "start/form1.h"
 #include "calibration/grid_setup.h"
 #include "core/number_text.h"
 #include "frames/fselect.h"

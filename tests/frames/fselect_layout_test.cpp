@@ -2,7 +2,7 @@
 // both panels and with the settings panel revealed, no visible control
 // overlaps another or lies outside the window. With WAKELINE_SCREENSHOTS set
 // to a folder, the three views are also saved there as PNG files.
-#include "app/form1.h"
+#include "start/form1.h"
 #include "frames/fselect.h"
 #include "test_session.h"
 

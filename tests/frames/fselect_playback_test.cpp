@@ -1,7 +1,7 @@
 // The playback sequences as the player receives them, the review and its
 // abort, the panel switch, the settings boxes that correct themselves, and the
 // start-time log that the start sequence arms.
-#include "app/form1.h"
+#include "start/form1.h"
 #include "frames/fselect.h"
 #include "test_session.h"
 

@@ -1,7 +1,7 @@
 // The player side of the frame selection window: the hidden settings panel and
 // its word, the settings commands with their strict numbers, the zoom choice,
 // the check boxes, "Send MCIString" and "OpenFile".
-#include "app/form1.h"
+#include "start/form1.h"
 #include "frames/fselect.h"
 #include "test_session.h"
 

@@ -7,12 +7,13 @@
 #include "core/transform.h"
 #include "frames/fselect.h"
 #include "measure/measure.h"
+#include "model/line_measurement.h"
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/key_state.h"
-#include "platform/recording_player.h"
-#include "platform/scripted_dialogs.h"
+#include "recording_player.h"
+#include "scripted_dialogs.h"
 #include "exact_calibration.h"
 #include "test_session.h"
 
@@ -212,7 +213,7 @@ private slots:
     void theDeviationIsRoundedToTwoDecimals() {
         QFETCH(double, courseX);
         QFETCH(QString, shown);
-        QCOMPARE(Measure::deviationText(courseX), shown);
+        QCOMPARE(deviationText(courseX), shown);
     }
 
     void theTickShowsTheDeviationWhereTheLinesMeet() {
@@ -228,8 +229,6 @@ private slots:
         QVERIFY(m.hasMeasuredPoint());
         QCOMPARE(m.txtDeviation->text(), QStringLiteral(" .1"));  // 105 / 1024 = .1025
         QCOMPARE(m.measuredCourseY(), -20.0);
-        QCOMPARE(t->state.CourseY, -20.0);
-        QCOMPARE(t->state.ImageX, kCentreX - 105);
         // Without a valid setup the edge markers are left alone.
         QCOMPARE(m.left_edge->X1(), 4920.0);
         QCOMPARE(m.right_edge->Y2(), 3720.0);
@@ -253,9 +252,6 @@ private slots:
         QCOMPARE(m.left_edge->Y2(), 1920.0);
         QCOMPARE(m.left_edge->Y1(), 1080.0);  // the tops stay where they are
         QCOMPARE(m.right_edge->Y1(), 1080.0);
-        // After the tick the course x register holds the right edge.
-        QVERIFY(qAbs(t->state.CourseX - 2.35) < 1e-12);
-        QCOMPARE(t->state.CourseY, -20.0);
         QVERIFY(!m.left_edge->isVisible());  // computed whether shown or not
 
         // A width that is not a number reads 0: both markers on the line.
@@ -355,10 +351,6 @@ private slots:
             QVERIFY(qAbs(v.a.x() - centre.x()) < 1e-9 && qAbs(v.a.y() - (centre.y() - 90)) < 1e-9);
             QVERIFY(qAbs(v.b.x() - centre.x()) < 1e-9 && qAbs(v.b.y() - (centre.y() + 90)) < 1e-9);
         }
-        // The marks use their own arithmetic: the transform registers are untouched.
-        t->state.CourseX = 7;
-        m.picture->overlayOps();
-        QCOMPARE(t->state.CourseX, 7.0);
     }
 
     void theCrossSizeIsTheCalibrationScreensOnceItExists() {

@@ -3,7 +3,7 @@
 // their frame number) and a calibration solved from four marks: the start
 // checks and refusals, both schemes, resample, abort, auto-advance, the wait
 // for the player's position and the files, byte for byte.
-#include "app/form1.h"
+#include "start/form1.h"
 #include "core/number_text.h"
 #include "core/text_file.h"
 #include "core/transform.h"
@@ -53,9 +53,9 @@ struct Sample {
 
 // The frame selection window with a video, a valid calibration and both
 // frame limits set, as the operator leaves it before "Proceed to Measure".
-class Pass {
+class MeasuringPass {
 public:
-    explicit Pass(int videoFrames = 1500) {
+    explicit MeasuringPass(int videoFrames = 1500) {
         t.player().setVideo(videoFrames, QSize(320, 240));
         t->form1().txtCapturedFiles->setText(kVideo);
         t->form1().show();
@@ -66,6 +66,7 @@ public:
         calibrateExactly(t->state);
         selectFrames(QStringLiteral(" 200"), QStringLiteral(" 400"));
         t.dialogs.clearCalls();
+        player().plays.clear();
         player().commands.clear();
     }
 
@@ -112,15 +113,15 @@ public:
             m->Command1->click();
         }
     }
-    QStringList showCommands(double frame) const {
-        const QString f = QString::fromStdString(numberText(frame));
-        const QString f2 = QString::fromStdString(numberText(frame + 2));
-        return {QStringLiteral("play from ") + f2 + QStringLiteral(" to ") + f + QStringLiteral(" wait"),
-                QStringLiteral("play from ") + f + QStringLiteral(" to ") + f + QStringLiteral(" wait")};
+    // Showing frame F plays F + 2 to F, then F to F.
+    using Plays = QList<QPair<int, int>>;
+    Plays showPlays(double frame) const {
+        const int f = static_cast<int>(frame);
+        return {{f + 2, f}, {f, f}};
     }
-    QStringList showCommands(const std::vector<double>& frames) const {
-        QStringList all;
-        for (double f : frames) all += showCommands(f);
+    Plays showPlays(const std::vector<double>& frames) const {
+        Plays all;
+        for (double f : frames) all += showPlays(f);
         return all;
     }
     bool sameFile(const QString& name, const QByteArray& expected) {
@@ -166,7 +167,7 @@ private slots:
         QFETCH(QString, startFrame);
         QFETCH(QString, endFrame);
         QFETCH(QString, message);
-        Pass p;
+        MeasuringPass p;
         p.state().SetupValid = setupValid ? 1 : 0;
         p.state().MeasurementDone = 1;
         p.frames->txtStartFrame->setText(startFrame);
@@ -177,7 +178,7 @@ private slots:
         QCOMPARE(p.t.dialogs.lastMessageRequest()->buttons, MessageButtons::Ok);
         QVERIFY(p.t.dialogs.lastMessageRequest()->title.isEmpty());
         QCOMPARE(p.loop().state(), State::Idle);
-        QVERIFY(p.player().commands.isEmpty());
+        QVERIFY(p.player().plays.isEmpty());
         QCOMPARE(p.state().MeasurementDone, 1.0);
         QVERIFY(!p.m->isVisible());
         QVERIFY(p.frames->isVisible());
@@ -195,7 +196,7 @@ private slots:
     void whatTheTablesCannotHoldIsRefusedBeforeTheLoopStarts() {
         QFETCH(int, the_case);
         QFETCH(QString, words);
-        Pass p(the_case == 3 ? 1000 : 1500);
+        MeasuringPass p(the_case == 3 ? 1000 : 1500);
         p.state().MeasurementDone = 1;
         p.state().BuoySampleCount[2] = 7;  // an earlier measurement's tables stay as they are
         switch (the_case) {
@@ -219,20 +220,20 @@ private slots:
         QVERIFY2(p.t.dialogs.lastMessage().contains(words),
                  qPrintable(p.t.dialogs.lastMessage()));
         QCOMPARE(p.loop().state(), State::Idle);
-        QVERIFY(p.player().commands.isEmpty());
+        QVERIFY(p.player().plays.isEmpty());
         QCOMPARE(p.state().MeasurementDone, 1.0);
         QCOMPARE(p.state().BuoySampleCount[2], 7.0);
         QVERIFY(!p.m->isVisible());
     }
 
     void shortRecordPathShowsEverySecondSampleAndWritesDeviationTxt() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples(kSevenSamples);
         p.t->form1().optShortRecord->click();
         p.proceed();
 
         QVERIFY(p.waitForPoint(0));
-        QCOMPARE(p.player().commands, p.showCommands(210));
+        QCOMPARE(p.player().plays, p.showPlays(210));
         QCOMPARE(p.shownFrame(), 210);
         QVERIFY(p.m->isVisible());
         QVERIFY(!p.frames->isVisible());
@@ -264,7 +265,7 @@ private slots:
         }
         QVERIFY(p.waitForEnd());
         QCOMPARE(p.loop().state(), State::Done);
-        QCOMPARE(p.player().commands, p.showCommands(shown));
+        QCOMPARE(p.player().plays, p.showPlays(shown));
         QCOMPARE(p.player().prefetched, (QList<int>{270, 330, 390}));
         QCOMPARE(p.t.dialogs.messageTexts(), QStringList{kComplete});
         QCOMPARE(p.state().MeasurementDone, 1.0);
@@ -283,7 +284,7 @@ private slots:
     // is drawn, or everything measured would be off by up to a pixel from
     // what the operator sees.
     void theMeasuringLineIsMeasuredOnTheColumnWhereItIsDrawn() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples({{210, 20}, {240, 60}});
         p.proceed();
         QVERIFY(p.waitForPoint(0));
@@ -305,7 +306,7 @@ private slots:
     }
 
     void fullRecordPathPutsSamplesIntoBuoysByTheirBands() {
-        Pass p;
+        MeasuringPass p;
         // Boat positions 3 (no band: buoy 0), 20 and 47 (band 1), 47.5 (a gap:
         // keeps buoy 1), 48 (band 2), 100 (band 3), 255 (past the last band: keeps 3).
         p.setSamples({{205, 3}, {215, 20}, {225, 47}, {235, 47.5}, {245, 48}, {255, 100}, {265, 255}});
@@ -337,7 +338,7 @@ private slots:
     }
 
     void goingAwayReversesTheBands() {
-        Pass p;
+        MeasuringPass p;
         p.t->form1().optAway->click();
         // Boat positions |d - 259|: 254 (no band: buoy 0), 159 (band 4: buoy 3),
         // 59 (band 2: buoy 5), 47.5 (a gap: keeps 5), 47 (band 1: buoy 6), 19 (band 1: buoy 6).
@@ -356,7 +357,7 @@ private slots:
     }
 
     void everyFrameWithStepTwoAppendsItsSummaryToBoatpathTxt() {
-        Pass p;
+        MeasuringPass p;
         QFile earlier(p.t.path("boatpath.txt"));
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier pass\r\n");
@@ -382,7 +383,7 @@ private slots:
             p.m->Command1->click();
         }
         QVERIFY(p.waitForEnd());
-        QCOMPARE(p.player().commands, p.showCommands(frames));
+        QCOMPARE(p.player().plays, p.showPlays(frames));
         QCOMPARE(p.state().StartFrame, std::int16_t{100});
         QCOMPARE(p.state().EndFrame, std::int16_t{210});
         QCOMPARE(p.state().FrameStep, std::int16_t{2});
@@ -398,18 +399,18 @@ private slots:
     }
 
     void resampleShowsTheSameFrameAgainAndStoresNothing() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples({{210, 20}, {240, 60}, {270, 100}});
         p.proceed();
         QVERIFY(p.waitForPoint(0));
         p.m->Command1->click();
         QVERIFY(p.waitForPoint(1));
         p.moveLine(-4);
-        p.player().commands.clear();
+        p.player().plays.clear();
         p.m->cmdResample->click();
         QTest::qWait(20);
         QVERIFY(p.waitForPoint(1));
-        QCOMPARE(p.player().commands, p.showCommands(240));
+        QCOMPARE(p.player().plays, p.showPlays(240));
         QCOMPARE(p.shownFrame(), 240);
         QCOMPARE(p.m->txtSample->text(), QStringLiteral(" 2"));
         QCOMPARE(p.state().BuoySampleCount[1], 1.0);
@@ -426,23 +427,35 @@ private slots:
     }
 
     void abortAfterSeveralPointsWritesNothingAndLeavesTheMeasurementUndone() {
-        Pass p;
+        MeasuringPass p;
         QFile old(p.t.path("deviation.txt"));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("an earlier measurement\r\n");
         old.close();
         p.state().MeasurementDone = 1;
         p.setSamples(kSevenSamples);
+        p.t.dialogs.answerMessage(MessageAnswer::Yes);  // a new measurement over the completed one
         p.proceed();
         p.recordAll({0, -2, -2});
         QVERIFY(p.waitForPoint(3));
-        const auto commands = p.player().commands;
+        const auto commands = p.player().plays;
+        // Asked first, as three points would be discarded; "No" goes on measuring.
+        p.m->btnAbort->click();
+        QCOMPARE(p.loop().state(), State::Waiting);
+        p.t.dialogs.answerMessage(MessageAnswer::Yes);
         p.m->btnAbort->click();
         QCOMPARE(p.loop().state(), State::Idle);
         QTest::qWait(50);
-        QCOMPARE(p.player().commands, commands);
+        QCOMPARE(p.player().plays, commands);
         QCOMPARE(p.state().MeasurementDone, 0.0);
-        QVERIFY(p.t.dialogs.messageTexts().isEmpty());
+        const QStringList questions = p.t.dialogs.messageTexts();
+        QCOMPARE(questions.size(), 3);
+        QVERIFY2(questions[0].contains(QStringLiteral("The last measurement is complete")), qPrintable(questions[0]));
+        QVERIFY2(questions[1].startsWith(QStringLiteral("Abort the measurement?")) &&
+                     questions[1].contains(QStringLiteral("The 3 points recorded so far will not count")),
+                 qPrintable(questions[1]));
+        QCOMPARE(questions[2], questions[1]);
+        QCOMPARE(p.t.dialogs.lastMessageRequest()->buttons, MessageButtons::YesNo);
         QVERIFY(!p.m->isVisible());
         QVERIFY(p.frames->isVisible());
         QCOMPARE(p.t.readFile("deviation.txt"), QByteArray("an earlier measurement\r\n"));
@@ -458,7 +471,7 @@ private slots:
     }
 
     void autoAdvanceRecordsEveryPointAfterItsSeconds() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples(kSevenSamples);
         p.m->chkAuto->click();
         p.m->txtAutoTime->setText(QStringLiteral("0.02"));
@@ -467,7 +480,7 @@ private slots:
         QCOMPARE(p.m->Timer2->interval(), 20);
         QVERIFY(p.waitForEnd());
         QCOMPARE(p.loop().state(), State::Done);
-        QCOMPARE(p.player().commands.size(), 14);
+        QCOMPARE(p.player().plays.size(), 14);
         for (int b = 1; b <= 6; ++b) QVERIFY(p.state().BuoySampleCount[b] >= 1);
         QCOMPARE(p.state().MeasurementDone, 1.0);
         QVERIFY(!p.m->chkAuto->isChecked());
@@ -475,7 +488,7 @@ private slots:
     }
 
     void pauseHoldsAutoAdvanceUntilResume() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples(kSevenSamples);
         p.m->chkAuto->click();
         p.m->txtAutoTime->setText(QStringLiteral("0.05"));
@@ -497,7 +510,7 @@ private slots:
     }
 
     void autoAdvanceSecondsOutsideTheRangeAreBroughtIntoIt() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples(kSevenSamples);
         p.m->chkAuto->click();
         p.m->txtAutoTime->setText(QStringLiteral("70"));
@@ -516,13 +529,13 @@ private slots:
     }
 
     void aPlayerThatNeverShowsTheFrameLeadsToRetryOrAbort() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples(kSevenSamples);
-        // The position notifications no longer reach the pass state.
-        QObject::disconnect(&p.player(), &Player::PositionChange, p.frames, nullptr);
-        p.state().PlayerPosition = 0;
+        p.player().stalled = true;  // it plays, but the frame never comes
         p.state().MeasurementDone = 1;
-        p.t.dialogs.answerMessage(MessageAnswer::Retry).answerMessage(MessageAnswer::Cancel);
+        p.t.dialogs.answerMessage(MessageAnswer::Yes)  // a new measurement over the completed one
+            .answerMessage(MessageAnswer::Retry)
+            .answerMessage(MessageAnswer::Cancel);
         QElapsedTimer clock;
         clock.start();
         p.proceed();
@@ -532,37 +545,41 @@ private slots:
         const QString question = QStringLiteral(
             "The video player has not shown frame 210 after 2 seconds.\n\n"
             "Choose Retry to ask the player for the frame again, or Cancel to abort the measurement.");
-        QCOMPARE(p.t.dialogs.messageTexts(), (QStringList{question, question}));
+        const QStringList messages = p.t.dialogs.messageTexts();
+        QCOMPARE(messages.size(), 3);
+        QVERIFY2(messages[0].contains(QStringLiteral("Start a new measurement?")), qPrintable(messages[0]));
+        QCOMPARE(messages.mid(1), (QStringList{question, question}));
         QCOMPARE(p.t.dialogs.lastMessageRequest()->buttons, MessageButtons::RetryCancel);
-        QCOMPARE(p.player().commands, p.showCommands(std::vector<double>{210, 210}));
+        QCOMPARE(p.player().plays, p.showPlays(std::vector<double>{210, 210}));
         QCOMPARE(p.state().MeasurementDone, 0.0);
         QVERIFY(!p.m->isVisible());
         QVERIFY(!QFile::exists(p.t.path("deviation.txt")));
     }
 
+    // The turns of a point are the position notifications of other frames
+    // that come before its own; deviation.txt lists them.
     void theTurnsWaitedForTheFrameAreCounted() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples({{210, 20}, {240, 60}});
-        QObject::disconnect(&p.player(), &Player::PositionChange, p.frames, nullptr);
-        p.state().PlayerPosition = 0;
-        QTimer::singleShot(150, [&] { p.state().PlayerPosition = 210; });
+        p.player().stalled = true;
         p.proceed();
+        QTest::qWait(30);
+        QCOMPARE(p.loop().state(), State::Showing);
+        for (int frame : {208, 209, 212, 210}) p.player().emitShown(frame);
         QVERIFY(p.waitForPoint(0));
-        const int turns = p.loop().loopCounts()[0];
-        QVERIFY2(turns >= 5 && turns <= 30, qPrintable(QString::number(turns)));
-        p.state().PlayerPosition = 240;
+        QCOMPARE(p.loop().loopCounts()[0], std::int16_t{3});
+        p.player().stalled = false;
         p.m->Command1->click();
         QVERIFY(p.waitForPoint(1));
         p.m->Command1->click();
         QVERIFY(p.waitForEnd());
         QCOMPARE(p.loop().loopCounts()[1], std::int16_t{0});
         const QByteArray file = p.t.readFile("deviation.txt");
-        QVERIFY(file.contains(QString::fromStdString(PrintZoneLine().number(210).number(turns).str()).toLatin1() +
-                              "\r\n"));
+        QVERIFY(file.contains(QString::fromStdString(PrintZoneLine().number(210).number(3).str()).toLatin1() + "\r\n"));
     }
 
     void aFileThatCannotBeWrittenIsReportedAndTheMeasurementStillCounts() {
-        Pass p;
+        MeasuringPass p;
         QVERIFY(QDir(p.t.folder()).mkdir(QStringLiteral("deviation.txt")));
         p.setSamples({{210, 20}, {240, 60}});
         p.proceed();
@@ -578,7 +595,7 @@ private slots:
     }
 
     void aSampleTheBuoyTableCannotHoldStopsTheMeasurement() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples({{210, 20}, {240, 25}, {270, 30}});
         p.proceed();
         QVERIFY(p.waitForPoint(0));
@@ -596,7 +613,7 @@ private slots:
     }
 
     void aLineBeyondTheHorizonCannotBeRecorded() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples({{210, 20}, {240, 60}});
         p.proceed();
         QVERIFY(p.waitForPoint(0));
@@ -692,16 +709,16 @@ private slots:
     }
 
     void proceedToMeasureDuringAMeasurementChangesNothing() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples(kSevenSamples);
         p.proceed();
         QVERIFY(p.waitForPoint(0));
         p.m->Command1->click();
         QVERIFY(p.waitForPoint(1));
-        const auto commands = p.player().commands;
+        const auto commands = p.player().plays;
         p.proceed();
         QTest::qWait(30);
-        QCOMPARE(p.player().commands, commands);
+        QCOMPARE(p.player().plays, commands);
         QCOMPARE(p.loop().pointIndex(), 1);
         QCOMPARE(p.loop().state(), State::Waiting);
         p.m->btnAbort->click();

@@ -1,4 +1,4 @@
-#include "app/form1.h"
+#include "start/form1.h"
 #include "core/deviation_graph.h"
 #include "core/measurement_record.h"
 #include "frames/fselect.h"

@@ -1,6 +1,6 @@
 #include "test_session.h"
 
-#include "app/form1.h"
+#include "start/form1.h"
 #include "frames/fselect.h"
 #include "platform/video_player.h"
 

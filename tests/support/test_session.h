@@ -12,8 +12,9 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/key_state.h"
-#include "platform/recording_player.h"
-#include "platform/scripted_dialogs.h"
+#include "test_doubles.h"
+#include "recording_player.h"
+#include "scripted_dialogs.h"
 
 #include <QString>
 #include <QTemporaryDir>
