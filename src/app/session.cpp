@@ -13,7 +13,6 @@
 #include "results/results.h"
 #include "start/form1.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -117,10 +116,7 @@ void Session::startMeasurement() { measurement().start(); }
 
 Results& Session::openResults() {
     destroyResults();
-    QWidget* from = QApplication::activeWindow();
-    for (QWidget* screen : std::initializer_list<QWidget*>{form1_.get(), fSelect_.get()})
-        if (screen && screen->isVisible()) from = screen;
-    resultsOpenedFrom_ = from;
+    resultsReturnToStart_ = false;
     results_ = std::make_unique<Results>(*this);
     return *results_;
 }
@@ -131,9 +127,9 @@ void Session::closeResults() {
     destroyResults();
     // Back where the results were asked for: the frame selection window, or
     // the start screen after "Open Pass".
-    if (resultsOpenedFrom_ && resultsOpenedFrom_ == form1_.get()) form1().show();
+    if (resultsReturnToStart_) form1().show();
     else frameSelection().show();
-    resultsOpenedFrom_ = nullptr;
+    resultsReturnToStart_ = false;
 }
 
 void Session::destroyResults() {
@@ -185,6 +181,7 @@ void Session::openPassFile(const QString& path) {
     pass().load(record, path, true);
     pass().setVideoCheck(VideoCheck::Checking);
     showResults();
+    resultsReturnToStart_ = true;
     checkVideoOfPass(record.video, [this, path](VideoCheck check) {
         if (pass().viewOnly() && pass().filePath() == path) pass().setVideoCheck(check);
     });
@@ -227,8 +224,7 @@ bool Session::resumePassFile(const QString& path) {
         form1().showResumeProgress({});
     }
     if (check != VideoCheck::Same) {
-        dialogs().inform(QStringLiteral("%1 cannot be resumed: %2. Its points stay in the pass file; \"Open Pass\" "
-                                         "cannot show results of an unfinished measurement.")
+        dialogs().inform(QStringLiteral("%1 cannot be resumed: %2. Its recorded points stay in the pass file.")
                              .arg(QFileInfo(path).fileName(), videoCheckNote(check, record.video)),
                          MessageIcon::Exclamation);
         return false;
@@ -260,7 +256,8 @@ void Session::offerUnfinishedPass() {
 }
 
 void Session::resumeOfferedPass() {
-    if (!offeredPass_.isEmpty()) resumePassFile(offeredPass_);
+    const QString path = offeredPass_;  // (resuming clears the offer)
+    if (!path.isEmpty()) resumePassFile(path);
 }
 
 void Session::setOfferedPassAside() {

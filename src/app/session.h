@@ -153,7 +153,7 @@ private:
     std::unique_ptr<Results> results_;
     std::unique_ptr<MeasurementLoop> loop_;
     std::unique_ptr<VideoFingerprint> videoCheck_;
-    QWidget* resultsOpenedFrom_ = nullptr;
+    bool resultsReturnToStart_ = false;
     QString offeredPass_;
 };
 

@@ -4,6 +4,7 @@
 #include "calibration_edit/label_drag.h"
 #include "calibration_helpers.h"
 #include "platform/canvas.h"
+#include "ways_to_change.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -118,13 +119,16 @@ private slots:
         QCOMPARE(g.Setup_Cross_size->value(), 105);
     }
 
+    // Whichever way the box changes: a click, the space key or assistive software.
+    void theLockRefusesWhileABuoyIsNotPlaced_data() { test::addWays(); }
     void theLockRefusesWhileABuoyIsNotPlaced() {
+        QFETCH(int, way);
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::placeMark(g, Corner::UpperLeft, {10, 10});
         test::placeMark(g, Corner::UpperRight, {20, 10});
         test::placeMark(g, Corner::LowerLeft, {10, 20});
-        g.chkboxGridLock->click();
+        QVERIFY(test::change(g.chkboxGridLock, way));
         QCOMPARE(t.dialogs.messageTexts(), QStringList{kCannotLock});
         QVERIFY(t.dialogs.lastMessageRequest()->title.isEmpty());
         QCOMPARE(t.dialogs.lastMessageRequest()->buttons, MessageButtons::Ok);
@@ -134,21 +138,25 @@ private slots:
         // Only the x fields are looked at.
         g.lower_right_x->setText(QStringLiteral("1"));
         g.lower_right_y->setText(QStringLiteral("auto"));
-        g.chkboxGridLock->click();
+        QVERIFY(test::change(g.chkboxGridLock, way));
         QCOMPARE(t.dialogs.messageTexts().size(), 1);
         QVERIFY(g.chkboxGridLock->isChecked());
         QVERIFY(!g.gridLockedLabel->isHidden());
-        g.chkboxGridLock->click();
+        QVERIFY(test::change(g.chkboxGridLock, way));
         QVERIFY(g.gridLockedLabel->isHidden());
     }
 
+    void theLockedMarksMoveTogether_data() { test::addWays(); }
     void theLockedMarksMoveTogether() {
+        QFETCH(int, way);
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::placeMarks(g);
         const PassState before = t->state;
-        g.chkboxGridLock->click();
+        QVERIFY(test::change(g.chkboxGridLock, way));
         QVERIFY(t.dialogs.messageTexts().isEmpty());
+        QVERIFY(g.chkboxGridLock->isChecked());
+        QVERIFY(!g.gridLockedLabel->isHidden());
 
         test::placeMark(g, Corner::UpperRight, {490, 190});
         const double dx = 7350 - 7200, dy = 2850 - 3000;

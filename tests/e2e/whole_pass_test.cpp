@@ -7,6 +7,9 @@
 // the calibration the operator made shows the boat's true centre at the point's
 // nominal course position.
 //
+// Then the program replays the pass from its pass file alone: every file it
+// wrote while the pass was measured comes out again, byte for byte.
+//
 // What is checked against the truth:
 //   - every recorded deviation lies within HResolution / 2 of its point (the
 //     line can only stand on whole pixels) plus 0.005 m (the two decimals);
@@ -28,6 +31,8 @@
 #include "core/transform.h"
 #include "frames/fselect.h"
 #include "measure/measure.h"
+#include "model/pass_file.h"
+#include "model/video_fingerprint.h"
 #include "passgen/pass_generator.h"
 #include "platform/canvas.h"
 #include "platform/player.h"
@@ -35,6 +40,8 @@
 #include "test_session.h"
 
 #include <QAction>
+#include <QDir>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -193,6 +200,24 @@ QString outside(const char* what, double reported, double fromTruth, double boun
 #define WITHIN(...) OPERATE(outside(__VA_ARGS__))
 
 }  // namespace
+
+struct ProgramRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+// The program itself, run as an official runs it from a shell.
+ProgramRun runProgram(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral(WAKELINE_BINARY), arguments);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, {}, "did not finish"};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
 
 class WholePassTest : public QObject {
     Q_OBJECT
@@ -594,6 +619,39 @@ private slots:
         QVERIFY(recordLog.contains("Wakeline - Starting Session\r\n12-07-2026  09:41:03\r\n"));
         const QByteArray calibrationLog = t.readFile(QStringLiteral("results_file.txt"));
         QVERIFY2(calibrationLog.contains("New Set-up now in place"), calibrationLog.left(300).constData());
+
+        // ---- the pass file, replayed by the program from the file alone -------------------
+        const QStringList passFiles = QDir(t.folder()).entryList({QStringLiteral("*.wlpass")});
+        QCOMPARE(passFiles.size(), 1);
+        QCOMPARE(passFiles.first(), QStringLiteral("Jane_Doe_2026-12-07_0941.wlpass"));
+        const QString passFile = t.path(passFiles.first());
+        const PassFileRead read = loadPassFile(passFile);
+        QVERIFY2(read.ok(), qPrintable(describe(read.error, passFile)));
+        QCOMPARE(read.record->video.sha256, fingerprintFile(g.videoPath).sha256);
+        QCOMPARE(read.record->measurements.size(), std::size_t{1});
+        QCOMPARE(read.record->measurements[0].points.size(), results.size());
+
+        const QString replayed = t.path(QStringLiteral("replayed"));
+        const ProgramRun replay = runProgram({QStringLiteral("replay"), passFile, QStringLiteral("--out"), replayed});
+        QVERIFY2(replay.exitCode == 0 && replay.err.isEmpty(), replay.err.constData());
+        const auto sameAsWritten = [&](const QString& written, const QString& again) {
+            QFile f(QDir(replayed).filePath(again));
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(again));
+            QString difference;
+            QVERIFY2(test::sameBytes(f.readAll(), t.readFile(written), &difference),
+                     qPrintable(again + QStringLiteral(": ") + difference));
+        };
+        QStringList outputs{QStringLiteral("steps.txt"), QStringLiteral("ResultLog1207.txt")};
+        outputs << (everyFrame ? QStringList{QStringLiteral("boatpath.txt"), QStringLiteral("originalmeasurements.txt")}
+                               : QStringList{QStringLiteral("deviation.txt")});
+        for (const QString& name : outputs) sameAsWritten(name, name);
+        sameAsWritten(QStringLiteral("pass result.txt"), QStringLiteral("result.txt"));
+        QFile replayedReport(QDir(replayed).filePath(QStringLiteral("report.txt")));
+        QVERIFY(replayedReport.open(QIODevice::ReadOnly));
+        QCOMPARE(replayedReport.readAll(), report);
+        const ProgramRun printed = runProgram({QStringLiteral("report"), passFile});
+        QCOMPARE(printed.exitCode, 0);
+        QCOMPARE(printed.out, report);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "frames/fselect.h"
 #include "measure/measure.h"
 #include "model/line_measurement.h"
+#include "ways_to_change.h"
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -261,33 +262,41 @@ private slots:
         QCOMPARE(m.right_edge->X1(), kCentreX);
     }
 
+    // Each check box and option runs its rule whichever way it changes: a
+    // click, the space key or assistive software.
+    void edgeMarkersComeWithACautionAndGoWithout_data() { test::addWays(); }
     void edgeMarkersComeWithACautionAndGoWithout() {
+        QFETCH(int, way);
         test::TestSession t;
         Measure& m = screenOf(t);
-        m.chkEdgeOn->click();
+        QVERIFY(test::change(m.chkEdgeOn, way));
         QCOMPARE(t.dialogs.messageTexts(), QStringList{kCaution});
         QCOMPARE(t.dialogs.lastMessageRequest()->buttons, MessageButtons::Ok);
         QVERIFY(m.left_edge->isVisible() && m.right_edge->isVisible());
-        m.chkEdgeOn->click();
+        QVERIFY(test::change(m.chkEdgeOn, way));
         QCOMPARE(t.dialogs.messageTexts().size(), 1);
         QVERIFY(!m.left_edge->isVisible() && !m.right_edge->isVisible());
     }
 
+    void thinLineHidesTheTwinAndThinsTheEdges_data() { test::addWays(); }
     void thinLineHidesTheTwinAndThinsTheEdges() {
+        QFETCH(int, way);
         test::TestSession t;
         Measure& m = screenOf(t);
-        m.chkThinLine->click();
+        QVERIFY(test::change(m.chkThinLine, way));
         QVERIFY(!m.lnMeasure1->isVisible());
         QCOMPARE(m.left_edge->width(), 1);
         QCOMPARE(m.right_edge->width(), 1);
         QCOMPARE(m.lnHorizPos->width(), 2);
-        m.chkThinLine->click();
+        QVERIFY(test::change(m.chkThinLine, way));
         QVERIFY(m.lnMeasure1->isVisible());
         QCOMPARE(m.left_edge->width(), 2);
         QCOMPARE(m.right_edge->width(), 2);
     }
 
+    void colourOptionsColourEveryLineAndStyleOptionsOnlyTheMeasuringPair_data() { test::addWays(); }
     void colourOptionsColourEveryLineAndStyleOptionsOnlyTheMeasuringPair() {
+        QFETCH(int, way);
         test::TestSession t;
         Measure& m = screenOf(t);
         showAndActivate(m);
@@ -295,7 +304,7 @@ private slots:
             {m.optBlack, QColor(0, 0, 0)}, {m.optYellow, QColor(255, 255, 0)}, {m.optWhite, QColor(255, 255, 255)}};
         for (const auto& [option, colour] : colours) {
             option->setFocus();
-            option->click();
+            QVERIFY(test::change(option, way));
             for (CanvasLine* line : {m.left_edge, m.right_edge, m.lnHorizPos, m.lnMeasure, m.lnMeasure1})
                 QCOMPARE(line->color(), colour);
             QCOMPARE(QApplication::focusWidget(), m.Command1);
@@ -304,12 +313,19 @@ private slots:
             {m.optDash, Qt::DashLine}, {m.optDot, Qt::DotLine}, {m.optSolid, Qt::SolidLine}};
         for (const auto& [option, style] : styles) {
             option->setFocus();
-            option->click();
+            QVERIFY(test::change(option, way));
             QCOMPARE(m.lnMeasure->style(), style);
             QCOMPARE(m.lnMeasure1->style(), style);
             for (CanvasLine* line : {m.left_edge, m.right_edge, m.lnHorizPos}) QCOMPARE(line->style(), Qt::SolidLine);
             QCOMPARE(QApplication::focusWidget(), m.Command1);
         }
+        // A click on the option already selected applies it again (the lines
+        // start in the system's colours whatever option shows as selected).
+        for (CanvasLine* line : {m.left_edge, m.right_edge, m.lnHorizPos, m.lnMeasure, m.lnMeasure1})
+            line->setColor(QColor(1, 2, 3));
+        m.optWhite->click();
+        for (CanvasLine* line : {m.left_edge, m.right_edge, m.lnHorizPos, m.lnMeasure, m.lnMeasure1})
+            QCOMPARE(line->color(), QColor(255, 255, 255));
     }
 
     void everyRepaintDrawsFourBuoyCirclesAndNineteenCrosses() {

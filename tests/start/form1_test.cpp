@@ -2,7 +2,9 @@
 #include "core/number_text.h"
 #include "frames/fselect.h"
 #include "manual/manual.h"
+#include "model/pass.h"
 #include "test_session.h"
+#include "ways_to_change.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -38,24 +40,51 @@ private slots:
         QVERIFY2(t->hasFrameSelection() == false, "the frame selection window is created on first use");
     }
 
+    // Whichever way the option is chosen: a click, the space key or assistive software.
     void lineLengthOptionsStoreTheEffectiveLength_data() {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<double>("stored");
+        test::addWayColumn();
         const auto& table = kLineLengthOptions;
-        for (int i = 0; i < 10; ++i)
-            QTest::newRow(table[i].caption) << QStringLiteral("Option%1").arg(i + 1)
-                                            << QString::fromLatin1(table[i].caption) << table[i].stored;
+        for (int way : {test::Click, test::SpaceKey, test::AccessibleToggle})
+            for (int i = 0; i < 10; ++i)
+                QTest::addRow("%s, %s", table[i].caption, test::wayName(way))
+                    << QStringLiteral("Option%1").arg(i + 1) << QString::fromLatin1(table[i].caption) << table[i].stored
+                    << way;
     }
     void lineLengthOptionsStoreTheEffectiveLength() {
         QFETCH(QString, option);
         QFETCH(QString, caption);
         QFETCH(double, stored);
+        QFETCH(int, way);
         test::TestSession t;
         auto* o = child<QRadioButton>(t->form1(), option);
         QCOMPARE(o->text(), caption);
-        o->click();
+        // "11.25" is selected from the start: choose another first.
+        if (option == QLatin1String("Option6")) child<QRadioButton>(t->form1(), "Option1")->click();
+        QVERIFY(test::change(o, way));
+        QVERIFY(o->isChecked());
         QCOMPARE(t->state.LineLength, stored);
+        QCOMPARE(t->pass().details().lineLengthOption, option.mid(6).toInt());
+    }
+
+    void theOtherOptionsWriteThePass_data() { test::addWays(); }
+    void theOtherOptionsWriteThePass() {
+        QFETCH(int, way);
+        test::TestSession t;
+        const PassDetails& d = t->pass().details();
+        QCOMPARE(d.direction, BoatDirection::TowardCamera);
+        QVERIFY(test::change(child<QRadioButton>(t->form1(), "optAway"), way));
+        QCOMPARE(d.direction, BoatDirection::AwayFromCamera);
+        QVERIFY(test::change(child<QRadioButton>(t->form1(), "optShortRecord"), way));
+        QCOMPARE(d.method, MeasurementMethod::ShortRecordPath);
+        QVERIFY(test::change(child<QRadioButton>(t->form1(), "optAllFrames"), way));
+        QCOMPARE(d.method, MeasurementMethod::EveryFrame);
+        QVERIFY(test::change(child<QRadioButton>(t->form1(), "Option14"), way));
+        QCOMPARE(d.frameInterval, 6);
+        child<QLineEdit>(t->form1(), "txtDriver")->setText(QStringLiteral("J. Smith"));
+        QCOMPARE(d.driver, QStringLiteral("J. Smith"));
     }
 
     void worstCasesOfTheLineTable() {

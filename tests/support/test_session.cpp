@@ -20,6 +20,11 @@ TestSession::TestSession(ProgramPlayerAndKeys) : tracker(std::make_unique<ArrowK
     startSession([this](QWidget* parent) -> Player* { return new VideoPlayer(dialogs, parent); }, *tracker);
 }
 
+TestSession::TestSession(ProgramPlayerAndKeys, const QString& folder)
+    : tracker(std::make_unique<ArrowKeyTracker>()), folder_(folder) {
+    startSession([this](QWidget* parent) -> Player* { return new VideoPlayer(dialogs, parent); }, *tracker);
+}
+
 TestSession::TestSession(RecordingPlayerAndProgramKeys) : tracker(std::make_unique<ArrowKeyTracker>()) {
     startSession([](QWidget* parent) -> Player* { return new RecordingPlayer(parent); }, *tracker);
 }
@@ -34,7 +39,7 @@ void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyS
                           players.push_back(p);
                           return p;
                       },
-                      dir.path(),
+                      folder(),
                       1024,
                       768,
                       [this] { ++programEnded; }};
