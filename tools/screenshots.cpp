@@ -2,6 +2,8 @@
 // Opens the screens in typical states on the current display (run it under
 // xvfb-run) and writes one PNG per screen into OUTDIR, for looking at the
 // layout without clicking through a pass.
+#include "calibration_helpers.h"
+#include "test_session.h"
 #include "start/form1.h"
 #include "app/session.h"
 #include "calibration/grid_setup.h"
@@ -36,6 +38,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+
+using wl::test::child;
 
 namespace {
 
@@ -215,13 +219,13 @@ int main(int argc, char** argv) {
     wl::Session session(services);
 
     wl::Form1& form = session.form1();
-    form.txtSkierName->setText("J. Doe");
-    form.txtTournament->setText("Autumn Classic");
-    form.txtLocation->setText("Lake Serene");
-    form.txtDate->setText("12-07-2026");
-    form.txtBoat->setText("Tournament 200");
-    form.txtDriver->setText("A. Driver");
-    form.txtCapturedFiles->setText("/home/official/passes/pass12.avi");
+    child<QLineEdit>(form, "txtSkierName")->setText("J. Doe");
+    child<QLineEdit>(form, "txtTournament")->setText("Autumn Classic");
+    child<QLineEdit>(form, "txtLocation")->setText("Lake Serene");
+    child<QLineEdit>(form, "txtDate")->setText("12-07-2026");
+    child<QLineEdit>(form, "txtBoat")->setText("Tournament 200");
+    child<QLineEdit>(form, "txtDriver")->setText("A. Driver");
+    child<QLineEdit>(form, "txtCapturedFiles")->setText("/home/official/passes/pass12.avi");
     save(form, out + "/start.png");
     form.hide();
 
@@ -231,20 +235,20 @@ int main(int argc, char** argv) {
 
     if (!video.isEmpty()) {
         // The frame selection window with the video open, in both panels.
-        form.txtCapturedFiles->setText(video);
-        form.Command1->click();
+        child<QLineEdit>(form, "txtCapturedFiles")->setText(video);
+        child<QPushButton>(form, "Command1")->click();
         wl::fSelect& frames = session.frameSelection();
-        frames.Text1->setText("40");
-        frames.btnSelectSetup->click();
-        frames.btnSelectStart->click();
-        frames.Text1->setText("244");
-        frames.btnForward->click();
+        child<QLineEdit>(frames, "Text1")->setText("40");
+        child<QPushButton>(frames, "btnSelectSetup")->click();
+        child<QPushButton>(frames, "btnSelectStart")->click();
+        child<QLineEdit>(frames, "Text1")->setText("244");
+        child<QPushButton>(frames, "btnForward")->click();
         save(frames, out + "/fselect_video.png");
-        frames.btnReview->click();
+        child<QPushButton>(frames, "btnReview")->click();
         save(frames, out + "/fselect_video_review.png");
-        frames.btnReview->click();
+        child<QPushButton>(frames, "btnReview")->click();
         frames.hide();
-        form.txtCapturedFiles->setText("/home/official/passes/pass12.avi");
+        child<QLineEdit>(form, "txtCapturedFiles")->setText("/home/official/passes/pass12.avi");
     }
 
     // The calibration screen: four marks placed by clicks, "Complete", the
@@ -256,42 +260,42 @@ int main(int argc, char** argv) {
     QTest::qWait(100);
     auto calibrate = [&](const GateBuoys& buoys) {
         for (wl::Corner c : wl::kCornerOrder) {
-            grid.selector(c)->click();
-            QTest::mouseClick(grid.canvas, Qt::LeftButton, Qt::NoModifier, buoys[static_cast<std::size_t>(c)].toPoint());
+            wl::test::selectorOf(grid, c)->click();
+            QTest::mouseClick(child<wl::PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier, buoys[static_cast<std::size_t>(c)].toPoint());
         }
-        grid.Load->click();
+        child<QPushButton>(grid, "Load")->click();
     };
-    grid.ipt_file_description_2->setText("Tower camera, north end");
+    child<QLineEdit>(grid, "ipt_file_description_2")->setText("Tower camera, north end");
     calibrate(kTowerCamera);
-    grid.show_alignment->click();
-    grid.btnShowAllBuoys->click();
-    grid.chkboxGridLock->click();
+    child<QPushButton>(grid, "show_alignment")->click();
+    child<QPushButton>(grid, "btnShowAllBuoys")->click();
+    child<QCheckBox>(grid, "chkboxGridLock")->click();
     save(grid, out + "/grid_setup.png");
-    grid.chkboxGridLock->click();
+    child<QCheckBox>(grid, "chkboxGridLock")->click();
 
     // The accuracy labels, with the display options open.
-    grid.optAdvancedAccuracy->click();
-    grid.optDetailMeasurement->click();
-    grid.btnAccuracyCheck->click();
+    child<QRadioButton>(grid, "optAdvancedAccuracy")->click();
+    child<QRadioButton>(grid, "optDetailMeasurement")->click();
+    child<QPushButton>(grid, "btnAccuracyCheck")->click();
     save(grid, out + "/grid_accuracy.png");
 
     // Level codes where the far end of the course is only a few pixels wide.
     clipboard.setPicture(lakePicture({720, 480}, kShoreCamera));
-    grid.mnuPaste->trigger();
-    grid.ipt_file_description_2->setText("Shore camera, south end");
+    child<QAction>(grid, "mnuPaste")->trigger();
+    child<QLineEdit>(grid, "ipt_file_description_2")->setText("Shore camera, south end");
     calibrate(kShoreCamera);
-    grid.optAdvancedAccuracy->click();
-    grid.optHomolgationLevel->click();
-    grid.btnAccuracyCheck->click();
+    child<QRadioButton>(grid, "optAdvancedAccuracy")->click();
+    child<QRadioButton>(grid, "optHomolgationLevel")->click();
+    child<QPushButton>(grid, "btnAccuracyCheck")->click();
     save(grid, out + "/grid_accuracy_levels.png");
 
     grid.hide();
 
     // Results of a record check, with an earlier pass of the same skier drawn over it.
-    form.txtCapturedFiles->setText("/home/official/passes/doe_pass3.avi");
-    form.lineLengthOptions[8]->setChecked(true);
-    session.frameSelection().txtStartFrame->setText("1000");
-    session.frameSelection().txtLastFrame->setText("1799");
+    child<QLineEdit>(form, "txtCapturedFiles")->setText("/home/official/passes/doe_pass3.avi");
+    child<QRadioButton>(form, "Option9")->setChecked(true);
+    child<QLineEdit>(session.frameSelection(), "txtStartFrame")->setText("1000");
+    child<QLineEdit>(session.frameSelection(), "txtLastFrame")->setText("1799");
     wl::PassState& s = session.state;
     const double samples[6][3][2] = {{{0.05, 27.9}, {0.06, 28.23}, {0.06, 28.56}},
                                      {{0.05, 68.9}, {-0.04, 69.23}, {-0.02, 69.56}},
@@ -348,23 +352,23 @@ int main(int argc, char** argv) {
     const double boatX = 1.4, distance = 90;
     session.frames().capture(passFrame(s, boatX, -distance));
     wl::Measure& m = session.measure();
-    m.Timer1->stop();
+    child<QTimer>(m, "Timer1")->stop();
     const wl::PlanePoint boat = wl::courseToImage(s.TransformCoefficients, {boatX, -distance}).value_or(wl::PlanePoint{});
-    m.lnMeasure->setX1(boat.x);
-    m.lnMeasure->setX2(boat.x);
-    m.lnMeasure1->setX1(boat.x + 15);
-    m.lnMeasure1->setX2(boat.x + 15);
-    m.lnMeasure->setY1(boat.y - 1500);
-    m.lnMeasure1->setY1(boat.y - 1500);
+    child<wl::CanvasLine>(m, "lnMeasure")->setX1(boat.x);
+    child<wl::CanvasLine>(m, "lnMeasure")->setX2(boat.x);
+    child<wl::CanvasLine>(m, "lnMeasure1")->setX1(boat.x + 15);
+    child<wl::CanvasLine>(m, "lnMeasure1")->setX2(boat.x + 15);
+    child<wl::CanvasLine>(m, "lnMeasure")->setY1(boat.y - 1500);
+    child<wl::CanvasLine>(m, "lnMeasure1")->setY1(boat.y - 1500);
     const wl::PlanePoint centre = wl::courseToImage(s.TransformCoefficients, {1.25, -distance}).value_or(wl::PlanePoint{});
-    m.lnHorizPos->setPoints(centre.x - 200, centre.y, centre.x + 200, centre.y);
-    m.left_edge->setY1(centre.y - 900);
-    m.right_edge->setY1(centre.y - 900);
-    m.chkEdgeOn->click();
-    m.optYellow->click();
-    m.txtSample->setText(" 12");
-    m.txtFrame->setText(" 1342");
-    m.txtDistance->setText(QString::fromStdString(wl::numberText(distance)));
+    child<wl::CanvasLine>(m, "lnHorizPos")->setPoints(centre.x - 200, centre.y, centre.x + 200, centre.y);
+    child<wl::CanvasLine>(m, "left_edge")->setY1(centre.y - 900);
+    child<wl::CanvasLine>(m, "right_edge")->setY1(centre.y - 900);
+    child<QCheckBox>(m, "chkEdgeOn")->click();
+    child<QRadioButton>(m, "optYellow")->click();
+    child<QLineEdit>(m, "txtSample")->setText(" 12");
+    child<QLineEdit>(m, "txtFrame")->setText(" 1342");
+    child<QLineEdit>(m, "txtDistance")->setText(QString::fromStdString(wl::numberText(distance)));
     m.show();
     m.Form_Activate();
     m.updateMeasurement();

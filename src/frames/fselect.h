@@ -37,75 +37,6 @@ class fSelect final : public ScreenWindow {
 public:
     explicit fSelect(Session& session);
 
-    // --- the player and its controls ------------------------------------------
-    Player* ezAVIWnd1;
-    std::array<QRadioButton*, 2> optZoom{};       // "Normal", "Zoom"
-    std::array<QPushButton*, 3> cmdControl{};     // "Play", "Stop", "Reverse"
-    QPushButton* cmdOpenFile;                     // "OpenFile"
-    QLineEdit* txtFilename;                       // the video's file name, under the player
-    QCheckBox* cb1024x768;                        // capture size; at most one is checked
-    QCheckBox* cb800x600;
-    QCheckBox* cb640x480;
-
-    // The player settings panel (hidden until the skier name is the hidden word).
-    QPushButton* cmdZoom;
-    QLineEdit* txtZoom;
-    QPushButton* cmdVolume;
-    QLineEdit* txtVolume;
-    QPushButton* cmdSpeed;
-    QLineEdit* txtSpeed;
-    QPushButton* cmdSendString;
-    QLineEdit* txtMCIString;
-    QPushButton* cmdSetUTimer;
-    QLineEdit* txtUTimer;
-    QPushButton* cmdSetWidth;
-    QLineEdit* txtWidth;
-    QPushButton* cmdSetHeight;
-    QLineEdit* txtHeight;
-    QCheckBox* chkAutoSize;
-    QCheckBox* chkShowCtls;
-    QCheckBox* chkRepeat;
-    QCheckBox* chkBorder;
-
-    // --- frame selection ------------------------------------------------------
-    QLineEdit* Text1;  // "Selected Frame"
-    QPushButton* btnBack;
-    QPushButton* btnForward;
-    QPushButton* btnSelectSetup;
-    QLineEdit* txtSetupFrame;
-    QPushButton* btnSelectStart;
-    QLineEdit* txtStartFrame;
-    QPushButton* btnSelectLast;
-    QLineEdit* txtLastFrame;
-    QPushButton* btnGoToSetup;
-    QPushButton* btnGoToMeasure;
-    QPushButton* Command1;  // "Display Results"
-    QPushButton* cmdExit;   // "Return to Start"
-    QLineEdit* Text2;       // "Skier Name"
-
-    // --- playback sequences and review ----------------------------------------
-    QPushButton* btnStart;
-    QPushButton* btnStartOK;
-    QPushButton* btnPlayThru;
-    QPushButton* btnReview;  // "Review" / "Timer": switches the panels
-    QPushButton* btnSelectBeginning;
-    QLineEdit* txtSelectedReviewStart;
-    QPushButton* btnSelectEnd;
-    QLineEdit* txtSelectedReviewEnd;
-    QPushButton* btnPlayReview;
-    QPushButton* btnAbortReview;
-    QLineEdit* txtStartVidSpeed;
-    QLineEdit* txtStartRepeatCount;
-    QLineEdit* txtStartStopDelay;
-    QLineEdit* txtStartFrames;
-    QLineEdit* txtEndVidSpeed;
-    QLineEdit* txtEndRepeatCount;
-    QLineEdit* txtEndStopDelay;
-    QLineEdit* txtEndFrames;
-    QLineEdit* txtReviewVidSpeed;
-    QLineEdit* txtReviewRepeatCount;
-    QLineEdit* txtReviewStopDelay;
-
     // --- operations offered to the other screens, through the session ---------------
     Player& player() { return *ezAVIWnd1; }
     // "Next Screen": "Normal" selected (running the zoom choice when it was not
@@ -214,6 +145,70 @@ private:
     bool expert_ = false;
     bool reviewRunning_ = false;
     bool sequenceRunning_ = false;
+
+private:
+    // The controls: other code finds them by their object names.
+    Player* ezAVIWnd1;
+    std::array<QRadioButton*, 2> optZoom{};       // "Normal", "Zoom"
+    std::array<QPushButton*, 3> cmdControl{};     // "Play", "Stop", "Reverse"
+    QPushButton* cmdOpenFile;                     // "OpenFile"
+    QLineEdit* txtFilename;                       // the video's file name, under the player
+    QCheckBox* cb1024x768;                        // capture size; at most one is checked
+    QCheckBox* cb800x600;
+    QCheckBox* cb640x480;
+    QPushButton* cmdZoom;
+    QLineEdit* txtZoom;
+    QPushButton* cmdVolume;
+    QLineEdit* txtVolume;
+    QPushButton* cmdSpeed;
+    QLineEdit* txtSpeed;
+    QPushButton* cmdSendString;
+    QLineEdit* txtMCIString;
+    QPushButton* cmdSetUTimer;
+    QLineEdit* txtUTimer;
+    QPushButton* cmdSetWidth;
+    QLineEdit* txtWidth;
+    QPushButton* cmdSetHeight;
+    QLineEdit* txtHeight;
+    QCheckBox* chkAutoSize;
+    QCheckBox* chkShowCtls;
+    QCheckBox* chkRepeat;
+    QCheckBox* chkBorder;
+    QLineEdit* Text1;  // "Selected Frame"
+    QPushButton* btnBack;
+    QPushButton* btnForward;
+    QPushButton* btnSelectSetup;
+    QLineEdit* txtSetupFrame;
+    QPushButton* btnSelectStart;
+    QLineEdit* txtStartFrame;
+    QPushButton* btnSelectLast;
+    QLineEdit* txtLastFrame;
+    QPushButton* btnGoToSetup;
+    QPushButton* btnGoToMeasure;
+    QPushButton* Command1;  // "Display Results"
+    QPushButton* cmdExit;   // "Return to Start"
+    QLineEdit* Text2;       // "Skier Name"
+    QPushButton* btnStart;
+    QPushButton* btnStartOK;
+    QPushButton* btnPlayThru;
+    QPushButton* btnReview;  // "Review" / "Timer": switches the panels
+    QPushButton* btnSelectBeginning;
+    QLineEdit* txtSelectedReviewStart;
+    QPushButton* btnSelectEnd;
+    QLineEdit* txtSelectedReviewEnd;
+    QPushButton* btnPlayReview;
+    QPushButton* btnAbortReview;
+    QLineEdit* txtStartVidSpeed;
+    QLineEdit* txtStartRepeatCount;
+    QLineEdit* txtStartStopDelay;
+    QLineEdit* txtStartFrames;
+    QLineEdit* txtEndVidSpeed;
+    QLineEdit* txtEndRepeatCount;
+    QLineEdit* txtEndStopDelay;
+    QLineEdit* txtEndFrames;
+    QLineEdit* txtReviewVidSpeed;
+    QLineEdit* txtReviewRepeatCount;
+    QLineEdit* txtReviewStopDelay;
 };
 
 }  // namespace wl

@@ -36,42 +36,6 @@ public:
     explicit Measure(Session& session);
     ~Measure() override;
 
-    // --- the frame and its lines ------------------------------------------------
-    PictureCanvas* picture;   // the captured frame, with the marks and the lines
-    CanvasLine* lnMeasure;    // measuring line; its X1 is the measured image x
-    CanvasLine* lnMeasure1;   // its twin, 15 twips to the right
-    CanvasLine* lnHorizPos;   // reference line; its Y1 is the measured image y
-    CanvasLine* left_edge;    // boat edge markers
-    CanvasLine* right_edge;
-
-    // --- fields and answers -------------------------------------------------------
-    QLabel* lblInstructions;
-    QLineEdit* txtSample;     // "Sample Number:"
-    QLineEdit* txtFrame;      // "Frame Number:"
-    QLineEdit* txtDistance;   // "Distance from start:"
-    QLineEdit* txtDeviation;  // "Deviation from Center:"
-    QPushButton* Command1;    // "Record Deviation"
-    QPushButton* cmdResample; // "Resample Frame"
-    QPushButton* btnAbort;    // "Abort Measurement"
-
-    // --- options ---------------------------------------------------------------
-    QCheckBox* chkEdgeOn;     // "Boat Edge Markers On"
-    QLineEdit* txtBoatWidth;  // "Boat Width in meters"
-    QCheckBox* chkThinLine;   // "Check for Thin Line"
-    QCheckBox* chkAuto;       // "Auto-Advance"
-    QLineEdit* txtAutoTime;   // seconds
-    QPushButton* btnPause;    // "Pause" / "Resume"
-    QRadioButton* optWhite;
-    QRadioButton* optBlack;
-    QRadioButton* optYellow;
-    QRadioButton* optSolid;
-    QRadioButton* optDash;
-    QRadioButton* optDot;
-    QLineEdit* Text1;         // spare, " 0"; not shown
-
-    QTimer* Timer1;           // 50 ms: arrow keys, measured point, deviation
-    QTimer* Timer2;           // auto-advance
-
     // --- the loop -----------------------------------------------------------------
     // The measurement loop this screen is the view of (the session's).
     MeasurementLoop& loop();
@@ -138,6 +102,38 @@ private:
     QScrollArea* pictureArea_ = nullptr;
     bool measured_ = false;
     double measuredCourseY_ = 0;
+
+private:
+    // The controls: other code finds them by their object names.
+    PictureCanvas* picture;   // the captured frame, with the marks and the lines
+    CanvasLine* lnMeasure;    // measuring line; its X1 is the measured image x
+    CanvasLine* lnMeasure1;   // its twin, 15 twips to the right
+    CanvasLine* lnHorizPos;   // reference line; its Y1 is the measured image y
+    CanvasLine* left_edge;    // boat edge markers
+    CanvasLine* right_edge;
+    QLabel* lblInstructions;
+    QLineEdit* txtSample;     // "Sample Number:"
+    QLineEdit* txtFrame;      // "Frame Number:"
+    QLineEdit* txtDistance;   // "Distance from start:"
+    QLineEdit* txtDeviation;  // "Deviation from Center:"
+    QPushButton* Command1;    // "Record Deviation"
+    QPushButton* cmdResample; // "Resample Frame"
+    QPushButton* btnAbort;    // "Abort Measurement"
+    QCheckBox* chkEdgeOn;     // "Boat Edge Markers On"
+    QLineEdit* txtBoatWidth;  // "Boat Width in meters"
+    QCheckBox* chkThinLine;   // "Check for Thin Line"
+    QCheckBox* chkAuto;       // "Auto-Advance"
+    QLineEdit* txtAutoTime;   // seconds
+    QPushButton* btnPause;    // "Pause" / "Resume"
+    QRadioButton* optWhite;
+    QRadioButton* optBlack;
+    QRadioButton* optYellow;
+    QRadioButton* optSolid;
+    QRadioButton* optDash;
+    QRadioButton* optDot;
+    QLineEdit* Text1;         // spare, " 0"; not shown
+    QTimer* Timer1;           // 50 ms: arrow keys, measured point, deviation
+    QTimer* Timer2;           // auto-advance
 };
 
 }  // namespace wl

@@ -49,6 +49,7 @@ MeasurementLoop::MeasurementLoop(Pass& pass, PlayerControl& player, MeasurementV
     : QObject(parent), pass_(pass), player_(player), view_(view) {
     frameWait_.setSingleShot(true);
     frameWait_.setInterval(kPositionWaitMs);
+    frameWait_.setTimerType(Qt::PreciseTimer);  // a coarse timer may give up 5 % early
     connect(&frameWait_, &QTimer::timeout, this, &MeasurementLoop::positionTimedOut);
     // Queued: a play may end inside the call that starts it.
     connect(&player_, &PlayerControl::playEnded, this, &MeasurementLoop::onPlayEnded, Qt::QueuedConnection);

@@ -24,27 +24,6 @@ class Form1 final : public ScreenWindow {
 public:
     explicit Form1(Session& session);
 
-    QLineEdit* txtSkierName;
-    QLineEdit* txtTournament;
-    QLineEdit* txtLocation;
-    QLineEdit* txtDate;
-    QLineEdit* txtBoat;
-    QLineEdit* txtDriver;
-    QLineEdit* txtCapturedFiles;
-    std::array<QRadioButton*, 10> lineLengthOptions{};  // Option1..Option10
-    QRadioButton* optTowards;
-    QRadioButton* optAway;
-    QRadioButton* optRecordPath;
-    QRadioButton* optShortRecord;
-    QRadioButton* optAllFrames;
-    std::array<QRadioButton*, 4> frameIntervalOptions{};  // Option11..Option14: "1", "2", "3", "6"
-    QPushButton* Command2;  // "Browse"
-    QPushButton* Command1;  // "Next Screen"
-    QAction* mnuOpenPass;
-    QAction* mnuManual;
-    QAction* mnuExit;
-    QLabel* Label1;
-
     // The offer to resume an unfinished pass: its description, or nothing to hide it.
     void showResumeOffer(const QString& unfinishedPass);
     // What the offer is doing meanwhile ("Checking the video..."); empty when done.
@@ -70,6 +49,29 @@ private:
     QLabel* resumeProgress_ = nullptr;
     QPushButton* btnResume_ = nullptr;
     QPushButton* btnSetAside_ = nullptr;
+
+private:
+    // The controls: other code finds them by their object names.
+    QLineEdit* txtSkierName;
+    QLineEdit* txtTournament;
+    QLineEdit* txtLocation;
+    QLineEdit* txtDate;
+    QLineEdit* txtBoat;
+    QLineEdit* txtDriver;
+    QLineEdit* txtCapturedFiles;
+    std::array<QRadioButton*, 10> lineLengthOptions{};  // Option1..Option10
+    QRadioButton* optTowards;
+    QRadioButton* optAway;
+    QRadioButton* optRecordPath;
+    QRadioButton* optShortRecord;
+    QRadioButton* optAllFrames;
+    std::array<QRadioButton*, 4> frameIntervalOptions{};  // Option11..Option14: "1", "2", "3", "6"
+    QPushButton* Command2;  // "Browse"
+    QPushButton* Command1;  // "Next Screen"
+    QAction* mnuOpenPass;
+    QAction* mnuManual;
+    QAction* mnuExit;
+    QLabel* Label1;
 };
 
 }  // namespace wl

@@ -131,8 +131,8 @@ private slots:
         QCOMPARE(t->state.SetupValid, 1.0);
         const MeasuringPoint& next = loop.plan().points[kKilledAfter];
         QCOMPARE(child<QLineEdit>(m, "txtSample")->text(), QString::fromStdString(numberText(next.number)));
-        QCOMPARE(test::frameCodeOf(m.picture->picture()), int(next.frame));
-        QCOMPARE(m.lnMeasure->X1(), killed.points.back().line.x);  // the line where it was left
+        QCOMPARE(test::frameCodeOf(child<PictureCanvas>(m, "picture")->picture()), int(next.frame));
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure")->X1(), killed.points.back().line.x);  // the line where it was left
         double recorded = 0;
         for (int b = 0; b <= 6; ++b) recorded += t->state.BuoySampleCount[b];
         QCOMPARE(recorded, double(kKilledAfter));

@@ -328,7 +328,7 @@ private slots:
         fSelect& frames = t->frameSelection();
         QVERIFY(frames.isVisible());
         QVERIFY(!start.isVisible());
-        QCOMPARE(frames.ezAVIWnd1->frameCount(), c.settings.frameCount);
+        QCOMPARE(frames.player().frameCount(), c.settings.frameCount);
         auto* selected = child<QLineEdit>(frames, "Text1");
         // The setup frame: typed one too far, then one step back.
         type(selected, QString::number(c.setupFrame + 1));
@@ -352,7 +352,7 @@ private slots:
         OPERATE(click(child<QPushButton>(frames, "btnGoToSetup")));
         Grid_Setup& grid = t->gridSetup();
         QVERIFY(grid.isVisible());
-        QCOMPARE(grid.canvas->picture().size(), c.settings.size);
+        QCOMPARE(child<PictureCanvas>(grid, "picture")->picture().size(), c.settings.size);
         // Gate buoy k by corner: 1 upper right, 2 lower right, 3 upper left, 4 lower left.
         const std::pair<const char*, int> buoys[] = {
             {"upper_left_button", 3}, {"upper_right_button", 1}, {"lower_left_button", 4}, {"lower_right_button", 2}};
@@ -360,7 +360,7 @@ private slots:
             const GateBuoyValues& b = truth.gateBuoy(k);
             const QPoint pixel(int(std::lround(b.imageX / 15)), int(std::lround(b.imageY / 15)));
             OPERATE(choose(child<QRadioButton>(grid, selector)));
-            QTest::mouseClick(grid.canvas, Qt::LeftButton, Qt::NoModifier, pixel);
+            QTest::mouseClick(child<PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier, pixel);
             QCOMPARE(t->state.BuoyImageX[k], 15.0 * pixel.x());
             QCOMPARE(t->state.BuoyImageY[k], 15.0 * pixel.y());
         }
@@ -388,8 +388,8 @@ private slots:
                          20000),
                      qPrintable(QStringLiteral("point %1 (frame %2) never shown").arg(j + 1).arg(p.frame)));
             QVERIFY(m.isVisible());
-            QCOMPARE(m.txtFrame->text(), QString::fromStdString(numberText(p.frame)));
-            QCOMPARE(frames.ezAVIWnd1->position(), int(p.frame));
+            QCOMPARE(child<QLineEdit>(m, "txtFrame")->text(), QString::fromStdString(numberText(p.frame)));
+            QCOMPARE(frames.player().position(), int(p.frame));
 
             // Where the calibration shows the boat's true centre at the
             // point's nominal course position, to the nearest pixel.
@@ -399,23 +399,23 @@ private slots:
             QVERIFY(target);
             const double column = std::round(target->x / 15);
             // The line stands on a whole pixel, so what is drawn is what is measured.
-            const double x1 = m.lnMeasure->X1();
+            const double x1 = child<CanvasLine>(m, "lnMeasure")->X1();
             QVERIFY2(std::fmod(x1, 15.0) == 0, qPrintable(QStringLiteral("the line stands at %1 twips").arg(x1)));
             const int steps = int(column - x1 / 15);
             for (int s = 0; s < std::abs(steps); ++s) {
-                const double before = m.lnMeasure->X1();
+                const double before = child<CanvasLine>(m, "lnMeasure")->X1();
                 QTest::keyClick(&m, steps < 0 ? Qt::Key_Left : Qt::Key_Right);
                 ++presses;
-                QVERIFY2(QTest::qWaitFor([&] { return m.lnMeasure->X1() != before; }, 2000),
+                QVERIFY2(QTest::qWaitFor([&] { return child<CanvasLine>(m, "lnMeasure")->X1() != before; }, 2000),
                          "an arrow key press does not move the line");
             }
-            QCOMPARE(m.lnMeasure->X1(), 15 * column);
+            QCOMPARE(child<CanvasLine>(m, "lnMeasure")->X1(), 15 * column);
 
             PointResult r;
             r.frame = int(p.frame);
             r.index = p.index;
             r.truth = boat.deviation;
-            const PlanePoint measured{m.lnMeasure->X1(), m.lnHorizPos->Y1()};
+            const PlanePoint measured{child<CanvasLine>(m, "lnMeasure")->X1(), child<CanvasLine>(m, "lnHorizPos")->Y1()};
             const auto resolution = HResolution(calibration, measured);
             QVERIFY(resolution);
             r.bound = *resolution / 2 + 0.005;
@@ -424,7 +424,7 @@ private slots:
             const auto seen = imageToCourse(calibration, {15 * std::round(boat.imageX / 15), measured.y});
             QVERIFY(seen);
             r.pictureError = std::abs(roundTo(seen->x - 1.25, 2) - boat.deviation);
-            OPERATE(click(m.Command1));  // Record Deviation
+            OPERATE(click(child<QPushButton>(m, "Command1")));  // Record Deviation
             r.recorded = t->state.Deviation[p.index];
             results.push_back(r);
         }

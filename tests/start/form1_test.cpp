@@ -131,24 +131,24 @@ private slots:
         test::TestSession t;
         Form1& f = t->form1();
         fSelect& s = t->frameSelection();
-        f.txtCapturedFiles->setText("/passes/old.avi");
-        s.ezAVIWnd1->setFileName("/passes/old.avi");
-        s.txtStartFrame->setText(" 200");
-        s.txtLastFrame->setText(" 400");
-        s.txtSetupFrame->setText(" 17");
-        s.Text1->setText(" 33");
+        child<QLineEdit>(f, "txtCapturedFiles")->setText("/passes/old.avi");
+        s.player().setFileName("/passes/old.avi");
+        child<QLineEdit>(s, "txtStartFrame")->setText(" 200");
+        child<QLineEdit>(s, "txtLastFrame")->setText(" 400");
+        child<QLineEdit>(s, "txtSetupFrame")->setText(" 17");
+        child<QLineEdit>(s, "Text1")->setText(" 33");
         t->state.SetupValid = 1;
         t.dialogs.answerOpen(std::nullopt);
 
         child<QPushButton>(f, "Command2")->click();
 
-        QCOMPARE(f.txtCapturedFiles->text(), QStringLiteral("/passes/old.avi"));
-        QCOMPARE(s.txtStartFrame->text(), QStringLiteral(" 200"));
-        QCOMPARE(s.txtLastFrame->text(), QStringLiteral(" 400"));
-        QCOMPARE(s.txtSetupFrame->text(), QStringLiteral(" 17"));
-        QCOMPARE(s.Text1->text(), QStringLiteral(" 33"));
+        QCOMPARE(child<QLineEdit>(f, "txtCapturedFiles")->text(), QStringLiteral("/passes/old.avi"));
+        QCOMPARE(child<QLineEdit>(s, "txtStartFrame")->text(), QStringLiteral(" 200"));
+        QCOMPARE(child<QLineEdit>(s, "txtLastFrame")->text(), QStringLiteral(" 400"));
+        QCOMPARE(child<QLineEdit>(s, "txtSetupFrame")->text(), QStringLiteral(" 17"));
+        QCOMPARE(child<QLineEdit>(s, "Text1")->text(), QStringLiteral(" 33"));
         QCOMPARE(t->state.SetupValid, 1.0);
-        QVERIFY(s.ezAVIWnd1->FileName().isEmpty());
+        QVERIFY(s.player().FileName().isEmpty());
         QVERIFY(t.dialogs.messageTexts().isEmpty());
     }
 
@@ -156,8 +156,8 @@ private slots:
         test::TestSession t;
         Form1& f = t->form1();
         fSelect& s = t->frameSelection();
-        s.txtStartFrame->setText(" 200");
-        s.txtLastFrame->setText(" 400");
+        child<QLineEdit>(s, "txtStartFrame")->setText(" 200");
+        child<QLineEdit>(s, "txtLastFrame")->setText(" 400");
         t->state.SetupValid = 1;
         t.dialogs.answerOpen(QStringLiteral("/passes/new pass.avi"));
 
@@ -166,11 +166,11 @@ private slots:
         const auto& request = t.dialogs.calls().back().file;
         QCOMPARE(request.filter, QStringLiteral("Video Files (*.avi)|*.avi"));
         QCOMPARE(request.filterIndex, 2);
-        QCOMPARE(f.txtCapturedFiles->text(), QStringLiteral("/passes/new pass.avi"));
-        QCOMPARE(s.txtSetupFrame->text(), QStringLiteral("1"));
-        QCOMPARE(s.Text1->text(), QStringLiteral("1"));
-        QVERIFY(s.txtStartFrame->text().isEmpty());
-        QVERIFY(s.txtLastFrame->text().isEmpty());
+        QCOMPARE(child<QLineEdit>(f, "txtCapturedFiles")->text(), QStringLiteral("/passes/new pass.avi"));
+        QCOMPARE(child<QLineEdit>(s, "txtSetupFrame")->text(), QStringLiteral("1"));
+        QCOMPARE(child<QLineEdit>(s, "Text1")->text(), QStringLiteral("1"));
+        QVERIFY(child<QLineEdit>(s, "txtStartFrame")->text().isEmpty());
+        QVERIFY(child<QLineEdit>(s, "txtLastFrame")->text().isEmpty());
         QCOMPARE(t->state.SetupValid, 0.0);
     }
 

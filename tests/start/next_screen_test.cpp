@@ -23,9 +23,9 @@ class NextScreenTest : public QObject {
     Q_OBJECT
 
     static void comeBackAndGoOn(test::TestSession& t) {
-        t->frameSelection().cmdExit->click();
+        child<QPushButton>(t->frameSelection(), "cmdExit")->click();
         QVERIFY(t->form1().isVisible());
-        t->form1().Command1->click();
+        child<QPushButton>(t->form1(), "Command1")->click();
     }
 
 private slots:
@@ -43,24 +43,24 @@ private slots:
         test::TestSession t;
         Form1& f = t->form1();
         f.show();
-        f.txtCapturedFiles->setText(kVideo);
-        f.Command1->click();
+        child<QLineEdit>(f, "txtCapturedFiles")->setText(kVideo);
+        child<QPushButton>(f, "Command1")->click();
         fSelect& s = t->frameSelection();
-        QCOMPARE(s.ezAVIWnd1->size(), QSize(320, 240));
+        QCOMPARE(s.player().size(), QSize(320, 240));
         if (!autoSize) {
-            s.Text2->setText(QStringLiteral("wideview"));
-            s.chkAutoSize->click();
-            QVERIFY(!s.ezAVIWnd1->AutoSize());
+            child<QLineEdit>(s, "Text2")->setText(QStringLiteral("wideview"));
+            child<QCheckBox>(s, "chkAutoSize")->click();
+            QVERIFY(!s.player().AutoSize());
         }
         for (int round = 0; round < 3; ++round) {
-            if (zoomFirst) s.optZoom[1]->click();
+            if (zoomFirst) child<QRadioButton>(s, "optZoom1")->click();
             comeBackAndGoOn(t);
             QVERIFY(s.isVisible());
-            QVERIFY(s.optZoom[0]->isChecked());
-            QCOMPARE(s.ezAVIWnd1->Zoom(), 100);
-            QCOMPARE(s.ezAVIWnd1->size(), QSize(320, 240));
-            QCOMPARE(s.txtWidth->text(), QStringLiteral("320"));
-            QCOMPARE(s.txtHeight->text(), QStringLiteral("240"));
+            QVERIFY(child<QRadioButton>(s, "optZoom0")->isChecked());
+            QCOMPARE(s.player().Zoom(), 100);
+            QCOMPARE(s.player().size(), QSize(320, 240));
+            QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("320"));
+            QCOMPARE(child<QLineEdit>(s, "txtHeight")->text(), QStringLiteral("240"));
         }
     }
 
@@ -68,36 +68,36 @@ private slots:
         test::TestSession t;
         Form1& f = t->form1();
         f.show();
-        f.txtCapturedFiles->setText(kVideo);
-        f.Command1->click();
+        child<QLineEdit>(f, "txtCapturedFiles")->setText(kVideo);
+        child<QPushButton>(f, "Command1")->click();
         fSelect& s = t->frameSelection();
-        s.cmdExit->click();
-        f.txtCapturedFiles->clear();
-        f.Command1->click();
-        f.Command1->click();
+        child<QPushButton>(s, "cmdExit")->click();
+        child<QLineEdit>(f, "txtCapturedFiles")->clear();
+        child<QPushButton>(f, "Command1")->click();
+        child<QPushButton>(f, "Command1")->click();
         QCOMPARE(t.dialogs.messageTexts(), (QStringList{kNoVideo, kNoVideo}));
         QVERIFY(f.isVisible());
         QVERIFY(!s.isVisible());
-        QCOMPARE(s.ezAVIWnd1->size(), QSize(320, 240));
-        QCOMPARE(s.txtWidth->text(), QStringLiteral("320"));
+        QCOMPARE(s.player().size(), QSize(320, 240));
+        QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("320"));
     }
 
     void thePlanFollowsTheLineLengthWhenBothFramesAreSet() {
         test::TestSession t;
         Form1& f = t->form1();
         f.show();
-        f.txtCapturedFiles->setText(kVideo);
-        f.Command1->click();
+        child<QLineEdit>(f, "txtCapturedFiles")->setText(kVideo);
+        child<QPushButton>(f, "Command1")->click();
         fSelect& s = t->frameSelection();
-        s.Text1->setText(QStringLiteral(" 1000"));
-        s.btnSelectStart->click();
-        s.Text1->setText(QStringLiteral(" 1799"));
-        s.btnSelectLast->click();
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 1000"));
+        child<QPushButton>(s, "btnSelectStart")->click();
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 1799"));
+        child<QPushButton>(s, "btnSelectLast")->click();
         QVERIFY(qAbs(t->state.SampleDistance[13] - (27 + std::sqrt(12.5 * 12.5 - 11.5 * 11.5))) < 1e-9);
 
-        s.cmdExit->click();
+        child<QPushButton>(s, "cmdExit")->click();
         child<QRadioButton>(f, "Option1")->click();  // "18.25"
-        f.Command1->click();
+        child<QPushButton>(f, "Command1")->click();
         const double lead = std::sqrt(18.25 * 18.25 - 11.5 * 11.5);
         const double f1 = 1000 + std::floor((27 + lead) * 800 / 259);
         const double f0 = 1000 + std::floor((27 + lead - 4) * 800 / 259);
@@ -108,10 +108,10 @@ private slots:
         QVERIFY(t.readFile("steps.txt").startsWith(" 1             " + QByteArray::number(f0)));
 
         // With one frame missing the plan is left alone.
-        s.cmdExit->click();
-        s.txtLastFrame->clear();
+        child<QPushButton>(s, "cmdExit")->click();
+        child<QLineEdit>(s, "txtLastFrame")->clear();
         child<QRadioButton>(f, "Option10")->click();  // "9.25", stored 11.65
-        f.Command1->click();
+        child<QPushButton>(f, "Command1")->click();
         QCOMPARE(t->state.SampleFrame[1], f0);
         QVERIFY(t.dialogs.messageTexts().isEmpty());
     }
@@ -120,11 +120,11 @@ private slots:
         test::TestSession t;
         Form1& f = t->form1();
         f.show();
-        f.txtCapturedFiles->setText(kVideo);
-        f.Command1->click();
+        child<QLineEdit>(f, "txtCapturedFiles")->setText(kVideo);
+        child<QPushButton>(f, "Command1")->click();
         fSelect& s = t->frameSelection();
-        QCOMPARE(s.ezAVIWnd1->FileName(), kVideo);
-        QCOMPARE(s.txtFilename->text(), kVideo);
+        QCOMPARE(s.player().FileName(), kVideo);
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->text(), kVideo);
         QCOMPARE(t.player().calls.count(QStringLiteral("FileName=") + kVideo), 2);  // the load, then the hand-over
         QCOMPARE(t.readFile("RecordLog.txt").count("\r\n"), 7);
     }

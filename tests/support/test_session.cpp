@@ -55,15 +55,15 @@ QByteArray TestSession::readFile(const QString& name) const {
 }
 
 RecordingPlayer& TestSession::player() {
-    auto* p = qobject_cast<RecordingPlayer*>(session->frameSelection().ezAVIWnd1);
+    auto* p = qobject_cast<RecordingPlayer*>(&session->frameSelection().player());
     if (!p) qFatal("the frame selection window has no recording player");
     return *p;
 }
 
 fSelect& openFrameSelection(TestSession& t, const QString& video) {
-    t->form1().txtCapturedFiles->setText(video);
+    child<QLineEdit>(t->form1(), "txtCapturedFiles")->setText(video);
     t->form1().show();
-    t->form1().Command1->click();
+    child<QPushButton>(t->form1(), "Command1")->click();
     return t->frameSelection();
 }
 
