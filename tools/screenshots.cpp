@@ -20,12 +20,16 @@
 #include "recording_player.h"
 #include "scripted_dialogs.h"
 #include "test_doubles.h"
+#include "model/pass_file.h"
+#include "model/video_fingerprint.h"
+#include "sample_pass.h"
 #include "platform/video_player.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -210,13 +214,22 @@ int main(int argc, char** argv) {
     wl::FixedClock clock;
     wl::MemoryClipboard clipboard;
     wl::ScriptedKeys keys;
+    QTemporaryDir folder;  // the application folder
+    // A pass left unfinished there, which the start screen offers to resume.
+    {
+        wl::PassRecord unfinished = wl::test::measuredPass();
+        unfinished.measurements[0].status = wl::MeasurementRun::Status::Measuring;
+        unfinished.measurements[0].ended.reset();
+        wl::savePassFile(QDir(folder.path()).filePath("Anna_Smith_2026-12-13_1433.wlpass"), unfinished);
+    }
     wl::Services services{dialogs,  clock, clipboard, keys,
                           [&dialogs, &video](QWidget* parent) -> wl::Player* {
                               if (video.isEmpty()) return new wl::RecordingPlayer(parent);
                               return new wl::VideoPlayer(dialogs, parent);
                           },
-                          QDir::tempPath(), 1280, 1024, [] {}};
+                          folder.path(), 1280, 1024, [] {}};
     wl::Session session(services);
+    session.start();
 
     wl::Form1& form = session.form1();
     child<QLineEdit>(form, "txtSkierName")->setText("J. Doe");
@@ -227,6 +240,7 @@ int main(int argc, char** argv) {
     child<QLineEdit>(form, "txtDriver")->setText("A. Driver");
     child<QLineEdit>(form, "txtCapturedFiles")->setText("/home/official/passes/pass12.avi");
     save(form, out + "/start.png");
+    child<QPushButton>(form, "btnSetAside")->click();
     form.hide();
 
     session.manual().showManual();
@@ -373,5 +387,25 @@ int main(int argc, char** argv) {
     m.Form_Activate();
     m.updateMeasurement();
     save(m, out + "/measure.png");
+    m.hide();
+
+    // A finished pass opened with "Open Pass" whose video has changed since.
+    {
+        const QString changedVideo = QDir(folder.path()).filePath("anna.avi");
+        QFile v(changedVideo);
+        if (v.open(QIODevice::WriteOnly)) v.write("frames of the pass");
+        v.close();
+        const wl::FileFingerprint f = wl::fingerprintFile(changedVideo);
+        const QString passFile = QDir(folder.path()).filePath("Anna_Smith_2026-12-13_1431.wlpass");
+        wl::savePassFile(passFile, wl::test::measuredPass(changedVideo, QString(64, QLatin1Char('0')), f.size));
+        session.openPassFile(passFile);
+        QTest::qWait(700);  // the video check and the graph timer
+        if (wl::Results* opened = session.results()) {
+            save(*opened, out + "/results_opened.png");
+            opened->hide();
+        }
+        session.destroyResults();
+    }
+
     return 0;
 }
