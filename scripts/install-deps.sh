@@ -8,14 +8,21 @@ packages=(
   g++ cmake ninja-build pkg-config ccache
   # Qt 6 Widgets (with Qt Test) and its platform plugins (xcb, offscreen)
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  # Qt 6 SVG: the window icon
+  qt6-svg-dev
   # FFmpeg libraries for reading and writing AVI files
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # unit tests
   libgtest-dev libgmock-dev
+  # fuzzers: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-dev
   # fonts so that text renders offscreen and under Xvfb
   fonts-dejavu-core
   # screenshots of the screens under a virtual display
   xvfb xauth x11-apps imagemagick
+  # the Debian package (cpack with dpkg-shlibdeps) and its checks: validators,
+  # lintian, and a double-click simulated with xdg-open
+  dpkg-dev file lintian desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
 )
 
 missing=()

@@ -4,6 +4,7 @@
 // wakeline report PASS                      print the report of PASS
 // wakeline --help | --version
 #include "app/command_line.h"
+#include "app/desktop_identity.h"
 #include "app/session.h"
 #include "model/pass.h"
 #include "platform/app_folder.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wakeline"));
     QApplication::setApplicationDisplayName(QStringLiteral("Wakeline"));
+    wl::applyDesktopIdentity();
 
     wl::QtDialogs dialogs;
     wl::SystemClock clock;

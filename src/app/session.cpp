@@ -155,6 +155,11 @@ void Session::checkVideoOfPass(const VideoIdentity& video, std::function<void(Vi
 }
 
 void Session::openPassFile(const QString& path) {
+    if (loop_ && loop_->running()) {
+        dialogs().inform(QStringLiteral("A measurement is running; finish or abort it before opening a pass."),
+                         MessageIcon::Exclamation);
+        return;
+    }
     const PassFileRead read = loadPassFile(path);
     if (!read.ok()) {
         dialogs().inform(describe(read.error, path), MessageIcon::Exclamation);

@@ -5,6 +5,10 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#ifndef WAKELINE_INSTALLED_MARKER
+#error "WAKELINE_INSTALLED_MARKER: the marker's path relative to the bin folder, set by src/platform/CMakeLists.txt"
+#endif
+
 namespace wl {
 
 namespace {
@@ -13,18 +17,23 @@ bool writable(const QString& folder) {
     QTemporaryFile probe(folder + "/.wakeline-write-test-XXXXXX");
     return probe.open();
 }
+
+QString created(const QString& folder) {
+    QDir().mkpath(folder);
+    return QDir(folder).absolutePath();
+}
 }  // namespace
+
+QString installedMarkerPath(const QString& executableFolder) {
+    return QDir::cleanPath(executableFolder + QStringLiteral("/" WAKELINE_INSTALLED_MARKER));
+}
 
 QString chooseApplicationFolder(const QString& executableFolder) {
     const QString home = qEnvironmentVariable("WAKELINE_HOME");
-    if (!home.isEmpty()) {
-        QDir().mkpath(home);
-        return QDir(home).absolutePath();
-    }
-    if (writable(executableFolder)) return QDir(executableFolder).absolutePath();
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Wakeline";
-    QDir().mkpath(data);
-    return data;
+    if (!home.isEmpty()) return created(home);
+    const bool installed = !executableFolder.isEmpty() && QFileInfo(installedMarkerPath(executableFolder)).isFile();
+    if (!installed && writable(executableFolder)) return QDir(executableFolder).absolutePath();
+    return created(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Wakeline");
 }
 
 }  // namespace wl

@@ -10,13 +10,12 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/fixed_font.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,19 +101,6 @@ protected:
     }
 };
 
-// The report's columns line up only in a font whose characters are all equally
-// wide. The system's fixed font is not always one (a "monospace" that has
-// some double-width characters is not), so well-known fixed fonts come next.
-QFont fixedPitchFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (QFontInfo(font).fixedPitch()) return font;
-    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"), QStringLiteral("Noto Mono"),
-                      QStringLiteral("Courier New"), QStringLiteral("Courier")});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    return font;
-}
-
 QIcon swatch(QColor color) {
     QPixmap pixmap(12, 12);
     pixmap.fill(color);
@@ -160,7 +146,7 @@ Results::Results(Session& session) : ScreenWindow(session, QStringLiteral("Resul
     txtResults = named(new QPlainTextEdit(central), QStringLiteral("txtResults"), QStringLiteral("Pass Results"));
     txtResults->setReadOnly(true);
     txtResults->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtResults->setFont(fixedPitchFont());
+    txtResults->setFont(monospacedFont());
     // Wide enough for the longest fixed lines of either report kind.
     txtResults->setMinimumWidth(txtResults->fontMetrics().horizontalAdvance(QString(62, QLatin1Char('0'))));
     columns->addWidget(txtResults, 1);

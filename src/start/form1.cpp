@@ -184,17 +184,22 @@ QWidget* Form1::buildOptions() {
     return panel;
 }
 
+std::array<std::pair<QLineEdit*, DetailText>, 7> Form1::detailBoxes() const {
+    return {{{txtSkierName, DetailText::SkierName},
+             {txtTournament, DetailText::Tournament},
+             {txtLocation, DetailText::Location},
+             {txtDate, DetailText::Date},
+             {txtBoat, DetailText::Boat},
+             {txtDriver, DetailText::Driver},
+             {txtCapturedFiles, DetailText::VideoFile}}};
+}
+
 // Every control writes the pass as it changes, by whatever means (a click, a
 // key, an accessibility action): text boxes on each edit, option buttons when
 // they become selected.
 void Form1::connectControls() {
     Pass& pass = session().pass();
-    const std::pair<QLineEdit*, DetailText> texts[] = {
-        {txtSkierName, DetailText::SkierName}, {txtTournament, DetailText::Tournament},
-        {txtLocation, DetailText::Location},   {txtDate, DetailText::Date},
-        {txtBoat, DetailText::Boat},           {txtDriver, DetailText::Driver},
-        {txtCapturedFiles, DetailText::VideoFile}};
-    for (const auto& [box, field] : texts)
+    for (const auto& [box, field] : detailBoxes())
         connect(box, &QLineEdit::textChanged, this, [&pass, field = field](const QString& t) { pass.setDetailText(field, t); });
     for (std::size_t i = 0; i < lineLengthOptions.size(); ++i)
         connect(lineLengthOptions[i], &QRadioButton::toggled, this, [&pass, i](bool on) {
@@ -230,12 +235,7 @@ void Form1::connectControls() {
 
 void Form1::showDetails() {
     const PassDetails& d = session().pass().details();
-    const std::pair<QLineEdit*, DetailText> texts[] = {
-        {txtSkierName, DetailText::SkierName}, {txtTournament, DetailText::Tournament},
-        {txtLocation, DetailText::Location},   {txtDate, DetailText::Date},
-        {txtBoat, DetailText::Boat},           {txtDriver, DetailText::Driver},
-        {txtCapturedFiles, DetailText::VideoFile}};
-    for (const auto& [box, field] : texts)
+    for (const auto& [box, field] : detailBoxes())
         if (box->text() != d.text(field)) box->setText(d.text(field));
     check(lineLengthOptions, d.lineLengthOption >= 1 && d.lineLengthOption <= 10
                                  ? lineLengthOptions[static_cast<std::size_t>(d.lineLengthOption - 1)]

@@ -9,6 +9,7 @@
 #include "model/pass_details.h"
 
 #include <array>
+#include <utility>
 
 class QAction;
 class QFrame;
@@ -43,6 +44,8 @@ private:
     void connectControls();
     // Shows the pass's details and options where they differ from the controls.
     void showDetails();
+    // The text boxes of the details, with the detail each holds.
+    std::array<std::pair<QLineEdit*, DetailText>, 7> detailBoxes() const;
 
     QFrame* resumeOffer_ = nullptr;
     QLabel* resumeText_ = nullptr;

@@ -28,7 +28,7 @@ QString fileError(FileError error, const QString& path) {
 }  // namespace
 
 PassGeneration generatePass(const PassSettings& settings, const QString& folder, const QString& name,
-                            const PassProgress& progress) {
+                            const PassProgress& progress, const PassFramesDrawn& drawn) {
     PassGeneration g;
     if (const QString why = checkPassSettings(settings); !why.isEmpty()) {
         g.error = why;
@@ -55,8 +55,10 @@ PassGeneration generatePass(const PassSettings& settings, const QString& folder,
         return g;
     }
     const PassRenderer renderer(g.truth);
+    QImage picture;
     for (int n = 1; n <= settings.frameCount; ++n) {
-        if (!writer->write(renderer.frame(n))) {
+        if (n == 1 || !drawn || drawn(n)) picture = renderer.frame(n);
+        if (!writer->write(picture)) {
             g.error = writer->error();
             return g;
         }
