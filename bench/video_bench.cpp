@@ -16,7 +16,7 @@
 // and reused. Random access is measured on --samples frames (200 by default),
 // each on a freshly opened file.
 #include "frame_code.h"
-#include "platform/avi_writer.h"
+#include "avi_writer/avi_writer.h"
 #include "platform/ffmpeg_handles.h"
 #include "platform/video_source.h"
 

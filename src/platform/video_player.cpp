@@ -1,14 +1,11 @@
 #include "platform/video_player.h"
 
 #include "platform/dialogs.h"
-#include "platform/mci_command.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QToolButton>
 #include <cmath>
 
@@ -105,6 +102,8 @@ double VideoPlayer::framesPerSecond() const {
     const double fps = source_ ? source_->info().fps : 0.0;
     return fps > 0 ? fps : kDefaultFps;
 }
+
+QString VideoPlayer::codecName() const { return source_ ? source_->info().codecName : QString(); }
 
 void VideoPlayer::prefetch(int frame) {
     // The measurement shows a frame coming from two frames after it.
@@ -219,13 +218,14 @@ void VideoPlayer::setSpeed(int speed) {
     }
 }
 
-int VideoPlayer::startPlay(int from, int to, bool whole) {
+int VideoPlayer::startPlay(int from, int to, bool whole, bool unwatched) {
     if (playing_) endPlay();
     const int count = frameCount();
     from_ = qBound(1, from, count);
     to_ = qBound(1, to, count);
     step_ = to_ >= from_ ? 1 : -1;
     whole_ = whole;
+    unwatched_ = unwatched;
     playing_ = true;
     const int play = ++play_;
     shown_ = 1;
@@ -244,7 +244,7 @@ int VideoPlayer::startPlay(int from, int to, bool whole) {
 void VideoPlayer::scheduleNext() {
     const double rate = framesPerSecond() * speed_ / 1000.0;
     qint64 wait = 0;
-    if (rate > 0 && !positioning_) {
+    if (rate > 0 && !positioning_ && !unwatched_) {
         // Frame k of the play is due k / rate seconds after its start.
         const qint64 due = startedAt_ + qRound64(shown_ * 1000.0 / rate);
         wait = qMax<qint64>(0, due - clock_.elapsed());
@@ -293,45 +293,16 @@ void VideoPlayer::Stop() {
     if (playing_) endPlay();
 }
 
-// ---------------------------------------------------------------- commands
+// ---------------------------------------------------------------- the typed interface
 
-QString VideoPlayer::noVideoError(const QString& verb) const {
-    return QStringLiteral("Command %1: no video is open").arg(verb);
+void VideoPlayer::seekFrame(int frame) {
+    if (!source_) return;
+    if (playing_) endPlay();
+    showFrame(qBound(1, frame, frameCount()));
 }
 
-QString VideoPlayer::SendMCIString(const QString& text) {
-    const auto parsed = parseMciCommand(text);
-    if (const auto* e = std::get_if<MciError>(&parsed)) return e->text;
-    const MciCommand& c = std::get<MciCommand>(parsed);
-    switch (c.verb) {
-        case MciVerb::PlayFromTo: {
-            if (!source_) return noVideoError(QStringLiteral("play"));
-            const int play = startPlay(c.a, c.b, false);
-            if (!c.wait || !playing_ || play_ != play) return frameError_;
-            QPointer<VideoPlayer> self(this);
-            QEventLoop loop;
-            connect(this, &VideoPlayer::playEnded, &loop, [&loop, play](int ended) {
-                if (ended >= play) loop.quit();
-            });
-            loop.exec();
-            if (!self) return {};  // destroyed while playing
-            return frameError_;
-        }
-        case MciVerb::SeekTo:
-            if (!source_) return noVideoError(QStringLiteral("seek"));
-            if (playing_) endPlay();
-            showFrame(qBound(1, c.a, frameCount()));
-            return frameError_;
-        case MciVerb::Stop: Stop(); return {};
-        case MciVerb::SetSpeed:
-            if (c.a < 0) return QStringLiteral("Command set: argument 'speed' must be 0 or more, not %1").arg(c.a);
-            setSpeed(c.a);
-            return {};
-        case MciVerb::StatusSpeed: return QString::number(speed_);
-        case MciVerb::StatusPosition: return QString::number(position_);
-        case MciVerb::StatusLength: return QString::number(frameCount());
-    }
-    return {};
-}
+int VideoPlayer::playRange(int from, int to) { return source_ ? startPlay(from, to, false) : 0; }
+
+int VideoPlayer::playUnwatchedRange(int from, int to) { return source_ ? startPlay(from, to, false, true) : 0; }
 
 }  // namespace wl

@@ -62,23 +62,23 @@ public:
     void Play() override;
     void Stop() override;
     void Reverse() override;
-    QString SendMCIString(const QString& command) override;
     void OpenFile(const QString& initialName, const QString& title) override;
 
     int position() const override { return position_; }
     int frameCount() const override;
+    double framesPerSecond() const override;
+    QString codecName() const override;
+    QString frameError() const override { return frameError_; }
+    void seekFrame(int frame) override;
+    int playRange(int from, int to) override;
+    int playUnwatchedRange(int from, int to) override;
+    bool isPlaying() const override { return playing_; }
     QImage displayedFrame() const override;
     void prefetch(int frame) override;
     void setPositioning(bool positioning) override { positioning_ = positioning; }
 
     // The video's own size; empty without a file.
     QSize videoSize() const;
-    double framesPerSecond() const;
-    bool isPlaying() const { return playing_; }
-
-signals:
-    // A play ended (shown to its end, stopped, replaced or closed); `play` counts plays.
-    void playEnded(int play);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,7 +86,7 @@ protected:
 
 private:
     void showFrame(int frame);
-    int startPlay(int from, int to, bool whole);
+    int startPlay(int from, int to, bool whole, bool unwatched = false);
     void endPlay();
     void tick();
     void scheduleNext();
@@ -94,7 +94,6 @@ private:
     QImage picture(QSize size) const;
     const QImage& shownPicture() const;
     void placeControls();
-    QString noVideoError(const QString& verb) const;
 
     Dialogs& dialogs_;
     VideoSourceOptions options_;
@@ -113,7 +112,8 @@ private:
     QTimer timer_;
     QElapsedTimer clock_;
     bool playing_ = false;
-    bool positioning_ = false;
+    bool positioning_ = false;  // every play is unwatched (setPositioning)
+    bool unwatched_ = false;    // this play is
     bool whole_ = false;  // Play / Reverse: to the end of the video, and round again with Repeat
     int play_ = 0;        // the number of the current (or last) play
     int from_ = 0, to_ = 0, step_ = 1, shown_ = 0;  // shown_: frames of this play shown so far

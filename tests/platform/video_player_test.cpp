@@ -1,7 +1,8 @@
 // The real player: its properties, the command strings with their answers,
 // " wait" returning only after the last frame (and always returning), and a
 // PositionChange for every frame shown.
-#include "platform/scripted_dialogs.h"
+#include "scripted_dialogs.h"
+#include "platform/player_control.h"
 #include "platform/video_player.h"
 #include "test_videos.h"
 
@@ -354,11 +355,22 @@ private slots:
         QCOMPARE(positions(changes), (QList<int>{27, 26, 25, 25}));
         QCOMPARE(frameCodeOf(p->displayedFrame()), 25);
 
+        // The typed interface's plays that nobody watches are as quick.
+        changes.clear();
+        QSignalSpy ends(&p->control(), &PlayerControl::playEnded);
+        const int play = p->control().playUnwatched(40, 38);
+        QVERIFY(ends.wait(10000));
+        QCOMPARE(ends.last().at(0).toInt(), play);
+        QCOMPARE(positions(changes), (QList<int>{40, 39, 38}));
+
         // Afterwards a play keeps the video's rate again.
         changes.clear();
         p->SendMCIString("play from  1 to  3");
         QTest::qWait(300);
         QCOMPARE(positions(changes), QList<int>{1});
+        p->control().play(5, 7);
+        QTest::qWait(300);
+        QCOMPARE(positions(changes), (QList<int>{1, 5}));
         p->Stop();
     }
 
