@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <map>
 #include <memory>
 
 using namespace wl;
@@ -371,6 +372,56 @@ private slots:
         }
         // Damage spoils the pictures that refer to it, up to the next keyframe.
         QVERIFY2(shown >= count / 30, qPrintable(QString::number(shown)));
+    }
+
+    // Damaged files the video fuzzer found (tests/fuzz/regressions/video): a
+    // frame read again, with nothing kept in between, gave an error once and a
+    // picture the other time, or another picture, or a picture of another size.
+    void damagedFramesReadAgainAreTheSame_data() {
+        QTest::addColumn<QString>("file");
+        const QDir found(QStringLiteral(WAKELINE_TEST_DATA "/../fuzz/regressions/video"));
+        const QStringList files = found.entryList({QStringLiteral("*.avi")}, QDir::Files, QDir::Name);
+        QVERIFY2(files.size() >= 4, qPrintable(found.path()));
+        for (const QString& f : files) QTest::newRow(qPrintable(f)) << found.filePath(f);
+    }
+    void damagedFramesReadAgainAreTheSame() {
+        QFETCH(QString, file);
+        VideoSourceOptions options;
+        options.cacheBytes = 1;  // keeps only the frame asked for: every visit decodes again
+        options.decoderThreads = 1;
+        OpenedVideo v = openVideoFile(file, options);
+        if (!v.source) {
+            // A file whose first picture is of another size has no frame to show.
+            QCOMPARE(v.error, VideoError::NoFrames);
+            return;
+        }
+        const VideoInfo info = v.source->info();
+        const int last = info.frameCount;
+        QVERIFY(last >= 2);
+        // The fuzzer's order: first, last, first, middle, last - 1, and one
+        // frame the file's first bytes choose; then every frame both ways.
+        QFile bytes(file);
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        unsigned pick = 0;
+        for (char c : bytes.read(64)) pick = pick * 31 + static_cast<unsigned char>(c);
+        QList<int> visits{1, last, 1, (last + 1) / 2, last - 1, 1 + static_cast<int>(pick % unsigned(last))};
+        for (int n = 1; n <= last; ++n) visits << n;
+        for (int n = last; n >= 1; --n) visits << n;
+        std::map<int, VideoFrame> seen;
+        for (int n : visits) {
+            const VideoFrame f = v.source->frame(n);
+            const QString at = QStringLiteral("frame %1").arg(n);
+            if (f.ok()) {
+                QVERIFY2(f.image.size() == QSize(info.width, info.height), qPrintable(at));
+            } else {
+                QVERIFY2(f.error == VideoError::DecodeFailed, qPrintable(at + ": " + f.detail));
+                QVERIFY(f.image.isNull());
+            }
+            const auto [it, first] = seen.try_emplace(n, f);
+            if (first) continue;
+            QVERIFY2(it->second.error == f.error, qPrintable(at + " read again: another error or none"));
+            QVERIFY2(it->second.image == f.image, qPrintable(at + " read again is another picture"));
+        }
     }
 };
 
