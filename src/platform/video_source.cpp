@@ -146,6 +146,7 @@ private:
     VideoError buildIndex(QString* detail);
     bool indexIsComplete() const;
     VideoError decodeFirst(QString* detail);
+    bool decodeFirstChunk();
 
     // ---- worker ----
     void work();  // opens, then runs
@@ -176,7 +177,9 @@ private:
     // a new reference to its picture and its converted image, when asked for.
     FrameStatus fetch(int n, ff::Frame* picture, QImage* image);
     FrameStatus timedOut(int n) const;
-    bool decodeChunk(int n, std::unique_lock<std::mutex>& lock);
+    // Frame n from its chunk, by `decoder` (the interface's or the
+    // worker's), into the cache; false when the source is stopped meanwhile.
+    bool decodeChunk(int n, std::unique_lock<std::mutex>& lock, ChunkDecoder& decoder, bool interface);
     void planBackground(int n, bool backwards);
 
     // ---- cache (mutex held) ----
@@ -209,6 +212,7 @@ private:
     std::vector<std::int64_t> chunkPos_;     // with indexed_: where each packet's data lies,
     std::vector<int> chunkSize_;             //   in the order of packetDts_
     std::unique_ptr<ChunkDecoder> chunks_;   // intra-only and indexed_: the interface thread decodes chunks itself
+    std::unique_ptr<ChunkDecoder> workerChunks_;  // and the worker decodes chunks too, never the demuxer's packets
     bool incomplete_ = false;                // the file ends before its last frame
     bool intraOnly_ = false;
     bool freshPerPicture_ = false;           // intra-only, and the decoder carries state from picture to picture
@@ -388,11 +392,22 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     if (!decoder_) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
     VideoError e = buildIndex(detail);
     if (e != VideoError::None) return e;
-    e = decodeFirst(detail);
+    if (chunkwise && chunkPos_.size() == packetDts_.size()) {
+        // Every picture comes from its chunk, so that a frame is the same
+        // picture whichever thread decodes it and whatever was read before:
+        // where the index and the chunks the demuxer finds disagree (a
+        // damaged file), the demuxer's packets would give other pictures.
+        chunks_ = ChunkDecoder::create(file_, st, codec, options_.decoderThreads);
+        workerChunks_ = ChunkDecoder::create(file_, st, codec, 1);
+        if (!chunks_ || !workerChunks_ || !decodeFirstChunk()) {
+            // The chunks do not give the first picture: read the file through the demuxer.
+            chunks_.reset();
+            workerChunks_.reset();
+        }
+    }
+    if (!chunks_) e = decodeFirst(detail);
     if (e != VideoError::None) return e;
     if (abort_) return failed(VideoError::Closed);
-    if (chunkwise && chunkPos_.size() == packetDts_.size())
-        chunks_ = ChunkDecoder::create(file_, st, codec, options_.decoderThreads);
 
     info_.codecName = QString::fromUtf8(codec->long_name ? codec->long_name : codec->name);
     // An AVI stream's time base is its frame duration (dwScale / dwRate).
@@ -541,6 +556,20 @@ VideoError FfmpegVideoSource::decodeFirst(QString* detail) {
     info_.width = it->second.frame->width;
     info_.height = it->second.frame->height;
     return VideoError::None;
+}
+
+bool FfmpegVideoSource::decodeFirstChunk() {
+    std::unique_lock lock(mutex_);
+    if (!decodeChunk(1, lock, *workerChunks_, false)) return false;
+    const auto it = cache_.find(1);
+    if (it == cache_.end() || !it->second.frame) {
+        cache_.clear();
+        cacheBytes_ = 0;
+        return false;
+    }
+    info_.width = it->second.frame->width;
+    info_.height = it->second.frame->height;
+    return true;
 }
 
 // ---------------------------------------------------------------- positions
@@ -953,7 +982,13 @@ void FfmpegVideoSource::run() {
         // that the decoder reuses its buffers; the rest of the GOP is fetched
         // in the background once stepping back comes near it.
         keepFrom_ = background ? 0 : target - kKeepBehind;
-        const Outcome outcome = decodeTo(target, background);
+        Outcome outcome = Outcome::Done;
+        if (workerChunks_) {
+            std::unique_lock lock(mutex_);
+            if (!cachedLocked(target) && !decodeChunk(target, lock, *workerChunks_, false)) outcome = Outcome::Failed;
+        } else {
+            outcome = decodeTo(target, background);
+        }
         keepFrom_ = 0;
         std::lock_guard lock(mutex_);
         if (!background && urgent_ == target && wait == urgentWait_) urgentDone_ = true;
@@ -1025,7 +1060,7 @@ FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image) {
     focus_ = n;
     if (!cachedLocked(n)) {
         if (chunks_) {
-            if (!decodeChunk(n, lock)) return {VideoError::Closed, {}};
+            if (!decodeChunk(n, lock, *chunks_, true)) return {VideoError::Closed, {}};
         } else {
             // After a wait that timed out, a worker that has not come back
             // is not waited for again.
@@ -1058,7 +1093,7 @@ FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image) {
     return {};
 }
 
-bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock) {
+bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, ChunkDecoder& decoder, bool interface) {
     // The slot's own chunk, or for an empty slot (a dropped frame) the last
     // chunk before it, whose picture the slot repeats.
     const auto at = std::upper_bound(packetDts_.begin(), packetDts_.end(), firstDts_ + n - 1);
@@ -1072,13 +1107,17 @@ bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock) {
     if (const auto it = cache_.find(source); it != cache_.end()) {
         if (it->second.frame) picture = ff::refFrame(it->second.frame.get());
     } else {
-        ++chunkDecoding_;
+        if (interface) ++chunkDecoding_;
         lock.unlock();
-        picture = chunks_->decode(chunkPos_[k], chunkSize_[k]);
+        picture = decoder.decode(chunkPos_[k], chunkSize_[k]);
         lock.lock();
-        if (picture && (picture->width != info_.width || picture->height != info_.height)) picture.reset();
-        --chunkDecoding_;
-        wake_.notify_all();
+        // A picture of another size than the video's is damage (opening fixes the size).
+        if (picture && info_.width > 0 && (picture->width != info_.width || picture->height != info_.height))
+            picture.reset();
+        if (interface) {
+            --chunkDecoding_;
+            wake_.notify_all();
+        }
         if (stop_) return false;
         if (source != n) insertLocked(source, picture ? ff::refFrame(picture.get()) : ff::Frame());
     }
