@@ -34,7 +34,10 @@ bool carriesStateAcrossPictures(AVCodecID codec) {
         case AV_CODEC_ID_LJPEG:
         case AV_CODEC_ID_JPEGLS:
         case AV_CODEC_ID_SP5X:
-        case AV_CODEC_ID_AMV: return true;
+        case AV_CODEC_ID_AMV:
+        // FFV1 pictures that are not keyframes go on from the coder states
+        // the picture before left.
+        case AV_CODEC_ID_FFV1: return true;
         default: return false;
     }
 }

@@ -18,8 +18,8 @@ class VideoFile;
 // when the codec cannot be opened.
 ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int threads, ff::ErrorCount* errors);
 
-// Whether a decoder carries what one picture defines (Motion JPEG's tables)
-// into the pictures after it. Such a decoder decodes every picture of
+// Whether a decoder carries what one picture defines (Motion JPEG's tables,
+// FFV1's coder states) into the pictures after it. Such a decoder decodes every picture of
 // intra-only video from its opening state, so that a picture is the same
 // whatever was decoded before it, damaged files included.
 bool carriesStateAcrossPictures(AVCodecID codec);

@@ -145,6 +145,7 @@ private:
     VideoError open(QString* detail);
     VideoError buildIndex(QString* detail);
     bool indexIsComplete() const;
+    bool indexAllKeyframes() const;
     VideoError decodeFirst(QString* detail);
     bool decodeFirstChunk();
 
@@ -380,6 +381,11 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     codec_ = codec;
     numbering_ = avi ? Numbering::DtsTicks : Numbering::PtsRank;
     indexed_ = numbering_ == Numbering::DtsTicks && indexIsComplete();
+    // FFV1's pictures between its keyframes go on from the one before: they
+    // stand alone only where every chunk is a keyframe. (Other intra-only
+    // codecs' keyframe flags are often missing from the index, and mean nothing.)
+    if (intraOnly_ && codec->id == AV_CODEC_ID_FFV1 && !(indexed_ && indexAllKeyframes()))
+        intraOnly_ = freshPerPicture_ = false;
     // Pictures with a palette take it from the demuxer, which reading chunks
     // directly would leave out.
     const bool palette = st->codecpar->format == AV_PIX_FMT_PAL8 ||
@@ -435,6 +441,16 @@ bool FfmpegVideoSource::indexIsComplete() const {
         lastPos = e->pos;
     }
     return firstSlot == 0 && lastSlot + 1 == st->nb_frames;
+}
+
+bool FfmpegVideoSource::indexAllKeyframes() const {
+    AVStream* st = format_->streams[stream_];
+    const int entries = avformat_index_get_entries_count(st);
+    for (int i = 0; i < entries; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(st, i);
+        if (!e || !(e->flags & AVINDEX_KEYFRAME)) return false;
+    }
+    return true;
 }
 
 VideoError FfmpegVideoSource::buildIndex(QString* detail) {

@@ -21,6 +21,13 @@ namespace {
 
 const QSize kSmall(160, 120);
 
+// FFV1 whose pictures between keyframes go on from the coder states of the one before.
+AviWriterSettings ffv1WithKeyframesEvery(int interval) {
+    AviWriterSettings s = videoSettings(AviCodec::Ffv1, kSmall);
+    s.ffv1KeyframeInterval = interval;
+    return s;
+}
+
 // Every codec the source is checked with: keyframe interval, B-frames, open GOP.
 const TestVideo kVideos[] = {
     {"mjpeg", videoSettings(AviCodec::Mjpeg, kSmall), 40},
@@ -32,6 +39,7 @@ const TestVideo kVideos[] = {
     {"msmpeg4v2 GOP 25", videoSettings(AviCodec::MsMpeg4v2, kSmall, 25), 60},
     {"msmpeg4v3 GOP 25", videoSettings(AviCodec::MsMpeg4v3, kSmall, 25), 60},
     {"ffv1", videoSettings(AviCodec::Ffv1, kSmall), 30},
+    {"ffv1 keyframe every 5", ffv1WithKeyframesEvery(5), 30},
     {"huffyuv", videoSettings(AviCodec::HuffYuv, kSmall), 20},
     {"utvideo", videoSettings(AviCodec::UtVideo, kSmall), 20},
     {"raw", videoSettings(AviCodec::Raw, kSmall), 20},

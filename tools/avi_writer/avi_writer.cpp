@@ -161,7 +161,10 @@ std::unique_ptr<AviWriter> AviWriter::create(const QString& path, const AviWrite
         }
         if (choice.interFrames) av_opt_set_int(c->priv_data, "sc_threshold", 1000000000, 0);
     }
-    if (settings.codec == AviCodec::Ffv1) av_opt_set_int(c->priv_data, "slicecrc", 1, 0);
+    if (settings.codec == AviCodec::Ffv1) {
+        av_opt_set_int(c->priv_data, "slicecrc", 1, 0);
+        c->gop_size = qMax(1, settings.ffv1KeyframeInterval);
+    }
     if (s->output->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     r = avcodec_open2(c, codec, nullptr);
