@@ -27,6 +27,8 @@ ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int t
     return d;
 }
 
+bool keyframesStandAlone(AVCodecID codec) { return codec == AV_CODEC_ID_FFV1; }
+
 bool carriesStateAcrossPictures(AVCodecID codec) {
     switch (codec) {
         case AV_CODEC_ID_MJPEG:
@@ -34,10 +36,7 @@ bool carriesStateAcrossPictures(AVCodecID codec) {
         case AV_CODEC_ID_LJPEG:
         case AV_CODEC_ID_JPEGLS:
         case AV_CODEC_ID_SP5X:
-        case AV_CODEC_ID_AMV:
-        // FFV1 pictures that are not keyframes go on from the coder states
-        // the picture before left.
-        case AV_CODEC_ID_FFV1: return true;
+        case AV_CODEC_ID_AMV: return true;
         default: return false;
     }
 }
@@ -50,6 +49,7 @@ std::unique_ptr<ChunkDecoder> ChunkDecoder::create(std::shared_ptr<VideoFile> fi
     d->codec_ = codec;
     d->threads_ = threads;
     d->fresh_ = carriesStateAcrossPictures(codec->id);
+    d->keyframesOnly_ = keyframesStandAlone(codec->id);
     d->decoder_ = openPictureDecoder(stream, codec, threads, &d->errors_);
     d->packet_ = ff::makePacket();
     if (!d->decoder_ || !d->packet_) return nullptr;
@@ -87,7 +87,7 @@ ff::Frame ChunkDecoder::decode(std::int64_t pos, int size) {
         avcodec_flush_buffers(decoder_.get());
     }
     const bool damaged = r < 0 || (f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags != 0 ||
-                         errors_.errors.load() != errorsBefore;
+                         errors_.errors.load() != errorsBefore || (keyframesOnly_ && !f->key_frame);
     if (damaged) return {};
     return f;
 }

@@ -18,11 +18,17 @@ class VideoFile;
 // when the codec cannot be opened.
 ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int threads, ff::ErrorCount* errors);
 
-// Whether a decoder carries what one picture defines (Motion JPEG's tables,
-// FFV1's coder states) into the pictures after it. Such a decoder decodes every picture of
+// Whether a decoder carries what one picture defines (Motion JPEG's tables)
+// into the pictures after it. Such a decoder decodes every picture of
 // intra-only video from its opening state, so that a picture is the same
 // whatever was decoded before it, damaged files included.
 bool carriesStateAcrossPictures(AVCodecID codec);
+
+// Whether only the codec's keyframes stand alone, its other pictures going on
+// from the decoder's state after the picture before (FFV1's coder states).
+// Where every chunk is a keyframe, a picture that says it is not one is damage:
+// decoding it would give a picture that depends on what was decoded before.
+bool keyframesStandAlone(AVCodecID codec);
 
 class ChunkDecoder {
 public:
@@ -41,6 +47,7 @@ private:
     const AVCodec* codec_ = nullptr;
     int threads_ = 0;
     bool fresh_ = false;     // a new decoder for every picture
+    bool keyframesOnly_ = false;  // a picture that is not a keyframe is damage
     ff::ErrorCount errors_;  // what the decoder logs; outlives the decoder
     ff::Codec decoder_;
     ff::Packet packet_;      // its buffer is reused while it is large enough

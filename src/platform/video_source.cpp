@@ -217,6 +217,7 @@ private:
     bool incomplete_ = false;                // the file ends before its last frame
     bool intraOnly_ = false;
     bool freshPerPicture_ = false;           // intra-only, and the decoder carries state from picture to picture
+    bool keyframesOnly_ = false;             // intra-only, and a picture that is not a keyframe is damage (chunk_decoder.h)
     const AVCodec* codec_ = nullptr;
     int workerThreads_ = 0;
     int delay_ = 0;                          // numbers between a packet's slot and the picture it releases
@@ -384,8 +385,9 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     // FFV1's pictures between its keyframes go on from the one before: they
     // stand alone only where every chunk is a keyframe. (Other intra-only
     // codecs' keyframe flags are often missing from the index, and mean nothing.)
-    if (intraOnly_ && codec->id == AV_CODEC_ID_FFV1 && !(indexed_ && indexAllKeyframes()))
+    if (intraOnly_ && keyframesStandAlone(codec->id) && !(indexed_ && indexAllKeyframes()))
         intraOnly_ = freshPerPicture_ = false;
+    keyframesOnly_ = intraOnly_ && keyframesStandAlone(codec->id);
     // Pictures with a palette take it from the demuxer, which reading chunks
     // directly would leave out.
     const bool palette = st->codecpar->format == AV_PIX_FMT_PAL8 ||
@@ -852,6 +854,7 @@ void FfmpegVideoSource::accept(ff::Frame f, int number) {
     // header), never a picture to show in the video's place.
     const bool damaged = (f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags != 0 ||
                          (numbering_ != Numbering::PtsRank && f->pts == kDamagedTag) || errorInPicture_ ||
+                         (keyframesOnly_ && !f->key_frame) ||
                          (info_.width > 0 && (f->width != info_.width || f->height != info_.height));
     std::lock_guard lock(mutex_);
     if (lastOut_ > 0) {
