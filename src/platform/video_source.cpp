@@ -29,7 +29,10 @@
 // stepping back is a lookup; stepping forward continues the decoder.
 //
 // Intra-only video with a complete index needs none of this: the interface
-// thread reads frame N's chunk and decodes it itself (chunk_decoder.h).
+// thread reads frame N's chunk and decodes it itself (chunk_decoder.h), and the
+// worker decodes the frames it works ahead on from their chunks too, never from
+// the demuxer's packets (in a damaged file those may not be the index's chunks).
+// When the interface wants the chunk the worker is decoding, it waits for it.
 //
 // Threads. The worker thread owns the demuxer and its decoder; the interface
 // thread reads the cache (under the mutex), decodes chunks of intra-only
@@ -251,6 +254,7 @@ private:
     std::uint64_t urgentWait_ = 0;  // counts the interface's waits: a job done for an earlier one answers none
     std::deque<int> wanted_;  // background targets
     int chunkDecoding_ = 0;   // the interface thread decodes a chunk: the worker starts nothing meanwhile
+    int workerChunk_ = 0;     // the frame whose chunk the worker decodes; 0 none
     int readAheadTo_ = 0;
     int readAheadAt_ = 0;  // intra-only: the last frame read ahead since the interface last asked
     bool stop_ = false;
@@ -1122,11 +1126,18 @@ bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, C
     }
     const auto k = static_cast<std::size_t>(at - packetDts_.begin() - 1);
     const int source = numberOfDts(packetDts_[k]);
+    if (interface && workerChunk_ == source) {
+        // The worker is decoding this very chunk: decoding it again here would
+        // only halve the processor each gets.
+        ready_.wait_for(lock, options_.frameLimit, [&] { return stop_ || workerChunk_ != source; });
+        if (stop_) return false;
+    }
     ff::Frame picture;
     if (const auto it = cache_.find(source); it != cache_.end()) {
         if (it->second.frame) picture = ff::refFrame(it->second.frame.get());
     } else {
         if (interface) ++chunkDecoding_;
+        else workerChunk_ = source;
         lock.unlock();
         picture = decoder.decode(chunkPos_[k], chunkSize_[k]);
         lock.lock();
@@ -1136,6 +1147,9 @@ bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, C
         if (interface) {
             --chunkDecoding_;
             wake_.notify_all();
+        } else {
+            workerChunk_ = 0;
+            ready_.notify_all();
         }
         if (stop_) return false;
         if (source != n) insertLocked(source, picture ? ff::refFrame(picture.get()) : ff::Frame());
@@ -1200,13 +1214,18 @@ FrameStatus FfmpegVideoSource::timedOut(int n) const {
 }
 
 void FfmpegVideoSource::prefetch(int first, int last) {
+    const int givenFirst = first, givenLast = last;
     if (first > last) std::swap(first, last);
     first = std::max(first, 1);
     last = std::min(last, info_.frameCount);
     if (first > last) return;
     std::lock_guard lock(mutex_);
-    // In order: decoding to the first continues to the others.
-    for (int n = first; n <= last && n < first + static_cast<int>(kMaxWanted); ++n) {
+    // Long-GOP video in order: decoding to the first continues to the others.
+    // Intra-only video in the order given, which is the order they will be
+    // asked for (a measuring frame is come to from the frames after it).
+    const int count = std::min(last - first + 1, static_cast<int>(kMaxWanted));
+    for (int i = 0; i < count; ++i) {
+        const int n = intraOnly_ && givenFirst > givenLast ? last - i : first + i;
         if (cachedLocked(n) || std::find(wanted_.begin(), wanted_.end(), n) != wanted_.end()) continue;
         wanted_.push_back(n);
     }
