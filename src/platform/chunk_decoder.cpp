@@ -31,13 +31,10 @@ bool keyframesStandAlone(AVCodecID codec) { return codec == AV_CODEC_ID_FFV1; }
 
 bool carriesStateAcrossPictures(AVCodecID codec) {
     switch (codec) {
-        case AV_CODEC_ID_MJPEG:
-        case AV_CODEC_ID_MJPEGB:
-        case AV_CODEC_ID_LJPEG:
-        case AV_CODEC_ID_JPEGLS:
-        case AV_CODEC_ID_SP5X:
-        case AV_CODEC_ID_AMV: return true;
-        default: return false;
+        case AV_CODEC_ID_RAWVIDEO:
+        case AV_CODEC_ID_DVVIDEO:
+        case AV_CODEC_ID_FFV1: return false;  // keyframes stand alone (keyframesStandAlone)
+        default: return true;
     }
 }
 

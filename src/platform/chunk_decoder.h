@@ -18,10 +18,12 @@ class VideoFile;
 // when the codec cannot be opened.
 ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int threads, ff::ErrorCount* errors);
 
-// Whether a decoder carries what one picture defines (Motion JPEG's tables)
-// into the pictures after it. Such a decoder decodes every picture of
-// intra-only video from its opening state, so that a picture is the same
-// whatever was decoded before it, damaged files included.
+// Whether a decoder may carry what one picture defines (Motion JPEG's tables,
+// HuffYUV's adaptive tables) into the pictures after it: every intra-only
+// codec but those known to keep nothing (uncompressed, DV; FFV1 keeps nothing
+// across its keyframes). Such a decoder decodes every picture of intra-only
+// video from its opening state, so that a picture is the same whatever was
+// decoded before it, damaged files included.
 bool carriesStateAcrossPictures(AVCodecID codec);
 
 // Whether only the codec's keyframes stand alone, its other pictures going on
