@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(s.player().playerHeight(), 480.0f);
         QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("640"));
         QCOMPARE(child<QLineEdit>(s, "txtHeight")->text(), QStringLiteral("480"));
-        QCOMPARE(child<QLineEdit>(s, "txtFilename")->y(), s.player().y() + 480 + 20);
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->y(), s.player().y() + s.player().height() + 20);
         child<QRadioButton>(s, "optZoom1")->click();  // already selected: no second doubling
         QCOMPARE(s.player().playerWidth(), 640.0f);
         child<QRadioButton>(s, "optZoom0")->click();
