@@ -57,6 +57,7 @@ void Player::setPlayerSize(QSize size) {
 
 void Player::setDisplayRoom(QSize room) {
     if (room == room_) return;
+    if (room_.isEmpty()) nominal_ = size();  // the size it has had so far
     room_ = room;
     showAtDisplaySize();
 }

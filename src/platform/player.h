@@ -58,12 +58,13 @@ public:
     // shape, when it does not fit the room its window gives it.
     float playerLeft() const { return static_cast<float>(x()); }
     float playerTop() const { return static_cast<float>(y()); }
-    float playerWidth() const { return static_cast<float>(nominal_.width()); }
-    float playerHeight() const { return static_cast<float>(nominal_.height()); }
-    void setPlayerWidth(float w) { setPlayerSize({qMax(0, qRound(w)), nominal_.height()}); }
-    void setPlayerHeight(float h) { setPlayerSize({nominal_.width(), qMax(0, qRound(h))}); }
+    float playerWidth() const { return static_cast<float>(playerSize().width()); }
+    float playerHeight() const { return static_cast<float>(playerSize().height()); }
+    void setPlayerWidth(float w) { setPlayerSize({qMax(0, qRound(w)), playerSize().height()}); }
+    void setPlayerHeight(float h) { setPlayerSize({playerSize().width(), qMax(0, qRound(h))}); }
     void setPlayerSize(QSize size);
-    QSize playerSize() const { return nominal_; }
+    // Without a display room the widget's own size; with one, the size set.
+    QSize playerSize() const { return room_.isEmpty() ? size() : nominal_; }
     // The largest size the player may take on the screen; empty: no limit.
     void setDisplayRoom(QSize room);
     // Shown size / player size (1 when it fits).

@@ -156,7 +156,7 @@ QImage VideoPlayer::picture(QSize size) const {
 QImage VideoPlayer::displayedFrame() const {
     // The frame at the player's size, whatever size it is shown at.
     const int border = borderStyle_ != 0 ? 2 : 0;
-    return picture(playerSize() - QSize(border, border));
+    return picture(playerSize() - QSize(border, border));  // pictureRect() when shown at its size
 }
 
 void VideoPlayer::paintEvent(QPaintEvent*) {
