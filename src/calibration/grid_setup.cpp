@@ -212,7 +212,6 @@ void Grid_Setup::showCalibrationInFields(int slot) {
 
 void Grid_Setup::setBackgroundPicture(const QImage& picture) {
     canvas->setPicture(picture);
-    canvas->resize(canvas->sizeHint());
 }
 
 }  // namespace wl

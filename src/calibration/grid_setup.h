@@ -45,6 +45,7 @@ namespace wl {
 
 class Calibration;
 class PictureCanvas;
+class PictureView;
 class LabelDrag;
 
 // The eighteen calibration fields whose edits invalidate the setup.
@@ -63,7 +64,7 @@ public:
 
     // Setup_Cross_size: half-length of a mark's cross arms, twips.
     static constexpr int kCrossSizeMin = 15, kCrossSizeMax = 105, kCrossSizeStep = 15, kCrossSizeInitial = 90;
-    static constexpr double kNudgeTwips = 15;  // one screen pixel
+    static constexpr double kNudgeTwips = 15;  // one pixel of the picture, at zooms below 2x
     static constexpr int kAccuracyIndicators = 51;  // AccuracyIndicator0..50, on the picture; 0..41 used
 
     // --- the screen's operations, one per control event ----------------------
@@ -149,6 +150,13 @@ private:
     bool gridLocked() const;
     void MoveBuoyMarks(const std::function<MarkPosition(Corner, MarkPosition)>& newPosition);
     void nudge(double dx, double dy);
+    // The micro-adjust step at the zoom shown (fineStepTwips).
+    double nudgeStep() const;
+    // Moves accuracy labels that would cover one another to the nearest free places.
+    void spreadAccuracyLabels();
+    // The box shows its whole text as its tooltip, and with `showStart` the
+    // start of a text the program wrote.
+    void showWholeValue(QLineEdit* box, bool showStart);
 
     // calibration_edit/accuracy_display.cpp
     void showAccuracyLabel(QLabel* label, const QString& text, const std::string& level, double leftTwips,
@@ -166,6 +174,7 @@ private:
 
 private:
     // The controls: other code finds them by their object names.
+    PictureView* pictureView;  // the picture's window: fit, zoom and the loupe
     QScrollArea* pictureArea;
     PictureCanvas* canvas;  // the setup picture and everything drawn over it
     QGroupBox* Frame1;  // "Gate Buoy Selection"

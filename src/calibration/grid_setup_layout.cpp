@@ -7,6 +7,7 @@
 #include "model/calibration.h"
 #include "model/pass.h"
 #include "platform/canvas.h"
+#include "platform/picture_view.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -55,13 +56,9 @@ void Grid_Setup::buildControls() {
     canvas->setBackgroundColor(kMagenta);
     canvas->setCursor(Qt::CrossCursor);
     canvas->setBackgroundRole(QPalette::Window);  // its labels draw as on any window
-    pictureArea = new QScrollArea(central);
-    pictureArea->setObjectName(QStringLiteral("pictureArea"));
-    pictureArea->setWidget(canvas);
-    pictureArea->setWidgetResizable(false);
-    pictureArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    pictureArea->setBackgroundRole(QPalette::Dark);
-    columns->addWidget(pictureArea, 1);
+    pictureView = new PictureView(canvas, QStringLiteral("pictureArea"), central);
+    pictureArea = pictureView->area();
+    columns->addWidget(pictureView, 1);
 
     QWidget* panel = buildPanel();
     panel->setParent(central);
@@ -79,7 +76,7 @@ QWidget* Grid_Setup::buildPanel() {
     panel->setFixedWidth(kPanelWidth);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(4);  // the whole panel fits a 768-pixel screen
     layout->addWidget(buildSelection());
     layout->addWidget(buildFields());
     layout->addWidget(buildAdjustment());
@@ -270,6 +267,12 @@ void Grid_Setup::connectControls() {
         const auto f = static_cast<CalibrationField>(i);
         connect(field(f), &QLineEdit::textChanged, this, [this, f] { calibrationField_Change(f); });
     }
+    // A value longer than its box shows whole in its tooltip; the file and
+    // its description show their start.
+    for (int i = 0; i < kCalibrationFields; ++i) showWholeValue(field(static_cast<CalibrationField>(i)), false);
+    showWholeValue(ipt_file_description, true);
+    showWholeValue(ipt_file_description_2, true);
+    connect(canvas, &PictureCanvas::zoomChanged, this, &Grid_Setup::spreadAccuracyLabels);
     connect(canvas, &PictureCanvas::mouseDown, this, [this](double x, double y, Qt::MouseButton) { picture_MouseDown(x, y); });
     connect(AdjustUp, &QToolButton::clicked, this, &Grid_Setup::AdjustUp_Click);
     connect(AdjustDown, &QToolButton::clicked, this, &Grid_Setup::AdjustDown_Click);
@@ -298,8 +301,21 @@ void Grid_Setup::connectControls() {
     connect(mnuPaste, &QAction::triggered, this, &Grid_Setup::mnuPaste_Click);
 }
 
+void Grid_Setup::showWholeValue(QLineEdit* box, bool showStart) {
+    auto show = [box, showStart] {
+        box->setToolTip(box->text());
+        // Only text the program wrote: typing keeps its cursor.
+        if (showStart && !box->isModified() && !box->hasFocus()) box->setCursorPosition(0);
+    };
+    connect(box, &QLineEdit::textChanged, box, show);
+    connect(box, &QLineEdit::editingFinished, box, show);
+    show();
+}
+
 void Grid_Setup::sizeToScreen() {
-    const QSize picture = canvas->sizeHint();
+    // Room for the picture at its own size when the screen has it; the
+    // picture fits whatever room the window gets.
+    const QSize picture = canvas->picture().isNull() ? canvas->sizeHint() : canvas->picture().size();
     const int frame = 2 * pictureArea->frameWidth() + 4;
     const int wanted = picture.width() + frame + kPanelWidth + 24;
     const int height = std::max(picture.height() + frame, centralWidget()->sizeHint().height()) +

@@ -20,13 +20,20 @@
 namespace wl {
 
 namespace {
-// Far beyond any picture; keeps a label of a wild calibration within what a
-// widget position can hold.
-constexpr double kFarestPixel = 100000;
 
-int toPixel(double twips) {
-    return static_cast<int>(std::lround(std::clamp(PictureCanvas::toPixels(twips), -kFarestPixel, kFarestPixel)));
+// Moves, from the smallest move up, of a label that overlaps one placed
+// before it: a little to the side, then up or down by its height.
+std::vector<QPoint> labelMoves(QSize size) {
+    std::vector<QPoint> moves;
+    const int w = size.width() / 2 + 1, h = size.height() + 1;
+    for (int ky = -6; ky <= 6; ++ky)
+        for (int kx = -4; kx <= 4; ++kx) moves.emplace_back(kx * w, ky * h);
+    std::stable_sort(moves.begin(), moves.end(), [](QPoint a, QPoint b) {
+        return a.x() * a.x() + a.y() * a.y() < b.x() * b.x() + b.y() * b.y();
+    });
+    return moves;
 }
+
 }  // namespace
 
 void Grid_Setup::btnAccuracyCheck_Click() {
@@ -58,8 +65,29 @@ void Grid_Setup::btnAccuracyCheck_Click() {
         const std::string level = point.resolution ? levelCode(*point.resolution) : "NH";
         showAccuracyLabel(label, QString::fromStdString(accuracyLabelText(point, display)), level, at->x, at->y);
     }
+    spreadAccuracyLabels();
     btnClearAccuracy->show();
     Show_grid();
+}
+
+// The labels stand at their grid points; where one would cover another it
+// takes the nearest free place, so that every value can be read.
+void Grid_Setup::spreadAccuracyLabels() {
+    std::vector<QRect> placed;
+    for (QLabel* label : AccuracyIndicator) {
+        if (label->isHidden()) continue;
+        const QRect at = label->geometry();
+        QRect free = at;
+        for (QPoint move : labelMoves(at.size())) {
+            const QRect r = at.translated(move);
+            if (std::none_of(placed.begin(), placed.end(), [&r](const QRect& p) { return p.intersects(r); })) {
+                free = r;
+                break;
+            }
+        }
+        label->move(free.topLeft());
+        placed.push_back(free);
+    }
 }
 
 void Grid_Setup::showAccuracyLabel(QLabel* label, const QString& text, const std::string& level, double leftTwips,
@@ -70,7 +98,7 @@ void Grid_Setup::showAccuracyLabel(QLabel* label, const QString& text, const std
                                         " padding: 0px 1px; }")
                              .arg(accuracyLevelColor(level).name()));
     label->adjustSize();
-    label->move(toPixel(leftTwips), toPixel(topTwips));
+    canvas->anchorChild(label, QPointF(leftTwips, topTwips));
     label->show();
     label->raise();
 }

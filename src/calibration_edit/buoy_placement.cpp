@@ -1,6 +1,7 @@
 // Placing the gate buoy marks: a click on the picture puts the selected mark
-// there, the arrows nudge it by one pixel, and the lock moves all four marks
-// together.
+// there, the arrows nudge it by one pixel (by a fraction of a pixel when the
+// picture is zoomed to 2x or more, or with Ctrl held), and the lock moves all
+// four marks together.
 #include "app/session.h"
 #include "calibration/grid_setup.h"
 #include "core/number_text.h"
@@ -8,8 +9,10 @@
 #include "model/pass.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
+#include "platform/picture_view.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -51,6 +54,8 @@ void Grid_Setup::MoveBuoyMarks(const std::function<MarkPosition(Corner, MarkPosi
         canvas->drawLine(old.x, old.y - arm, old.x, old.y + arm, kEraseColor);
 
         const MarkPosition p = newPosition(c, old);
+        // Placed by hand, the marks no longer come from the setup file named.
+        ipt_file_description->setText(QStringLiteral("No File"));
         imageXField(c)->setText(QString::fromStdString(numberText(p.x)));
         imageYField(c)->setText(QString::fromStdString(numberText(p.y)));
         calibration().moveMark(c, p);
@@ -59,11 +64,16 @@ void Grid_Setup::MoveBuoyMarks(const std::function<MarkPosition(Corner, MarkPosi
         canvas->drawLine(p.x - v, p.y, p.x + v, p.y, kMarkColor);
         canvas->drawLine(p.x, p.y - v, p.x, p.y + v, kMarkColor);
     }
+    if (selected) pictureView->setFocusPoint(QPointF(s.mark(*selected).x, s.mark(*selected).y));
 }
 
 void Grid_Setup::picture_MouseDown(double x, double y) {
     const std::optional<Corner> selected = selectedCorner();
     if (!selected) return;
+    // On the step grid of the zoom shown: whole pixels below 2x.
+    const double step = fineStepTwips(canvas->zoom(), false);
+    x = onStepGrid(x, step);
+    y = onStepGrid(y, step);
     const MarkPosition from = session().state.mark(*selected);
     const double dx = x - from.x, dy = y - from.y;
     // The selected mark goes exactly to the click; locked ones keep their
@@ -77,10 +87,14 @@ void Grid_Setup::nudge(double dx, double dy) {
     MoveBuoyMarks([&](Corner, MarkPosition old) { return MarkPosition{old.x + dx, old.y + dy}; });
 }
 
-void Grid_Setup::AdjustUp_Click() { nudge(0, -kNudgeTwips); }
-void Grid_Setup::AdjustDown_Click() { nudge(0, kNudgeTwips); }
-void Grid_Setup::AdjustLeft_Click() { nudge(-kNudgeTwips, 0); }
-void Grid_Setup::AdjustRight_Click() { nudge(kNudgeTwips, 0); }
+double Grid_Setup::nudgeStep() const {
+    return fineStepTwips(canvas->zoom(), QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+}
+
+void Grid_Setup::AdjustUp_Click() { nudge(0, -nudgeStep()); }
+void Grid_Setup::AdjustDown_Click() { nudge(0, nudgeStep()); }
+void Grid_Setup::AdjustLeft_Click() { nudge(-nudgeStep(), 0); }
+void Grid_Setup::AdjustRight_Click() { nudge(nudgeStep(), 0); }
 
 void Grid_Setup::chkboxGridLock_Click() {
     if (chkboxGridLock->isChecked()) {

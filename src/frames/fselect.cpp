@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -416,6 +417,7 @@ bool fSelect::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void fSelect::placeFileNameBox() {
+    fitPlayerToScreen();
     const QRect player = ezAVIWnd1->geometry();
     txtFilename->setGeometry(player.left(), player.top() + player.height() + kFileNameGap,
                              qMax(player.width(), kFileNameMinWidth), txtFilename->sizeHint().height());
@@ -426,6 +428,24 @@ void fSelect::placeFileNameBox() {
         centralWidget()->layout()->activate();
         if (isVisible()) adjustSize();
     }
+}
+
+void fSelect::fitPlayerToScreen() {
+    // The room the screen leaves beside the frame boxes and under which the
+    // player's own rows still show; a larger video is shown smaller (the
+    // captured frame keeps the player's size).
+    if (!centralWidget() || !centralWidget()->layout()) return;
+    const QSize screen(session().screenWidthPixels(), session().screenHeightPixels());
+    if (screen.isEmpty()) return;
+    QLayout* columns = centralWidget()->layout();
+    const QLayoutItem* left = columns->count() > 0 ? columns->itemAt(0) : nullptr;
+    if (!left) return;
+    const QSize others(columns->sizeHint().width() - playerArea_->width(),
+                       left->sizeHint().height() - playerArea_->height());
+    constexpr int kWindowFrame = 60;  // title bar, borders and the desktop's panel
+    const QSize room(screen.width() - others.width() - 24,
+                     screen.height() - others.height() - kFileNameGap - txtFilename->sizeHint().height() - kWindowFrame);
+    ezAVIWnd1->setDisplayRoom(room.expandedTo(QSize(160, 120)));
 }
 
 }  // namespace wl

@@ -109,6 +109,8 @@ private:
     void connectControls();
     void connectSettingsCorrections();
     void placeFileNameBox();
+    // Shows the player smaller when its video does not fit the screen.
+    void fitPlayerToScreen();
 
     // Frame selection.
     void selectFrame(FrameRole role);

@@ -8,6 +8,7 @@
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 #include "platform/key_state.h"
+#include "platform/picture_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -72,13 +74,17 @@ Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measu
     picture = named(new PictureCanvas, QStringLiteral("picture"), QStringLiteral("Frame"));
     picture->setBackgroundColor(QColor(40, 44, 52));
     picture->resize(picture->sizeHint());
-    pictureArea_ = new QScrollArea(central);
-    pictureArea_->setObjectName(QStringLiteral("pictureArea"));
-    pictureArea_->setWidget(picture);
-    pictureArea_->setFocusPolicy(Qt::NoFocus);
-    pictureArea_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pictureView_ = new PictureView(picture, QStringLiteral("pictureArea"), central);
+    pictureArea_ = pictureView_->area();
     pictureArea_->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(pictureArea_, 1);
+    layout->addWidget(pictureView_, 1);
+    chkHideOverlays = makeCheckBox(pictureView_, QStringLiteral("chkHideOverlays"), QStringLiteral("Hide Overlays"));
+    chkHideOverlays->setToolTip(QStringLiteral("Hide the buoy and course marks and the reference line (H)"));
+    chkHideOverlays->setFocusPolicy(Qt::NoFocus);
+    pictureView_->controlRow()->insertWidget(pictureView_->controlRow()->count() - 1, chkHideOverlays);
+    auto* hideKey = new QShortcut(QKeySequence(Qt::Key_H), this);
+    connect(hideKey, &QShortcut::activated, chkHideOverlays, &QCheckBox::toggle);
+    picture->setCursor(Qt::CrossCursor);
     layout->addWidget(buildPanel(), 0);
     setCentralWidget(central);
 
@@ -117,9 +123,15 @@ Measure::~Measure() {
 QWidget* Measure::buildPanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("panel"));
-    panel->setFixedWidth(330);
+    panel->setFixedWidth(panelWidth());
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(6, 0, 0, 0);
+
+    lblProgress = makeLabel(panel, QStringLiteral("lblProgress"), QString());
+    QFont progressFont = lblProgress->font();
+    progressFont.setBold(true);
+    lblProgress->setFont(progressFont);
+    column->addWidget(lblProgress);
 
     lblInstructions = makeLabel(panel, QStringLiteral("lblInstructions"), kInstructions);
     lblInstructions->setWordWrap(true);
@@ -151,11 +163,15 @@ QWidget* Measure::buildPanel() {
     Command1->setFont(bold);
     cmdResample = makeButton(panel, QStringLiteral("cmdResample"), QStringLiteral("Resample Frame"));
     btnAbort = makeButton(panel, QStringLiteral("btnAbort"), QStringLiteral("Abort Measurement"));
+    cmdUndo = makeButton(panel, QStringLiteral("cmdUndo"), QStringLiteral("Undo Last Point"));
+    cmdUndo->setToolTip(QStringLiteral("Take back the last recorded point and show its frame again (Backspace)"));
+    cmdUndo->setEnabled(false);
     column->addWidget(Command1);
     auto* answers = new QHBoxLayout;
     answers->addWidget(cmdResample);
     answers->addWidget(btnAbort);
     column->addLayout(answers);
+    column->addWidget(cmdUndo);
 
     auto* autoBox = named(new QGroupBox, QStringLiteral("frameAuto"), QStringLiteral("Auto-Advance"));
     auto* autoRow = new QHBoxLayout(autoBox);
@@ -255,6 +271,15 @@ void Measure::connectControls() {
     // colours whatever option shows as selected).
     connect(chkEdgeOn, &QCheckBox::toggled, this, &Measure::chkEdgeOn_Click);
     connect(chkThinLine, &QCheckBox::toggled, this, &Measure::chkThinLine_Click);
+    connect(chkHideOverlays, &QCheckBox::toggled, this, &Measure::chkHideOverlays_Click);
+    connect(cmdUndo, &QPushButton::clicked, this, &Measure::cmdUndo_Click);
+    auto* undoKey = new QShortcut(QKeySequence(Qt::Key_Backspace), this);
+    connect(undoKey, &QShortcut::activated, this, &Measure::cmdUndo_Click);
+    // A click on the picture, or a drag, puts the measuring line there.
+    connect(picture, &PictureCanvas::mouseDown, this, [this](double x, double, Qt::MouseButton button) {
+        if (button == Qt::LeftButton) moveLineTo(x);
+    });
+    connect(picture, &PictureCanvas::mouseDrag, this, [this](double x, double) { moveLineTo(x); });
     const std::pair<QRadioButton*, QColor> colours[] = {
         {optWhite, QColor(255, 255, 255)}, {optBlack, QColor(0, 0, 0)}, {optYellow, QColor(255, 255, 0)}};
     for (const auto& [option, colour] : colours) {
@@ -296,6 +321,12 @@ void Measure::presentPoint(const MeasuringPoint& p, std::optional<PlanePoint> re
     txtSample->setText(QString::fromStdString(numberText(p.number)));
     txtFrame->setText(QString::fromStdString(numberText(p.frame)));
     txtDistance->setText(QString::fromStdString(numberText(roundTo(p.distance, 1))));
+    const MeasurementLoop& measurement = loop();
+    lblProgress->setText(measurement.running() ? QStringLiteral("Point %1 of %2")
+                                                     .arg(measurement.pointIndex() + 1)
+                                                     .arg(measurement.plan().points.size())
+                                               : QString());
+    cmdUndo->setEnabled(measurement.pointIndex() > 0);
     if (reference) lnHorizPos->setPoints(reference->x - 200, reference->y, reference->x + 200, reference->y);
     // The deviation shown belongs to this point's reference line from the start.
     pointShown();
@@ -330,14 +361,13 @@ void Measure::Form_Activate() {
 void Measure::setPicture(const QImage& image) {
     const QSize before = picture->picture().size();
     picture->setPicture(image);
-    picture->resize(picture->sizeHint());
-    if (picture->picture().size() == before) return;
-    // A new frame size: show the whole frame when the screen has room for
-    // it beside the controls, and scroll it otherwise.
-    QSize room(picture->width(), picture->height());
-    if (const QScreen* s = screen()) room = room.boundedTo(s->availableSize() - QSize(400, 80));
-    pictureArea_->setMinimumSize(room);
-    adjustSize();
+    if (picture->picture().size() == before || picture->picture().isNull()) return;
+    // A new frame size: the window takes the room the frame wants at 1:1
+    // beside the controls, within the screen; the picture fits what it gets.
+    QSize wanted = picture->picture().size() + QSize(panelWidth() + 40, 80);
+    wanted = wanted.boundedTo(QSize(session().screenWidthPixels(), session().screenHeightPixels()) - QSize(16, 60));
+    wanted = wanted.expandedTo(minimumSizeHint());
+    resize(wanted);
 }
 
 int Measure::autoAdvanceInterval() {
@@ -412,6 +442,26 @@ void Measure::chkEdgeOn_Click() {
     }
 }
 
+void Measure::chkHideOverlays_Click() {
+    const bool hide = chkHideOverlays->isChecked();
+    picture->setOverlaysVisible(!hide);
+    lnHorizPos->setVisible(!hide);
+    focusRecord();
+}
+
+void Measure::moveLineTo(double imageX) {
+    const double x = onStepGrid(imageX, fineStepTwips(picture->zoom(), false));
+    placeMeasuringLine(x);
+    updateMeasurement();
+    pictureView_->setFocusPoint(QPointF(lnMeasure->X1(), lnHorizPos->Y1()));
+    focusRecord();
+}
+
+void Measure::cmdUndo_Click() {
+    if (!cmdUndo->isEnabled()) return;
+    loop().undoLastPoint();
+}
+
 void Measure::chkThinLine_Click() {
     const bool thin = chkThinLine->isChecked();
     lnMeasure1->setVisible(!thin);
@@ -436,8 +486,9 @@ void Measure::pointShown() {
 }
 
 void Measure::keepMeasuredPointInView() {
-    pictureArea_->ensureVisible(qRound(PictureCanvas::toPixels(lnMeasure->X1())),
-                                qRound(PictureCanvas::toPixels(lnHorizPos->Y1())), 60, 60);
+    const QPointF measured(lnMeasure->X1(), lnHorizPos->Y1());
+    pictureView_->setFocusPoint(measured);
+    pictureView_->ensureVisible(measured);
 }
 
 void Measure::focusRecord() { Command1->setFocus(Qt::OtherFocusReason); }

@@ -29,6 +29,7 @@ namespace wl {
 
 class CanvasLine;
 class PictureCanvas;
+class PictureView;
 
 class Measure final : public ScreenWindow, public MeasurementView {
     Q_OBJECT
@@ -83,6 +84,11 @@ public:
     void btnPause_Click();
     void chkEdgeOn_Click();
     void chkThinLine_Click();
+    void chkHideOverlays_Click();
+    void cmdUndo_Click();     // "Undo Last Point"
+    // A click or a drag on the picture: the measuring line to image x, on the
+    // step grid of the zoom shown.
+    void moveLineTo(double imageX);
     void lineColour_Click(const QColor& colour);
     void lineStyle_Click(Qt::PenStyle style);
 
@@ -99,6 +105,9 @@ private:
     // Scrolls a frame larger than the window so that the measured point shows.
     void keepMeasuredPointInView();
 
+    static constexpr int panelWidth() { return 330; }
+
+    PictureView* pictureView_ = nullptr;
     QScrollArea* pictureArea_ = nullptr;
     bool measured_ = false;
     double measuredCourseY_ = 0;
@@ -111,6 +120,7 @@ private:
     CanvasLine* lnHorizPos;   // reference line; its Y1 is the measured image y
     CanvasLine* left_edge;    // boat edge markers
     CanvasLine* right_edge;
+    QLabel* lblProgress;      // "Point 10 of 42"
     QLabel* lblInstructions;
     QLineEdit* txtSample;     // "Sample Number:"
     QLineEdit* txtFrame;      // "Frame Number:"
@@ -119,6 +129,8 @@ private:
     QPushButton* Command1;    // "Record Deviation"
     QPushButton* cmdResample; // "Resample Frame"
     QPushButton* btnAbort;    // "Abort Measurement"
+    QPushButton* cmdUndo;     // "Undo Last Point"
+    QCheckBox* chkHideOverlays;  // "Hide Overlays"
     QCheckBox* chkEdgeOn;     // "Boat Edge Markers On"
     QLineEdit* txtBoatWidth;  // "Boat Width in meters"
     QCheckBox* chkThinLine;   // "Check for Thin Line"

@@ -1,7 +1,8 @@
-// The 50 ms tick of the measurement screen. While an arrow key is held (or was
-// pressed since the last tick) the measuring pair moves one step per tick:
-// 15 twips (one screen pixel) left or right, 45 twips up or down for its top
-// end, which stays between 720 and 6000. Then the point where the measuring
+// The 50 ms tick of the measurement screen. A press of an arrow key moves the
+// measuring pair one step; held past the repeat delay, one step per tick: left
+// or right 15 twips (one pixel of the frame) at zooms below 2x, a fraction of
+// a pixel when zoomed in or with Ctrl held (fineStepTwips); up or down 45
+// twips for its top end, which stays between 720 and 6000. Then the point where the measuring
 // line meets the reference line is mapped to the course, its deviation from
 // the centre line (course x 1.25) is shown to two decimals, and with a valid
 // calibration the boat edge markers are put half a boat width to each side.
@@ -13,6 +14,7 @@
 #include "model/pass.h"
 #include "platform/canvas.h"
 #include "platform/key_state.h"
+#include "platform/picture_view.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,7 +22,6 @@
 namespace wl {
 
 namespace {
-constexpr double kStepX = 15;   // twips: one screen pixel
 constexpr double kStepY = 45;
 constexpr double kHighestTop = 720;
 constexpr double kLowestTop = 6000;
@@ -45,8 +46,9 @@ void Measure::Timer1_Timer() {
         if (focusBack) Command1->setFocus(Qt::OtherFocusReason);
     };
 
+    const double stepX = fineStepTwips(picture->zoom(), keys.fine());
     if (keys.poll(ArrowKey::Left)) {
-        moveX(-kStepX);
+        moveX(-stepX);
         afterMove();
     }
     if (keys.poll(ArrowKey::Up)) {
@@ -54,7 +56,7 @@ void Measure::Timer1_Timer() {
         afterMove();
     }
     if (keys.poll(ArrowKey::Right)) {
-        moveX(kStepX);
+        moveX(stepX);
         afterMove();
     }
     if (keys.poll(ArrowKey::Down)) {

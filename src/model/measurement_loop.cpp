@@ -377,6 +377,29 @@ void MeasurementLoop::record(bool autoAdvance) {
     QTimer::singleShot(0, this, &MeasurementLoop::writeFiles);
 }
 
+bool MeasurementLoop::undoLastPoint() {
+    const MeasurementRun* run = pass_.currentRun();
+    if (state_ != State::Waiting || point_ == 0 || !run || run->points.size() != static_cast<std::size_t>(point_))
+        return false;
+    const double lineX = run->points.back().line.x;
+    saved(pass_.withdrawLastPoint());
+    retable();
+    --point_;
+    view_.placeMeasuringLine(lineX);
+    enter(State::Showing);
+    showPoint();
+    return true;
+}
+
+void MeasurementLoop::retable() {
+    PassState& s = pass_.state;
+    startMeasurement(s, plan_);
+    const MeasurementRun* run = pass_.currentRun();
+    if (!run) return;
+    for (std::size_t j = 0; j < run->points.size() && j < plan_.points.size(); ++j)
+        recordPoint(s, plan_, plan_.points[j], run->points[j].deviation, run->points[j].course.y);
+}
+
 // A pass file that cannot be saved is told once per measurement; measuring goes on.
 void MeasurementLoop::saved(const QString& error) {
     if (error.isEmpty() || saveFailureShown_) return;

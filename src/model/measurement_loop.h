@@ -69,6 +69,11 @@ public:
     // point waits for its answer; abort counts while a point is shown or
     // waits, once the operator confirms it when points have been recorded.
     void answer(Answer answer, bool autoAdvance = false);
+    // "Undo Last Point": while a point waits for its answer, takes back the
+    // point recorded before it (the pass file keeps it among the withdrawn
+    // points), and shows that point's frame again with the measuring line
+    // where it was recorded. False when there is nothing to take back.
+    bool undoLastPoint();
 
     State state() const { return state_; }
     bool running() const { return state_ != State::Idle && state_ != State::Done; }
@@ -98,6 +103,8 @@ private:
     void positionTimedOut();
     void present();
     void record(bool autoAdvance);
+    // The tables of the pass state again from the recorded points.
+    void retable();
     void writeFiles();
     void finish();
     void abortMeasurement();

@@ -243,6 +243,14 @@ QString Pass::recordPoint(const RecordedPoint& point) {
     return save();
 }
 
+QString Pass::withdrawLastPoint() {
+    if (runs_.empty() || viewOnly_ || runs_.back().points.empty()) return {};
+    MeasurementRun& run = runs_.back();
+    run.withdrawn.push_back({run.points.back(), services_.clock.now()});
+    run.points.pop_back();
+    return save();
+}
+
 QString Pass::addEvent(PassEvent::Kind kind, int point, std::optional<LocalDateTime> time) {
     if (runs_.empty() || viewOnly_) return {};
     runs_.back().events.push_back({kind, time ? *time : services_.clock.now(), point});

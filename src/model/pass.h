@@ -107,6 +107,9 @@ public:
     // frames, the sample plan, the calibration and the plan.
     QString beginMeasurement(const MeasurementPlan& plan);
     QString recordPoint(const RecordedPoint& point);
+    // Takes back the last recorded point of the current measurement: it goes
+    // to the measurement's withdrawn points, and the file is saved.
+    QString withdrawLastPoint();
     // An event now, or at `time` (a report notes the time the report shows).
     QString addEvent(PassEvent::Kind kind, int point = 0, std::optional<LocalDateTime> time = {});
     // The measurement is complete, or aborted (which adds the abort event).

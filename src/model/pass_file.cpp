@@ -120,21 +120,24 @@ QJsonObject calibrationObject(const CalibrationRecord& c) {
             {"valid", c.valid}};
 }
 
+QJsonObject pointObject(const RecordedPoint& p) {
+    return {{"number", p.number},
+            {"index", p.index},
+            {"frame", p.frame},
+            {"distance", p.distance},
+            {"line", point(p.line)},
+            {"deviation", p.deviation},
+            {"courseX", p.course.x},
+            {"courseY", p.course.y},
+            {"buoy", p.buoy},
+            {"autoAdvance", p.autoAdvance},
+            {"loopCount", p.loopCount},
+            {"time", isoDateTime(p.time)}};
+}
+
 QJsonObject runObject(const MeasurementRun& run) {
     QJsonArray points;
-    for (const RecordedPoint& p : run.points)
-        points.append(QJsonObject{{"number", p.number},
-                                  {"index", p.index},
-                                  {"frame", p.frame},
-                                  {"distance", p.distance},
-                                  {"line", point(p.line)},
-                                  {"deviation", p.deviation},
-                                  {"courseX", p.course.x},
-                                  {"courseY", p.course.y},
-                                  {"buoy", p.buoy},
-                                  {"autoAdvance", p.autoAdvance},
-                                  {"loopCount", p.loopCount},
-                                  {"time", isoDateTime(p.time)}});
+    for (const RecordedPoint& p : run.points) points.append(pointObject(p));
     QJsonArray events;
     for (const PassEvent& e : run.events) {
         QJsonObject o{{"type", eventName(e.kind)}, {"time", isoDateTime(e.time)}};
@@ -152,6 +155,15 @@ QJsonObject runObject(const MeasurementRun& run) {
                   {"points", points},
                   {"events", events}};
     if (run.ended) o.insert("ended", isoDateTime(*run.ended));
+    if (!run.withdrawn.empty()) {
+        QJsonArray withdrawn;
+        for (const WithdrawnPoint& w : run.withdrawn) {
+            QJsonObject p = pointObject(w.point);
+            p.insert("withdrawn", isoDateTime(w.time));
+            withdrawn.append(p);
+        }
+        o.insert("withdrawn", withdrawn);
+    }
     return o;
 }
 
@@ -388,7 +400,7 @@ MeasurementRun readRun(const Node& n, const VideoIdentity& video) {
     run.frameStep = n.whole("frameStep", 1, 32767);
     run.startFrame = n.whole("startFrame", -32768, 32767);
     run.endFrame = n.whole("endFrame", -32768, 32767);
-    for (const Node& p : n.objects("points", kMaxSamples + 1)) {
+    auto readPoint = [&](const Node& p) {
         RecordedPoint r;
         r.number = p.whole("number", 1, kMaxSamples + 1);
         r.index = p.whole("index", 0, kMaxSamples);
@@ -403,8 +415,12 @@ MeasurementRun readRun(const Node& n, const VideoIdentity& video) {
         r.autoAdvance = p.flag("autoAdvance");
         r.loopCount = p.whole("loopCount", 0, 32767);
         r.time = p.time("time");
-        run.points.push_back(r);
-    }
+        return r;
+    };
+    for (const Node& p : n.objects("points", kMaxSamples + 1)) run.points.push_back(readPoint(p));
+    // Optional: the points taken back (files of earlier programs have none).
+    if (n.has("withdrawn"))
+        for (const Node& p : n.objects("withdrawn", 1000000)) run.withdrawn.push_back({readPoint(p), p.time("withdrawn")});
     for (const Node& e : n.objects("events", 1000000)) {
         PassEvent event;
         event.kind = e.choice("type", kEvents);

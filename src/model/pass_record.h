@@ -82,6 +82,13 @@ struct PassEvent {
     bool operator==(const PassEvent&) const = default;
 };
 
+// A recorded point taken back ("Undo Last Point"), with when it was.
+struct WithdrawnPoint {
+    RecordedPoint point;
+    LocalDateTime time;
+    bool operator==(const WithdrawnPoint&) const = default;
+};
+
 struct MeasurementRun {
     enum class Status { Measuring, Complete, Aborted };
     QString official;  // who measured; empty for the operator of this program
@@ -96,6 +103,8 @@ struct MeasurementRun {
     int startFrame = 0, endFrame = 0;
     std::vector<RecordedPoint> points;
     std::vector<PassEvent> events;
+    // The points taken back, in the order they were (optional in the file).
+    std::vector<WithdrawnPoint> withdrawn;
 
     // The time of the last report, else the end: the time the report of a replay shows.
     std::optional<LocalDateTime> reportTime() const;

@@ -1,9 +1,16 @@
 #pragma once
 // The drawing surface of the calibration, measurement and results screens: a
-// background picture shown at its own size from the top left, drawing over it
-// (lines, circles and single points in colours and widths), line controls that
-// keep their own position and style, and mouse clicks - all in twips, 15 to a
-// screen pixel, origin top left, y downward.
+// background picture shown from the top left, drawing over it (lines, circles
+// and single points in colours and widths), line controls that keep their own
+// position and style, and mouse clicks - all in image twips, 15 to a pixel of
+// the picture, origin top left, y downward.
+//
+// The picture is shown at a zoom (1 is its own size); nothing stored or
+// computed depends on it. Image space and widget space meet at pixel centres:
+// the image position t twips is the centre of picture pixel t / 15, which a
+// zoom z shows at widget x (t / 15 + 0.5) * z. A pixel-aligned line at zoom 1
+// is drawn exactly as before (aliased, on its pixel); a line between pixels,
+// or any line at another zoom, is drawn antialiased at its exact position.
 //
 // Drawing is retained: every primitive is kept in ops() until clearDrawing(),
 // so the picture survives repaints and tests can read exactly what was drawn.
@@ -87,6 +94,26 @@ public:
     static double toPixels(double twips) { return twips / kTwipsPerPixel; }
     static double toTwips(double pixels) { return pixels * kTwipsPerPixel; }
 
+    // The zoom the picture is shown at; the canvas takes the picture's size
+    // times the zoom. Kept between kMinZoom and kMaxZoom.
+    static constexpr double kMinZoom = 0.05;
+    static constexpr double kMaxZoom = 32;
+    double zoom() const { return zoom_; }
+    void setZoom(double zoom);
+    // Image twips to widget pixels (continuous, a pixel centre at .5) and back
+    // from a widget pixel position (a mouse position, the pixel's index).
+    QPointF toWidget(QPointF twips) const;
+    QPointF fromWidget(QPointF widgetPixel) const;
+    // The retained drawing and the overlay can be hidden; line controls stay.
+    void setOverlaysVisible(bool visible);
+    bool overlaysVisible() const { return overlaysVisible_; }
+    // Paints the canvas as shown at `zoom`, the image twips `centre` at
+    // `target`'s centre, into `target` (the loupe). `smooth` interpolates the
+    // picture; otherwise its pixels show as squares.
+    void paintMagnified(class QPainter& p, const QRectF& target, QPointF centre, double zoom, bool smooth) const;
+    // A child widget kept with its top left on image twips `at` when the zoom changes.
+    void anchorChild(QWidget* child, QPointF at);
+
     void setPicture(const QImage& picture);
     void clearPicture() { setPicture(QImage()); }
     const QImage& picture() const { return picture_; }
@@ -115,13 +142,21 @@ public:
 
 signals:
     void mouseDown(double xTwips, double yTwips, Qt::MouseButton button);
+    // The mouse moves with the left button held (after a mouseDown).
+    void mouseDrag(double xTwips, double yTwips);
+    void zoomChanged(double zoom);
+    // A new picture was set (of another size, perhaps).
+    void pictureChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void paintAll(class QPainter& p) const;
+    // Paints in widget space at `zoom`, shifted by `offset` widget pixels.
+    void paintAll(class QPainter& p, double zoom, QPointF offset, bool smooth, const QRectF& clip) const;
+    void placeAnchoredChildren();
 
     QImage picture_;
     QColor background_;
@@ -129,6 +164,11 @@ private:
     std::vector<CanvasOp> ops_;
     std::vector<CanvasLine*> lines_;
     std::function<void(std::vector<CanvasOp>&)> overlay_;
+    double zoom_ = 1.0;
+    bool overlaysVisible_ = true;
+    mutable QImage scaled_;  // the picture at a zoom below 1, made once per zoom
+    mutable double scaledZoom_ = 0;
+    std::vector<std::pair<QWidget*, QPointF>> anchored_;
 };
 
 }  // namespace wl

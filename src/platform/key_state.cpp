@@ -17,7 +17,10 @@ int arrowIndex(int qtKey) {
 }
 }  // namespace
 
-ArrowKeyTracker::ArrowKeyTracker(QObject* parent) : QObject(parent) {
+ArrowKeyTracker::ArrowKeyTracker(QObject* parent, std::function<qint64()> now)
+    : QObject(parent), now_(std::move(now)) {
+    clock_.start();
+    if (!now_) now_ = [this] { return clock_.elapsed(); };
     if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -27,9 +30,11 @@ ArrowKeyTracker::~ArrowKeyTracker() {
 
 bool ArrowKeyTracker::poll(ArrowKey key) {
     const auto i = static_cast<std::size_t>(key);
-    const bool result = down_[i] || pressedSincePoll_[i];
-    pressedSincePoll_[i] = false;
-    return result;
+    if (pressedSincePoll_[i]) {
+        pressedSincePoll_[i] = false;
+        return true;
+    }
+    return down_[i] && now_() - pressedAt_[i] >= kRepeatDelayMs;
 }
 
 void ArrowKeyTracker::releaseAll() {
@@ -42,14 +47,19 @@ bool ArrowKeyTracker::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const int i = arrowIndex(key->key());
-        if (i >= 0 && key->modifiers() == Qt::NoModifier) {
+        const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier);
+        if (i >= 0 && others == Qt::NoModifier) {
             // A key event reaches the filter once per object on its way up the
             // parent chain; only the first delivery (to the focus widget or the
             // window) changes the state, which is idempotent anyway.
             const auto slot = static_cast<std::size_t>(i);
             if (type == QEvent::KeyPress) {
+                fine_ = key->modifiers().testFlag(Qt::ControlModifier);
+                if (!key->isAutoRepeat() && !down_[slot]) {
+                    pressedSincePoll_[slot] = true;
+                    pressedAt_[slot] = now_();
+                }
                 down_[slot] = true;
-                if (!key->isAutoRepeat()) pressedSincePoll_[slot] = true;
             } else if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
                 down_[slot] = false;
             }

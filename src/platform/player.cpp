@@ -3,6 +3,9 @@
 #include "platform/mci_command.h"
 #include "platform/player_control.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace wl {
 
 namespace {
@@ -47,6 +50,28 @@ private:
 Player::Player(QWidget* parent) : QWidget(parent), control_(new WidgetPlayerControl(*this)) {}
 
 Player::~Player() = default;
+
+void Player::setPlayerSize(QSize size) {
+    nominal_ = size.expandedTo(QSize(0, 0));
+    showAtDisplaySize();
+}
+
+void Player::setDisplayRoom(QSize room) {
+    if (room == room_) return;
+    if (room_.isEmpty()) nominal_ = size();  // the size it has had so far
+    room_ = room;
+    showAtDisplaySize();
+}
+
+double Player::displayScale() const {
+    if (room_.isEmpty() || nominal_.isEmpty()) return 1;
+    return std::min({1.0, double(room_.width()) / nominal_.width(), double(room_.height()) / nominal_.height()});
+}
+
+void Player::showAtDisplaySize() {
+    const double scale = displayScale();
+    resize(static_cast<int>(std::floor(nominal_.width() * scale)), static_cast<int>(std::floor(nominal_.height() * scale)));
+}
 
 QString Player::SendMCIString(const QString& command) { return runMciCommand(control(), command); }
 

@@ -53,13 +53,23 @@ public:
     virtual int BorderStyle() const = 0;  // 0 none, 1 single
     virtual void setBorderStyle(int style) = 0;
 
-    // The player's rectangle in its window, in screen pixels.
+    // The player's rectangle in its window, in screen pixels: its size as
+    // set (by AutoSize, Zoom or the width and height), which is also the size
+    // of the captured frame. On the screen it is shown smaller, keeping its
+    // shape, when it does not fit the room its window gives it.
     float playerLeft() const { return static_cast<float>(x()); }
     float playerTop() const { return static_cast<float>(y()); }
-    float playerWidth() const { return static_cast<float>(width()); }
-    float playerHeight() const { return static_cast<float>(height()); }
-    void setPlayerWidth(float w) { resize(qMax(0, qRound(w)), height()); }
-    void setPlayerHeight(float h) { resize(width(), qMax(0, qRound(h))); }
+    float playerWidth() const { return static_cast<float>(playerSize().width()); }
+    float playerHeight() const { return static_cast<float>(playerSize().height()); }
+    void setPlayerWidth(float w) { setPlayerSize({qMax(0, qRound(w)), playerSize().height()}); }
+    void setPlayerHeight(float h) { setPlayerSize({playerSize().width(), qMax(0, qRound(h))}); }
+    void setPlayerSize(QSize size);
+    // Without a display room the widget's own size; with one, the size set.
+    QSize playerSize() const { return room_.isEmpty() ? size() : nominal_; }
+    // The largest size the player may take on the screen; empty: no limit.
+    void setDisplayRoom(QSize room);
+    // Shown size / player size (1 when it fits).
+    double displayScale() const;
 
     virtual void Play() = 0;
     virtual void Stop() = 0;
@@ -103,6 +113,10 @@ signals:
     void playEnded(int play);
 
 private:
+    void showAtDisplaySize();
+    QSize nominal_{320, 240};
+    QSize room_;
+
     PlayerControl* control_;
 };
 

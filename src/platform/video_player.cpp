@@ -19,7 +19,7 @@ constexpr double kDefaultFps = 25.0;  // for a video that does not say its rate
 VideoPlayer::VideoPlayer(Dialogs& dialogs, QWidget* parent, VideoSourceOptions options)
     : Player(parent), dialogs_(dialogs), options_(options) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    resize(320, 240);
+    setPlayerSize({320, 240});
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &VideoPlayer::tick);
@@ -73,7 +73,7 @@ void VideoPlayer::setFileName(const QString& path) {
             if (autoSize_) {
                 const int zoom = zoom_ > 0 ? zoom_ : 100;
                 const int border = borderStyle_ != 0 ? 2 : 0;
-                resize(videoSize().width() * zoom / 100 + border, videoSize().height() * zoom / 100 + border);
+                setPlayerSize({videoSize().width() * zoom / 100 + border, videoSize().height() * zoom / 100 + border});
             }
             showFrame(1);
         }
@@ -165,7 +165,11 @@ QImage VideoPlayer::picture(QSize size) const {
     return image;
 }
 
-QImage VideoPlayer::displayedFrame() const { return picture(pictureRect().size()); }
+QImage VideoPlayer::displayedFrame() const {
+    // The frame at the player's size, whatever size it is shown at.
+    const int border = borderStyle_ != 0 ? 2 : 0;
+    return picture(playerSize() - QSize(border, border));  // pictureRect() when shown at its size
+}
 
 void VideoPlayer::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -147,17 +147,26 @@ private slots:
         QVERIFY2(lines[63].contains("x:  .1  y: -232  h resolution: "), lines[63].constData());
 
         const AccuracyPoints points = accuracyCheck(t->state.TransformCoefficients, 0, 0);
+        std::vector<QRect> shown;
+        int atTheirPoints = 0;
         for (const AccuracyPoint& p : points) {
             QLabel* label = child<QLabel>(g, QStringLiteral("AccuracyIndicator%1").arg(static_cast<std::size_t>(p.index)));
             QVERIFY(!label->isHidden());
             QCOMPARE(label->text(), QString::fromStdString(accuracyLabelText(p, AccuracyDisplay::Detail)));
-            QCOMPARE(label->pos(), QPoint(static_cast<int>(std::lround(p.image->x / 15)),
-                                          static_cast<int>(std::lround((p.image->y + 60) / 15))));
+            // At its grid point, or, where it would cover another label, at the
+            // nearest free place a few label sizes away.
+            const QPoint at(static_cast<int>(std::lround(p.image->x / 15)), static_cast<int>(std::lround((p.image->y + 60) / 15)));
+            atTheirPoints += label->pos() == at;
+            QVERIFY(std::abs(label->x() - at.x()) <= 2 * label->width() + 4);
+            QVERIFY(std::abs(label->y() - at.y()) <= 6 * (label->height() + 1));
+            for (const QRect& other : shown) QVERIFY2(!other.intersects(label->geometry()), qPrintable(label->objectName()));
+            shown.push_back(label->geometry());
             const std::string level = levelCode(*p.resolution);
             QCOMPARE(label->property("levelCode").toString(), QString::fromStdString(level));
             QVERIFY(label->styleSheet().contains(accuracyLevelColor(level).name()));
             QVERIFY(label->styleSheet().contains(QStringLiteral("color: black")));
         }
+        QVERIFY(atTheirPoints > 0);
         for (int i = 42; i <= 50; ++i) QVERIFY(child<QLabel>(g, QStringLiteral("AccuracyIndicator%1").arg(static_cast<std::size_t>(i)))->isHidden());
         QVERIFY(!child<QPushButton>(g, "btnClearAccuracy")->isHidden());
         // The buoys are redrawn under the labels.

@@ -39,6 +39,7 @@
 #include "results/results.h"
 #include "test_session.h"
 
+#include <QToolButton>
 #include <QAction>
 #include <QDir>
 #include <QProcess>
@@ -362,6 +363,7 @@ private slots:
             const GateBuoyValues& b = truth.gateBuoy(k);
             const QPoint pixel(int(std::lround(b.imageX / 15)), int(std::lround(b.imageY / 15)));
             OPERATE(choose(child<QRadioButton>(grid, selector)));
+            OPERATE(click(child<QToolButton>(grid, "btnZoomActual")));  // clicks at 1:1
             QTest::mouseClick(child<PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier, pixel);
             QCOMPARE(t->state.BuoyImageX[k], 15.0 * pixel.x());
             QCOMPARE(t->state.BuoyImageY[k], 15.0 * pixel.y());

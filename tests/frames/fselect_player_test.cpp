@@ -68,16 +68,16 @@ private slots:
         QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("320"));
         child<QRadioButton>(s, "optZoom1")->click();
         QCOMPARE(s.player().Zoom(), 200);
-        QCOMPARE(s.player().width(), 640);
-        QCOMPARE(s.player().height(), 480);
+        QCOMPARE(s.player().playerWidth(), 640.0f);  // shown smaller when the screen has no room
+        QCOMPARE(s.player().playerHeight(), 480.0f);
         QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("640"));
         QCOMPARE(child<QLineEdit>(s, "txtHeight")->text(), QStringLiteral("480"));
-        QCOMPARE(child<QLineEdit>(s, "txtFilename")->y(), s.player().y() + 480 + 20);
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->y(), s.player().y() + s.player().height() + 20);
         child<QRadioButton>(s, "optZoom1")->click();  // already selected: no second doubling
-        QCOMPARE(s.player().width(), 640);
+        QCOMPARE(s.player().playerWidth(), 640.0f);
         child<QRadioButton>(s, "optZoom0")->click();
         QCOMPARE(s.player().Zoom(), 100);
-        QCOMPARE(s.player().width(), 320);
+        QCOMPARE(s.player().playerWidth(), 320.0f);
         QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("320"));
         QCOMPARE(child<QLineEdit>(s, "txtHeight")->text(), QStringLiteral("240"));
         QCOMPARE(child<QLineEdit>(s, "txtFilename")->text(), kVideo);
@@ -117,14 +117,14 @@ private slots:
         auto* edit = child<QLineEdit>(s, box);
         edit->setText(typed);
         const QStringList callsBefore = t.player().calls;
-        const QSize sizeBefore = s.player().size();
+        const QSize sizeBefore = s.player().playerSize();
         child<QPushButton>(s, button)->click();
         if (readBack.isEmpty()) {
             QCOMPARE(t.dialogs.messageTexts().size(), 1);
             QVERIFY(t.dialogs.lastMessage().contains(QStringLiteral("must be a number from")));
             QCOMPARE(t.dialogs.lastMessageRequest()->icon, MessageIcon::Exclamation);
             QCOMPARE(t.player().calls, callsBefore);
-            QCOMPARE(s.player().size(), sizeBefore);
+            QCOMPARE(s.player().playerSize(), sizeBefore);
             QCOMPARE(edit->text(), typed);
         } else {
             QVERIFY(t.dialogs.messageTexts().isEmpty());
@@ -153,8 +153,8 @@ private slots:
         QCOMPARE(p.Volume(), 250);
         QCOMPARE(p.Speed(), 500);
         QCOMPARE(p.UpdateTimer(), 100);
-        QCOMPARE(p.size(), QSize(400, 300));
-        QCOMPARE(child<QLineEdit>(s, "txtFilename")->y(), p.y() + 300 + 20);
+        QCOMPARE(p.playerSize(), QSize(400, 300));
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->y(), p.y() + p.height() + 20);
 
         child<QPushButton>(s, "cmdControl2")->click();
         QCOMPARE(t.player().calls.last(), QStringLiteral("Reverse"));
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(s.player().FileName(), QStringLiteral("/videos/other pass.avi"));
         QVERIFY(child<QRadioButton>(s, "optZoom0")->isChecked());
         QCOMPARE(s.player().Zoom(), 100);
-        QCOMPARE(s.player().size(), QSize(400, 300));
+        QCOMPARE(s.player().playerSize(), QSize(400, 300));
         QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("400"));
         QCOMPARE(child<QLineEdit>(s, "txtHeight")->text(), QStringLiteral("300"));
 
@@ -212,7 +212,7 @@ private slots:
         t.player().nextOpenFileChoice = QStringLiteral("C:\\passes\\pass13.avi");
         t.player().setVideo(300, QSize(320, 240));
         child<QPushButton>(s, "cmdOpenFile")->click();
-        QCOMPARE(s.player().size(), QSize(320, 240));
+        QCOMPARE(s.player().playerSize(), QSize(320, 240));
         QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("320"));
     }
 

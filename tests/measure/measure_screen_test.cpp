@@ -18,6 +18,7 @@
 #include "exact_calibration.h"
 #include "test_session.h"
 
+#include <QToolButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -43,6 +44,7 @@ const QString kCaution = QStringLiteral(
 Measure& screenOf(test::TestSession& t) {
     Measure& m = t->measure();
     child<QTimer>(m, "Timer1")->stop();
+    child<QToolButton>(m, "btnZoomActual")->click();  // 1:1: one step is one pixel of the frame
     return m;
 }
 
@@ -160,6 +162,62 @@ private slots:
         QCOMPARE(child<CanvasLine>(m, "lnMeasure1")->Y1(), afterTwo);
         QCOMPARE(child<CanvasLine>(m, "lnMeasure")->Y2(), 6360.0);
         QCOMPARE(child<CanvasLine>(m, "lnMeasure")->X1(), 3720.0);
+    }
+
+    // Zoomed in, or with Ctrl, a step is a fraction of a pixel; the deviation
+    // follows the exact position. A click or a drag puts the line on the
+    // step grid of the zoom shown.
+    void zoomedStepsAreFractionsOfAPixelAndTheMouseMovesTheLine() {
+        test::TestSession t;
+        test::calibrateExactly(t->state);
+        Measure& m = screenOf(t);
+        CanvasLine* line = child<CanvasLine>(m, "lnMeasure");
+        t.keys.setFine(true);
+        tick(t, m, {ArrowKey::Right});
+        QCOMPARE(line->X1(), 3720.0 + 3.75);  // Ctrl at 1:1: a quarter pixel
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure1")->X1(), 3735.0 + 3.75);
+        t.keys.setFine(false);
+        tick(t, m, {ArrowKey::Right});
+        QCOMPARE(line->X1(), 3720.0 + 3.75 + 15);
+        for (int i = 0; i < 4; ++i) child<QToolButton>(m, "btnZoomIn")->click();  // 1.5, 2, 3, 4
+        QCOMPARE(child<PictureCanvas>(m, "picture")->zoom(), 4.0);
+        tick(t, m, {ArrowKey::Left});
+        QCOMPARE(line->X1(), 3720.0 + 3.75 + 15 - 1.875);
+        const auto measured = measureLine(t->state.TransformCoefficients, {line->X1(), child<CanvasLine>(m, "lnHorizPos")->Y1()});
+        QVERIFY(measured);
+        QCOMPARE(child<QLineEdit>(m, "txtDeviation")->text(), measured->deviationText);
+
+        PictureCanvas* picture = child<PictureCanvas>(m, "picture");
+        m.show();
+        const QPoint at = picture->toWidget({3000, 3120}).toPoint();
+        QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, at);
+        const double clicked = picture->fromWidget(at).x();
+        QCOMPARE(line->X1(), std::round(clicked / 1.875) * 1.875);
+        QVERIFY(std::abs(line->X1() - 3000) < 15);
+        QTest::mouseMove(picture, at + QPoint(8, 0));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(at + QPoint(8, 0)), picture->mapToGlobal(QPointF(at + QPoint(8, 0))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(picture, &drag);
+        QCOMPARE(line->X1(), std::round(picture->fromWidget(at + QPoint(8, 0)).x() / 1.875) * 1.875);
+        m.hide();
+    }
+
+    void hideOverlaysHidesTheMarksAndTheReferenceLine() {
+        test::TestSession t;
+        test::calibrateExactly(t->state);
+        Measure& m = screenOf(t);
+        PictureCanvas* picture = child<PictureCanvas>(m, "picture");
+        QVERIFY(picture->overlaysVisible());
+        child<QCheckBox>(m, "chkHideOverlays")->setChecked(true);
+        QVERIFY(!picture->overlaysVisible());
+        QVERIFY(!child<CanvasLine>(m, "lnHorizPos")->isVisible());
+        QVERIFY(child<CanvasLine>(m, "lnMeasure")->isVisible());
+        // The measurement does not depend on what is shown.
+        tick(t, m, {ArrowKey::Right});
+        QVERIFY(!child<QLineEdit>(m, "txtDeviation")->text().isEmpty());
+        child<QCheckBox>(m, "chkHideOverlays")->setChecked(false);
+        QVERIFY(picture->overlaysVisible());
+        QVERIFY(child<CanvasLine>(m, "lnHorizPos")->isVisible());
     }
 
     void aHeldKeyMovesOnePixelPerTickAndLeftWithRightCancels() {

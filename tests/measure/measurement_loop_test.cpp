@@ -15,6 +15,8 @@
 #include "test_videos.h"
 #include "platform/video_player.h"
 
+#include <QLabel>
+#include <QToolButton>
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -64,6 +66,7 @@ public:
         frames = &t->frameSelection();
         m = &t->measure();
         child<QTimer>(*m, "Timer1")->stop();  // the line is moved tick by tick below
+        child<QToolButton>(*m, "btnZoomActual")->click();  // 1:1: the tests count the frame's pixels
         calibrateExactly(t->state);
         selectFrames(QStringLiteral(" 200"), QStringLiteral(" 400"));
         t.dialogs.clearCalls();
@@ -304,6 +307,64 @@ private slots:
         QCOMPARE(drawnColumns(), (QList<int>{185, 186}));
         QCOMPARE(child<QLineEdit>(*p.m, "txtDeviation")->text(), QStringLiteral(" .04"));  // 2.75 - 2775 / 1024
         child<QPushButton>(*p.m, "btnAbort")->click();
+    }
+
+    // A point recorded wrongly, taken back and recorded again, gives the
+    // files and the points of a pass recorded right the first time; the pass
+    // file keeps the point taken back.
+    void undoAndRecordAgainGiveTheFilesOfAPassRecordedRight() {
+        const std::vector<int> right{0, 1, -8, 0, 2, 0, 0};
+        QByteArray expected;
+        std::vector<RecordedPoint> expectedPoints;
+        {
+            MeasuringPass p;
+            p.setSamples(kSevenSamples);
+            p.proceed();
+            p.recordAll(right);
+            QVERIFY(p.waitForEnd());
+            expected = p.t.readFile(QStringLiteral("deviation.txt"));
+            expectedPoints = p.t->pass().currentRun()->points;
+        }
+        MeasuringPass p;
+        p.setSamples(kSevenSamples);
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        QVERIFY(!child<QPushButton>(*p.m, "cmdUndo")->isEnabled());  // nothing to take back yet
+        QCOMPARE(child<QLabel>(*p.m, "lblProgress")->text(), QStringLiteral("Point 1 of 7"));
+        p.moveLine(right[0]);
+        child<QPushButton>(*p.m, "Command1")->click();
+        QVERIFY(p.waitForPoint(1));
+        p.moveLine(6);  // five pixels too far
+        child<QPushButton>(*p.m, "Command1")->click();
+        QVERIFY(p.waitForPoint(2));
+        QCOMPARE(child<QLabel>(*p.m, "lblProgress")->text(), QStringLiteral("Point 3 of 7"));
+        const double wrongX = kLineStartX + 6 * 15;
+        p.moveLine(-3);
+        child<QPushButton>(*p.m, "cmdUndo")->click();
+        QVERIFY(p.waitForPoint(1));
+        QCOMPARE(p.shownFrame(), 240);
+        QCOMPARE(child<CanvasLine>(*p.m, "lnMeasure")->X1(), wrongX);  // where it was recorded
+        QCOMPARE(p.t->pass().currentRun()->points.size(), std::size_t(1));
+        QCOMPARE(p.t->pass().currentRun()->withdrawn.size(), std::size_t(1));
+        QCOMPARE(p.t->pass().currentRun()->withdrawn[0].point.line.x, wrongX);
+        p.moveLine(-5);
+        child<QPushButton>(*p.m, "Command1")->click();
+        for (std::size_t j = 2; j < right.size(); ++j) {
+            QVERIFY(p.waitForPoint(static_cast<int>(j)));
+            p.moveLine(right[j]);
+            child<QPushButton>(*p.m, "Command1")->click();
+        }
+        QVERIFY(p.waitForEnd());
+        QVERIFY(p.sameFile("deviation.txt", expected));
+        const std::vector<RecordedPoint>& points = p.t->pass().currentRun()->points;
+        QCOMPARE(points.size(), expectedPoints.size());
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            QCOMPARE(points[j].line, expectedPoints[j].line);
+            QCOMPARE(points[j].deviation, expectedPoints[j].deviation);
+            QCOMPARE(points[j].buoy, expectedPoints[j].buoy);
+        }
+        // Undo after the end does nothing.
+        QVERIFY(!p.loop().undoLastPoint());
     }
 
     void fullRecordPathPutsSamplesIntoBuoysByTheirBands() {

@@ -78,6 +78,33 @@ private slots:
         QCOMPARE(passFileText(*read.record), written);
     }
 
+    // Points taken back ("Undo Last Point") are kept under an optional key:
+    // a file without them reads as before and is written without the key.
+    void withdrawnPointsComeBackExactlyAndOldFilesHaveNone() {
+        PassRecord r = test::measuredPass();
+        QVERIFY(!json(r).value("measurements").toArray()[0].toObject().contains("withdrawn"));
+        MeasurementRun& run = r.measurements[0];
+        QVERIFY(!run.points.empty());
+        WithdrawnPoint w{run.points.back(), run.points.back().time};
+        w.point.line.x += 3.75;  // the wrong place it was recorded at
+        w.point.deviation += 0.01;
+        run.withdrawn.push_back(w);
+        const QByteArray written = passFileText(r);
+        const QJsonObject taken =
+            json(r).value("measurements").toArray()[0].toObject().value("withdrawn").toArray()[0].toObject();
+        QCOMPARE(taken.value("line").toObject().value("x").toDouble(), w.point.line.x);
+        QVERIFY(taken.contains("withdrawn"));
+        const PassFileRead read = parsePassFile(written);
+        QVERIFY2(read.ok(), qPrintable(describe(read.error, "x")));
+        QVERIFY(*read.record == r);
+        QCOMPARE(passFileText(*read.record), written);
+        // A damaged withdrawn point is refused like any other.
+        const PassFileRead bad = parsePassFile(text(edited(json(r), "measurements.0.withdrawn.0.frame",
+                                                           [](QJsonValueRef v) { v = 999999; })));
+        QVERIFY(!bad.ok());
+        QVERIFY2(describe(bad.error, "x").contains("withdrawn"), qPrintable(describe(bad.error, "x")));
+    }
+
     void keysAReaderDoesNotKnowAreIgnored() {
         QJsonObject root = json(test::measuredPass());
         root.insert("uncertainty", QJsonObject{{"buoy1", 0.03}});

@@ -46,7 +46,7 @@ private slots:
         child<QLineEdit>(f, "txtCapturedFiles")->setText(kVideo);
         child<QPushButton>(f, "Command1")->click();
         fSelect& s = t->frameSelection();
-        QCOMPARE(s.player().size(), QSize(320, 240));
+        QCOMPARE(s.player().playerSize(), QSize(320, 240));
         if (!autoSize) {
             child<QLineEdit>(s, "Text2")->setText(QStringLiteral("wideview"));
             child<QCheckBox>(s, "chkAutoSize")->click();
@@ -58,7 +58,7 @@ private slots:
             QVERIFY(s.isVisible());
             QVERIFY(child<QRadioButton>(s, "optZoom0")->isChecked());
             QCOMPARE(s.player().Zoom(), 100);
-            QCOMPARE(s.player().size(), QSize(320, 240));
+            QCOMPARE(s.player().playerSize(), QSize(320, 240));
             QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("320"));
             QCOMPARE(child<QLineEdit>(s, "txtHeight")->text(), QStringLiteral("240"));
         }
@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(t.dialogs.messageTexts(), (QStringList{kNoVideo, kNoVideo}));
         QVERIFY(f.isVisible());
         QVERIFY(!s.isVisible());
-        QCOMPARE(s.player().size(), QSize(320, 240));
+        QCOMPARE(s.player().playerSize(), QSize(320, 240));
         QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("320"));
     }
 

@@ -5,6 +5,7 @@
 #include "platform/canvas.h"
 #include "test_session.h"
 
+#include <QToolButton>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,7 @@ inline std::vector<QLabel*> accuracyIndicators(Grid_Setup& g) {
 
 inline void placeMark(Grid_Setup& g, Corner c, QPoint pixel, Qt::MouseButton button = Qt::LeftButton) {
     selectorOf(g, c)->click();
+    child<QToolButton>(g, "btnZoomActual")->click();  // a pixel of the screen is a pixel of the picture
     QTest::mouseClick(child<PictureCanvas>(g, "picture"), button, Qt::NoModifier, pixel);
 }
 

@@ -4,7 +4,7 @@
 
 namespace wl {
 
-RecordingPlayer::RecordingPlayer(QWidget* parent) : Player(parent) { resize(videoSize_); }
+RecordingPlayer::RecordingPlayer(QWidget* parent) : Player(parent) { setPlayerSize(videoSize_); }
 
 void RecordingPlayer::setFileName(const QString& path) {
     calls << QStringLiteral("FileName=%1").arg(path);
@@ -27,7 +27,7 @@ void RecordingPlayer::setZoom(int percent) {
 }
 
 void RecordingPlayer::autoSize() {
-    if (autoSize_) resize(videoSize_.width() * zoom_ / 100, videoSize_.height() * zoom_ / 100);
+    if (autoSize_) setPlayerSize({videoSize_.width() * zoom_ / 100, videoSize_.height() * zoom_ / 100});
 }
 
 void RecordingPlayer::Play() {
@@ -77,14 +77,14 @@ QRgb RecordingPlayer::colourOf(int frame) { return qRgb(frame & 0xff, (frame >> 
 int RecordingPlayer::frameOf(QRgb colour) { return qRed(colour) | (qGreen(colour) << 8); }
 
 QImage RecordingPlayer::displayedFrame() const {
-    QImage image(size(), QImage::Format_RGB32);
+    QImage image(playerSize(), QImage::Format_RGB32);
     image.fill(frameCount() > 0 ? colourOf(position_) : qRgb(0, 0, 0));
     return image;
 }
 
 void RecordingPlayer::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(0, 0, displayedFrame());
+    p.drawImage(rect(), displayedFrame());
 }
 
 }  // namespace wl

@@ -42,14 +42,18 @@ public:
     void hold(ArrowKey key) { down_[static_cast<std::size_t>(key)] = true; }
     void release(ArrowKey key) { down_[static_cast<std::size_t>(key)] = false; }
     void tap(ArrowKey key) { tapped_[static_cast<std::size_t>(key)] = true; }
+    bool fine() const override { return fine_; }
+    void setFine(bool fine) { fine_ = fine; }
     void releaseAll() {
         down_ = {};
         tapped_ = {};
+        fine_ = false;
     }
 
 private:
     std::array<bool, 4> down_{};
     std::array<bool, 4> tapped_{};
+    bool fine_ = false;
 };
 
 }  // namespace wl

@@ -29,6 +29,10 @@ TestSession::TestSession(RecordingPlayerAndProgramKeys) : tracker(std::make_uniq
     startSession([](QWidget* parent) -> Player* { return new RecordingPlayer(parent); }, *tracker);
 }
 
+TestSession::TestSession(OnScreen screen) : screen_(screen.size) {
+    startSession([](QWidget* parent) -> Player* { return new RecordingPlayer(parent); }, keys);
+}
+
 void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyState& sessionKeys) {
     Services services{dialogs,
                       clock,
@@ -40,8 +44,8 @@ void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyS
                           return p;
                       },
                       folder(),
-                      1024,
-                      768,
+                      screen_.width(),
+                      screen_.height(),
                       [this] { ++programEnded; }};
     session = std::make_unique<Session>(services);
 }

@@ -16,6 +16,7 @@
 #include "recording_player.h"
 #include "scripted_dialogs.h"
 
+#include <QSize>
 #include <QString>
 #include <QDir>
 #include <QTemporaryDir>
@@ -31,6 +32,10 @@ namespace wl::test {
 
 struct ProgramPlayerAndKeys {};
 struct RecordingPlayerAndProgramKeys {};
+// The recording player and scripted keys on a screen of this size (1024 x 768 otherwise).
+struct OnScreen {
+    QSize size;
+};
 
 class TestSession {
 public:
@@ -40,6 +45,7 @@ public:
     // With the program's player and keys, working in `folder` (which outlives the session).
     TestSession(ProgramPlayerAndKeys, const QString& folder);
     explicit TestSession(RecordingPlayerAndProgramKeys);
+    explicit TestSession(OnScreen screen);
     ~TestSession();
 
     Session& operator*() { return *session; }
@@ -63,6 +69,7 @@ public:
 
 private:
     QString folder_;
+    QSize screen_{1024, 768};
     void startSession(std::function<Player*(QWidget*)> makePlayer, KeyState& sessionKeys);
 };
 
