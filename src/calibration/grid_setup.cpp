@@ -64,6 +64,7 @@ void Grid_Setup::Form_Load() {
     // The frame "Proceed to Setup" has just captured; the clipboard's picture
     // when no frame was captured in this run.
     QImage frame = session().frames().capturedFrame();
+    keepSetupPicture(frame);
     if (frame.isNull()) frame = session().frames().clipboard().picture();
     setBackgroundPicture(frame);
     sizeToScreen();
@@ -104,6 +105,7 @@ void Grid_Setup::showStateIcon(bool setupOk) {
     grid_state_icon->setProperty("stateIcon", stateIcon_);
     grid_state_icon->setToolTip(setupOk ? QStringLiteral("The setup is OK") : QStringLiteral("The setup is not OK"));
     stateText_->setText(setupOk ? QStringLiteral("Setup OK") : QStringLiteral("Not OK"));
+    checkBuoysShowCalibration(setupOk);
 }
 
 // The accuracy button and its display frame are offered together whenever a

@@ -17,13 +17,15 @@
 //                      field_edit.cpp (the field-edit reaction),
 //                      overlays.cpp (Show_grid, "Draw Buoys", "Show Course"),
 //                      accuracy_display.cpp (the accuracy check and its labels),
-//                      setup_picture.cpp ("Setup Picture" menu)
+//                      setup_picture.cpp ("Setup Picture" menu),
+//                      check_buoys_wiring.cpp (the check buoys, check_buoy_panel.h)
 #include "app/screen_window.h"
 #include "core/pass_state.h"
 #include "core/setup_file.h"
 
 #include <QImage>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +46,7 @@ class QToolButton;
 namespace wl {
 
 class Calibration;
+class CheckBuoyPanel;
 class PictureCanvas;
 class LabelDrag;
 
@@ -150,6 +153,13 @@ private:
     void MoveBuoyMarks(const std::function<MarkPosition(Corner, MarkPosition)>& newPosition);
     void nudge(double dx, double dy);
 
+    // calibration_edit/check_buoys_wiring.cpp
+    QWidget* buildCheckBuoys();
+    void checkBuoysShowCalibration(bool setupOk);
+    void loadCheckBuoysBeside(const std::filesystem::path& setupFile);
+    void saveCheckBuoysBeside(const std::filesystem::path& setupFile);
+    void keepSetupPicture(const QImage& capturedFrame);
+
     // calibration_edit/accuracy_display.cpp
     void showAccuracyLabel(QLabel* label, const QString& text, const std::string& level, double leftTwips,
                            double topTwips);
@@ -162,6 +172,7 @@ private:
     std::unique_ptr<LabelDrag> crossSizeDrag_;
     std::unique_ptr<LabelDrag> lockedLabelDrag_;
     QLabel* stateText_ = nullptr;  // the icon's meaning in words
+    CheckBuoyPanel* checkBuoys_ = nullptr;  // the check against more buoys
     QString stateIcon_;
 
 private:

@@ -86,7 +86,7 @@ QWidget* Grid_Setup::buildPanel() {
     layout->addWidget(buildActions());
     layout->addWidget(buildFileInfo());
     layout->addWidget(buildAccuracy());
-    layout->addStretch(1);
+    layout->addWidget(buildCheckBuoys(), 1);
     return panel;
 }
 
