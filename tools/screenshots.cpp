@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScreen>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -260,6 +261,7 @@ QString demoWalk(const QString& video, const QString& out) {
                           pixelOf(b.imageX, b.imageY));
     }
     child<QPushButton>(grid, "Load")->click();
+    child<QAction>(grid, "mnuCheckBuoys")->trigger();
     auto* table = child<QTableWidget>(grid, "tblCheckBuoys");
     for (const wl::CourseBuoyTruth& guide : truth.guideBuoys) {
         const QPoint pixel = pixelOf(guide.imageX, guide.imageY);
@@ -272,6 +274,8 @@ QString demoWalk(const QString& video, const QString& out) {
             }
     }
     save(grid, out + "/demo_grid_setup.png");
+    save(*child<QWidget>(grid, "frameCheckBuoys"), out + "/demo_check_buoys.png");
+    if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(out + "/demo_screen_calibration.png");
     child<QAction>(grid, "gridExit")->trigger();
 
     child<QPushButton>(frames, "btnGoToMeasure")->click();

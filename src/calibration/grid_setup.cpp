@@ -46,6 +46,7 @@ Grid_Setup::Grid_Setup(Session& session) : ScreenWindow(session, QStringLiteral(
     initIconResources();
     buildControls();
     connectControls();
+    buildCheckBuoys();
     Form_Load();
 }
 

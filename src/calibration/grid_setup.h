@@ -154,7 +154,7 @@ private:
     void nudge(double dx, double dy);
 
     // calibration_edit/check_buoys_wiring.cpp
-    QWidget* buildCheckBuoys();
+    void buildCheckBuoys();
     void checkBuoysShowCalibration(bool setupOk);
     void loadCheckBuoysBeside(const std::filesystem::path& setupFile);
     void saveCheckBuoysBeside(const std::filesystem::path& setupFile);
@@ -172,7 +172,8 @@ private:
     std::unique_ptr<LabelDrag> crossSizeDrag_;
     std::unique_ptr<LabelDrag> lockedLabelDrag_;
     QLabel* stateText_ = nullptr;  // the icon's meaning in words
-    CheckBuoyPanel* checkBuoys_ = nullptr;  // the check against more buoys
+    CheckBuoyPanel* checkBuoys_ = nullptr;  // the check against more buoys, a window of its own
+    QAction* mnuCheckBuoys_ = nullptr;      // "Check Buoys" on the menu bar: shows it
     QString stateIcon_;
 
 private:

@@ -86,7 +86,7 @@ QWidget* Grid_Setup::buildPanel() {
     layout->addWidget(buildActions());
     layout->addWidget(buildFileInfo());
     layout->addWidget(buildAccuracy());
-    layout->addWidget(buildCheckBuoys(), 1);
+    layout->addStretch(1);
     return panel;
 }
 

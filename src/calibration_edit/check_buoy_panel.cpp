@@ -6,6 +6,7 @@
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,14 +51,33 @@ QTableWidgetItem* cell(const QString& value, bool editable, Qt::Alignment align 
 
 }  // namespace
 
-CheckBuoyPanel::CheckBuoyPanel(Calibration& calibration, Dialogs& dialogs, PictureCanvas& picture, QWidget* parent)
-    : QGroupBox(parent), calibration_(calibration), dialogs_(dialogs), picture_(picture) {
-    setTitle(QStringLiteral("Check Buoys"));
+CheckBuoyPanel::CheckBuoyPanel(Calibration& calibration, Dialogs& dialogs, PictureCanvas& picture, QWidget* screen)
+    : QWidget(screen, Qt::Tool), calibration_(calibration), dialogs_(dialogs), picture_(picture) {
+    setWindowTitle(QStringLiteral("Check Buoys"));
     setObjectName(QStringLiteral("frameCheckBuoys"));
     setAccessibleName(QStringLiteral("Check Buoys"));
     buildControls();
     picture_.setOverlay([this](std::vector<CanvasOp>& ops) { drawOverlay(ops); });
     refresh();
+    resize(sizeHint().expandedTo(QSize(520, 400)));
+    if (screen) screen->installEventFilter(this);
+}
+
+void CheckBuoyPanel::open() {
+    if (!placed_ && parentWidget()) {
+        const QRect screen = parentWidget()->frameGeometry();
+        move(screen.right() - width() - 8, screen.bottom() - height() - 8);
+        placed_ = true;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+// The window goes with the calibration screen.
+bool CheckBuoyPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Hide) hide();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CheckBuoyPanel::buildControls() {

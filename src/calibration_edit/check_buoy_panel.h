@@ -13,9 +13,12 @@
 //
 // Everything the panel edits lives in the calibration model (model/calibration.h),
 // from where the pass file keeps it; nothing here changes SetupValid.
+//
+// It is a tool window of the calibration screen: open() shows it over the
+// screen's lower right corner, and it hides with the screen.
 #include "core/check_buoys.h"
 
-#include <QGroupBox>
+#include <QWidget>
 #include <optional>
 #include <vector>
 
@@ -31,10 +34,14 @@ class Dialogs;
 class PictureCanvas;
 struct CanvasOp;
 
-class CheckBuoyPanel final : public QGroupBox {
+class CheckBuoyPanel final : public QWidget {
     Q_OBJECT
 public:
-    CheckBuoyPanel(Calibration& calibration, Dialogs& dialogs, PictureCanvas& picture, QWidget* parent = nullptr);
+    // `screen`: the calibration screen it belongs to.
+    CheckBuoyPanel(Calibration& calibration, Dialogs& dialogs, PictureCanvas& picture, QWidget* screen);
+
+    // Shows the window (first over the screen's lower right corner) and brings it forward.
+    void open();
 
     // Columns of tblCheckBuoys.
     enum Column { Name, CourseX, CourseY, Clicked, Across, Along };
@@ -51,6 +58,9 @@ public:
     bool placing() const;
     // The click on the picture, twips; ignored unless a buoy is chosen.
     void pictureClicked(double x, double y);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // A buoy was chosen for the next click: no gate buoy may stay chosen.
@@ -73,6 +83,7 @@ private:
     PictureCanvas& picture_;
     bool filling_ = false;  // the table is being filled: its edits are the panel's own
     bool calibrationOk_ = false;
+    bool placed_ = false;   // the window has been put in its first place
 
     // The controls: other code finds them by their object names.
     QTableWidget* tblCheckBuoys;

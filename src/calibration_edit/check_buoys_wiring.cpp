@@ -13,14 +13,24 @@
 #include "platform/dialogs.h"
 #include "platform/grey_picture.h"
 
+#include <QAction>
 #include <QButtonGroup>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <cmath>
 
 namespace wl {
 
-QWidget* Grid_Setup::buildCheckBuoys() {
-    checkBuoys_ = new CheckBuoyPanel(calibration(), session().dialogs(), *canvas);
+// The check buoys have a window of their own beside the calibration screen,
+// which fills a 768-pixel screen already: "Check Buoys" on the menu bar, just
+// before "Exit", shows it.
+void Grid_Setup::buildCheckBuoys() {
+    checkBuoys_ = new CheckBuoyPanel(calibration(), session().dialogs(), *canvas, this);
+    mnuCheckBuoys_ = new QAction(QStringLiteral("Check &Buoys"), this);
+    mnuCheckBuoys_->setObjectName(QStringLiteral("mnuCheckBuoys"));
+    mnuCheckBuoys_->setToolTip(QStringLiteral("Check the calibration against more buoys with known positions"));
+    menuBar()->insertAction(gridExit, mnuCheckBuoys_);
+    connect(mnuCheckBuoys_, &QAction::triggered, checkBuoys_, &CheckBuoyPanel::open);
     // One click places one thing: a check buoy chosen in the table, or else
     // the chosen gate buoy.
     connect(checkBuoys_, &CheckBuoyPanel::placingStarted, this, [this] {
@@ -33,7 +43,6 @@ QWidget* Grid_Setup::buildCheckBuoys() {
     });
     connect(canvas, &PictureCanvas::mouseDown, this,
             [this](double x, double y, Qt::MouseButton) { checkBuoys_->pictureClicked(x, y); });
-    return checkBuoys_;
 }
 
 void Grid_Setup::checkBuoysShowCalibration(bool setupOk) {

@@ -55,6 +55,11 @@ private slots:
     void theStandardBuoysAreOfferedAndAClickedOneShowsItsResidual() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
+        // A window of its own, from "Check Buoys" on the menu bar; it goes with the screen.
+        auto* window = child<QWidget>(g, "frameCheckBuoys");
+        QVERIFY(!window->isVisible());
+        child<QAction>(g, "mnuCheckBuoys")->trigger();
+        QVERIFY(window->isVisible() && window->isWindow());
         QCOMPARE(table(g)->rowCount(), 18);
         QCOMPARE(cellText(g, 0, 0), QStringLiteral("Right guide 27 m"));
         QCOMPARE(cellText(g, 0, 1), QStringLiteral(".1"));
@@ -106,6 +111,8 @@ private slots:
 
         // The pass file keeps the clicked buoy with the calibration the measurement uses.
         QCOMPARE(t->pass().record().calibration.checkBuoys, t->pass().calibration().checkBuoys());
+        g.hide();
+        QVERIFY(!window->isVisible());
     }
 
     void positionsAndTheSurveyUncertaintyAreEditedAndBadInputIsRefused() {

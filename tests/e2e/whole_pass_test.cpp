@@ -374,7 +374,9 @@ private slots:
         QCOMPARE(grid.stateIconName(), QStringLiteral("face02"));
         // The check against more buoys: the boat guide buoys the picture
         // shows, each chosen in the table and clicked at its true pixel.
+        OPERATE(chooseMenu(grid, QStringLiteral("mnuCheckBuoys")));
         auto* checkTable = child<QTableWidget>(grid, "tblCheckBuoys");
+        QVERIFY(checkTable->isVisible());
         int checked = 0;
         for (const CourseBuoyTruth& guide : truth.guideBuoys) {
             const QPoint pixel(int(std::lround(guide.imageX / 15)), int(std::lround(guide.imageY / 15)));
@@ -385,6 +387,7 @@ private slots:
                     std::abs(readNumber(checkTable->item(r, 2)->text().toStdString()) - guide.course.y) < 1e-9)
                     row = r;
             QVERIFY2(row >= 0, "a guide buoy the table does not offer");
+            checkTable->scrollToItem(checkTable->item(row, 0));
             QTest::mouseClick(checkTable->viewport(), Qt::LeftButton, Qt::NoModifier,
                               checkTable->visualItemRect(checkTable->item(row, 0)).center());
             QTest::mouseClick(child<PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier, pixel);
