@@ -274,6 +274,8 @@ private slots:
         QCOMPARE(child<QLineEdit>(*p.m, "txtDeviation")->text(), QStringLiteral(" 0"));
         // The next point's frame is being decoded while the operator works.
         QCOMPARE(p.player().prefetched, QList<int>{270});
+        // Without the setup frame's picture there is nothing to measure camera movement against.
+        QVERIFY(child<QLabel>(*p.m, "lblCameraMovement")->text().startsWith("Not measured: there is no picture"));
 
         const std::vector<int> moves{0, 1, -8, 0};
         const std::vector<double> shown{210, 270, 330, 390};
