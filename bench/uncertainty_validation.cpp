@@ -41,6 +41,7 @@
 #include "core/uncertainty.h"
 #include "passgen/pass_generator.h"
 #include "passgen/pass_random.h"
+#include "platform/grey_picture.h"
 #include "platform/video_source.h"
 
 #include <QCommandLineParser>
@@ -130,24 +131,6 @@ double unit(std::uint32_t seed, std::uint64_t stream, std::int64_t index) {
 double normal(std::uint32_t seed, std::uint64_t stream, std::int64_t index) {
     const double u1 = std::max(unit(seed, stream, 2 * index), 1e-300), u2 = unit(seed, stream, 2 * index + 1);
     return std::sqrt(-2 * std::log(u1)) * std::cos(2 * std::numbers::pi * u2);
-}
-
-// The gate buoys' channel: how much redder than the rest a pixel is. Red buoys
-// stand out; the water, the white boat and the foam are near 0, so the
-// ripples and the wake that change from frame to frame do not pull the match.
-GreyImage rednessOf(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    GreyImage g;
-    g.width = rgb.width();
-    g.height = rgb.height();
-    g.pixels.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
-    for (int y = 0; y < g.height; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < g.width; ++x)
-            g.pixels[static_cast<std::size_t>(y) * g.width + x] =
-                static_cast<float>(std::max(0.0, qRed(line[x]) - 0.5 * (qGreen(line[x]) + qBlue(line[x]))));
-    }
-    return g;
 }
 
 // The buoy-side sign of the report: + towards the buoy.

@@ -24,6 +24,9 @@
 #include "model/video_fingerprint.h"
 #include "sample_pass.h"
 #include "platform/video_player.h"
+#include "passgen/pass_truth.h"
+#include "model/measurement_loop.h"
+#include "core/measurement_record.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,8 +37,11 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScreen>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -195,6 +201,118 @@ QImage passFrame(const wl::PassState& s, double boatX, double boatY) {
     p.drawEllipse(QPointF(cx, deck - h * 1.6), 1.5, 1.5);
     p.end();
     return image;
+}
+
+// The demo walk on a generated pass whose truth file lies beside it
+// (NAME.avi, NAME.truth.txt): a full record path measured as the official
+// measures it, the gate buoys and the guide buoys in view clicked where the
+// truth shows them, the line on the boat's true centre at every point; then
+// the results with their uncertainty section. Writes the calibration screen
+// with its check buoys, the measurement screen with its camera movement and
+// the results, scrolled to the section. Answers why it could not, or nothing.
+QString demoWalk(const QString& video, const QString& out) {
+    QFile truthFile(video.left(video.lastIndexOf('.')) + ".truth.txt");
+    if (!truthFile.open(QIODevice::ReadOnly)) return "no truth file beside the video";
+    const QByteArray truthText = truthFile.readAll();
+    const wl::TruthFileRead read = wl::parseTruthFile(std::string_view(truthText.constData(), std::size_t(truthText.size())));
+    if (!read.truth) return QString::fromStdString(read.error);
+    const wl::PassTruth& truth = *read.truth;
+
+    wl::ScriptedDialogs dialogs;
+    wl::FixedClock clock;
+    wl::MemoryClipboard clipboard;
+    wl::ScriptedKeys keys;
+    QTemporaryDir folder;
+    wl::Services services{dialogs, clock, clipboard, keys,
+                          [&dialogs](QWidget* parent) -> wl::Player* { return new wl::VideoPlayer(dialogs, parent); },
+                          folder.path(), 1366, 768, [] {}};
+    wl::Session session(services);
+    session.start();
+    wl::Form1& form = session.form1();
+    child<QLineEdit>(form, "txtSkierName")->setText("J. Doe");
+    child<QLineEdit>(form, "txtTournament")->setText("Autumn Classic");
+    child<QLineEdit>(form, "txtDate")->setText("12-07-2026");
+    child<QLineEdit>(form, "txtCapturedFiles")->setText(video);
+    child<QRadioButton>(form, "Option4")->setChecked(true);
+    child<QRadioButton>(form, "optTowards")->setChecked(true);
+    child<QRadioButton>(form, "optRecordPath")->setChecked(true);
+    child<QPushButton>(form, "Command1")->click();
+    wl::fSelect& frames = session.frameSelection();
+    const std::pair<const char*, const char*> choices[] = {
+        {"1", "btnSelectSetup"}, {"40", "btnSelectStart"}, {"450", "btnSelectLast"}};
+    for (const auto& [frame, button] : choices) {
+        child<QLineEdit>(frames, "Text1")->setText(frame);
+        child<QPushButton>(frames, button)->click();
+    }
+    child<QPushButton>(frames, "btnGoToSetup")->click();
+    wl::Grid_Setup& grid = session.gridSetup();
+    QTest::qWait(300);
+    // The truth's twips are the video's; the picture may show it larger.
+    const QImage frame = child<wl::PictureCanvas>(grid, "picture")->picture();
+    const double scaleX = double(frame.width()) / truth.settings.size.width();
+    const double scaleY = double(frame.height()) / truth.settings.size.height();
+    const auto pixelOf = [&](double x, double y) {
+        return QPoint(int(std::lround(x / 15 * scaleX)), int(std::lround(y / 15 * scaleY)));
+    };
+    for (wl::Corner c : wl::kCornerOrder) {
+        const wl::GateBuoyValues& b = truth.gateBuoy(wl::gateBuoyOf(c));
+        wl::test::selectorOf(grid, c)->click();
+        QTest::mouseClick(child<wl::PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier,
+                          pixelOf(b.imageX, b.imageY));
+    }
+    child<QPushButton>(grid, "Load")->click();
+    child<QAction>(grid, "mnuCheckBuoys")->trigger();
+    auto* table = child<QTableWidget>(grid, "tblCheckBuoys");
+    for (const wl::CourseBuoyTruth& guide : truth.guideBuoys) {
+        const QPoint pixel = pixelOf(guide.imageX, guide.imageY);
+        if (!frame.rect().contains(pixel)) continue;
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (table->item(row, 1)->text().toDouble() == guide.course.x &&
+                table->item(row, 2)->text().toDouble() == guide.course.y) {
+                table->selectRow(row);
+                QTest::mouseClick(child<wl::PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier, pixel);
+            }
+    }
+    save(grid, out + "/demo_grid_setup.png");
+    save(*child<QWidget>(grid, "frameCheckBuoys"), out + "/demo_check_buoys.png");
+    if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(out + "/demo_screen_calibration.png");
+    child<QAction>(grid, "gridExit")->trigger();
+
+    child<QPushButton>(frames, "btnGoToMeasure")->click();
+    wl::Measure& m = session.measure();
+    wl::MeasurementLoop& loop = m.loop();
+    const std::vector<wl::MeasuringPoint> points = loop.plan().points;
+    const wl::Coefficients calibration = session.state.TransformCoefficients;
+    for (std::size_t j = 0; j < points.size(); ++j) {
+        if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Waiting &&
+                                          loop.pointIndex() == int(j); }, 20000))
+            return QStringLiteral("point %1 never shown").arg(j + 1);
+        const wl::BoatTruth& boat = truth.frame(int(points[j].frame));
+        const auto target = wl::courseToImage(
+            calibration, {boat.x, wl::nominalCourseY(points[j].distance, wl::BoatDirection::TowardCamera)});
+        if (!target) return "a point the calibration cannot place";
+        const double x = 15 * std::round(target->x / 15);
+        for (const char* name : {"lnMeasure", "lnMeasure1"}) {
+            auto* line = child<wl::CanvasLine>(m, name);
+            const double at = x + (QLatin1String(name) == QLatin1String("lnMeasure1") ? 15 : 0);
+            line->setX1(at);
+            line->setX2(at);
+        }
+        m.updateMeasurement();
+        if (j == 8) save(m, out + "/demo_measure.png");
+        child<QPushButton>(m, "Command1")->click();
+    }
+    if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Done; }, 20000))
+        return "the measurement did not end";
+    child<QPushButton>(frames, "Command1")->click();  // Display Results
+    wl::Results* results = session.results();
+    if (!results) return "no results";
+    QTest::qWait(700);
+    auto* text = child<QPlainTextEdit>(*results, "txtResults");
+    text->moveCursor(QTextCursor::End);
+    text->ensureCursorVisible();
+    save(*results, out + "/demo_results_uncertainty.png");
+    return {};
 }
 
 }  // namespace
@@ -407,5 +525,8 @@ int main(int argc, char** argv) {
         session.destroyResults();
     }
 
+    if (!video.isEmpty())
+        if (const QString why = demoWalk(video, out); !why.isEmpty())
+            std::fprintf(stderr, "the demo walk stopped: %s\n", qPrintable(why));
     return 0;
 }

@@ -46,6 +46,7 @@ Grid_Setup::Grid_Setup(Session& session) : ScreenWindow(session, QStringLiteral(
     initIconResources();
     buildControls();
     connectControls();
+    buildCheckBuoys();
     Form_Load();
 }
 
@@ -64,6 +65,7 @@ void Grid_Setup::Form_Load() {
     // The frame "Proceed to Setup" has just captured; the clipboard's picture
     // when no frame was captured in this run.
     QImage frame = session().frames().capturedFrame();
+    keepSetupPicture(frame);
     if (frame.isNull()) frame = session().frames().clipboard().picture();
     setBackgroundPicture(frame);
     sizeToScreen();
@@ -104,6 +106,7 @@ void Grid_Setup::showStateIcon(bool setupOk) {
     grid_state_icon->setProperty("stateIcon", stateIcon_);
     grid_state_icon->setToolTip(setupOk ? QStringLiteral("The setup is OK") : QStringLiteral("The setup is not OK"));
     stateText_->setText(setupOk ? QStringLiteral("Setup OK") : QStringLiteral("Not OK"));
+    checkBuoysShowCalibration(setupOk);
 }
 
 // The accuracy button and its display frame are offered together whenever a

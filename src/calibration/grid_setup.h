@@ -17,13 +17,15 @@
 //                      field_edit.cpp (the field-edit reaction),
 //                      overlays.cpp (Show_grid, "Draw Buoys", "Show Course"),
 //                      accuracy_display.cpp (the accuracy check and its labels),
-//                      setup_picture.cpp ("Setup Picture" menu)
+//                      setup_picture.cpp ("Setup Picture" menu),
+//                      check_buoys_wiring.cpp (the check buoys, check_buoy_panel.h)
 #include "app/screen_window.h"
 #include "core/pass_state.h"
 #include "core/setup_file.h"
 
 #include <QImage>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +46,7 @@ class QToolButton;
 namespace wl {
 
 class Calibration;
+class CheckBuoyPanel;
 class PictureCanvas;
 class PictureView;
 class LabelDrag;
@@ -158,6 +161,13 @@ private:
     // start of a text the program wrote.
     void showWholeValue(QLineEdit* box, bool showStart);
 
+    // calibration_edit/check_buoys_wiring.cpp
+    void buildCheckBuoys();
+    void checkBuoysShowCalibration(bool setupOk);
+    void loadCheckBuoysBeside(const std::filesystem::path& setupFile);
+    void saveCheckBuoysBeside(const std::filesystem::path& setupFile);
+    void keepSetupPicture(const QImage& capturedFrame);
+
     // calibration_edit/accuracy_display.cpp
     void showAccuracyLabel(QLabel* label, const QString& text, const std::string& level, double leftTwips,
                            double topTwips);
@@ -170,6 +180,8 @@ private:
     std::unique_ptr<LabelDrag> crossSizeDrag_;
     std::unique_ptr<LabelDrag> lockedLabelDrag_;
     QLabel* stateText_ = nullptr;  // the icon's meaning in words
+    CheckBuoyPanel* checkBuoys_ = nullptr;  // the check against more buoys, a window of its own
+    QAction* mnuCheckBuoys_ = nullptr;      // "Check Buoys" on the menu bar: shows it
     QString stateIcon_;
 
 private:

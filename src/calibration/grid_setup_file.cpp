@@ -61,6 +61,7 @@ void Grid_Setup::gridLoad_Click() {
     grid_select->setText(QStringLiteral("Grid 1"));
     calibration().loadedSetupChecked(check);
     Show_grid();
+    loadCheckBuoysBeside(path);
 }
 
 void Grid_Setup::gridSave_Click() {
@@ -89,6 +90,7 @@ void Grid_Setup::gridSave_Click() {
         return;
     }
     calibration().saved(data, data.path);
+    saveCheckBuoysBeside(path);
     ipt_file_description_2->setText(*description);
     ipt_file_description->setText(*chosen);
 }

@@ -41,11 +41,18 @@ void Grid_Setup::mnuLoadPicture_Click() {
             MessageIcon::Exclamation);
         return;
     }
+    keepSetupPicture(QImage());
     setBackgroundPicture(picture);
 }
 
-void Grid_Setup::mnuClearPicture_Click() { setBackgroundPicture(QImage()); }
+void Grid_Setup::mnuClearPicture_Click() {
+    keepSetupPicture(QImage());
+    setBackgroundPicture(QImage());
+}
 
-void Grid_Setup::mnuPaste_Click() { setBackgroundPicture(session().frames().clipboard().picture()); }
+void Grid_Setup::mnuPaste_Click() {
+    keepSetupPicture(QImage());
+    setBackgroundPicture(session().frames().clipboard().picture());
+}
 
 }  // namespace wl

@@ -96,6 +96,7 @@ struct MarkMatch {
     bool disagrees = false;  // matched, but left out: it moved unlike the others
     PlanePoint shift;  // pixels, where the mark is in the frame minus where it was
     double score = 0;  // the best correlation
+    bool operator==(const MarkMatch&) const = default;
 };
 
 struct FrameDrift {
@@ -108,6 +109,7 @@ struct FrameDrift {
     bool measured() const { return found >= 2; }
     double pixels() const;  // the length of the mean shift
     bool moved() const { return measured() && pixels() > threshold; }
+    bool operator==(const FrameDrift&) const = default;
 };
 
 class DriftTracker {

@@ -166,4 +166,42 @@ std::string fullPathUncertaintyText(const FullPathUncertainty& u, const Uncertai
     return out.str();
 }
 
+namespace {
+
+void driftCorrectedHead(TextLines& out, int corrected, int points) {
+    out.line();
+    out.line("Drift-corrected measurement, for comparison only (the figures above are the measurement):");
+    out.line("each deviation by the calibration moved as its frame shows the gate buoys (measured on " +
+             std::to_string(corrected) + " of " + std::to_string(points) + " points)");
+}
+
+}  // namespace
+
+std::string driftCorrectedRecordCheckText(const std::array<BuoyFigures, 6>& figures, int corrected, int points) {
+    TextLines out;
+    driftCorrectedHead(out, corrected, points);
+    out.line(" Buoy   Deviation  Cumulative");
+    for (const BuoyFigures& b : figures) {
+        const std::string deviation =
+            b.deviation ? padLeft(centimetres(*b.deviation), 6) + " cm" : std::string("no samples");
+        out.line(padLeft(std::to_string(b.buoy), 5) + "  " + padLeft(deviation, 10) + "  " +
+                 padLeft(centimetres(b.cumulative), 7) + " cm");
+    }
+    return out.str();
+}
+
+std::string driftCorrectedFullPathText(const FullPathStatistics& stats, int corrected, int points) {
+    TextLines out;
+    driftCorrectedHead(out, corrected, points);
+    out.line(padRight(" Figure", 41) + padLeft("Value", 9));
+    const auto row = [&](const char* name, double metres) {
+        out.line(padRight(std::string(" ") + name, 41) + padLeft(centimetres(metres), 6) + " cm");
+    };
+    row("Mean deviation from best fit line", stats.fitMeanDeviation);
+    row("Maximum deviation from best fit line", stats.fitMaxDeviation);
+    row("Mean absolute deviation (from center)", stats.meanFromCenter);
+    row("Max deviation (from center)", stats.maxFromCenter);
+    return out.str();
+}
+
 }  // namespace wl

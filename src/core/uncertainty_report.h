@@ -38,8 +38,10 @@
 // is empty, which ends that reader's list of samples or frames.
 #include "core/camera_drift.h"
 #include "core/check_buoys.h"
+#include "core/statistics.h"
 #include "core/uncertainty.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,5 +78,28 @@ struct UncertaintyContext {
 
 std::string recordCheckUncertaintyText(const RecordCheckUncertainty& u, const UncertaintyContext& context);
 std::string fullPathUncertaintyText(const FullPathUncertainty& u, const UncertaintyContext& context);
+
+// The drift-corrected measurement, when the operator asked for it: the same
+// figures with each point's deviation by the calibration moved as its frame
+// shows the gate buoys (a point whose frame was not measured keeps its
+// deviation). It follows the uncertainty section, labelled as a comparison;
+// the figures of the report stay the measurement's.
+//
+//   <empty line>
+//   Drift-corrected measurement, for comparison only (the figures above are the measurement):
+//   each deviation by the calibration moved as its frame shows the gate buoys (measured on 38 of 40 points)
+//    Buoy   Deviation  Cumulative
+//       1     12.3 cm     12.3 cm
+//       3  no samples      9.2 cm
+//
+// A full path has the four figures instead:
+//
+//    Figure                                      Value
+//    Mean deviation from best fit line          1.2 cm
+//    ...
+//
+// `corrected`: the points whose frame had its movement measured; `points`: all.
+std::string driftCorrectedRecordCheckText(const std::array<BuoyFigures, 6>& figures, int corrected, int points);
+std::string driftCorrectedFullPathText(const FullPathStatistics& stats, int corrected, int points);
 
 }  // namespace wl

@@ -89,6 +89,7 @@ Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measu
     setCentralWidget(central);
 
     buildLines();
+    for (CanvasLine* l : {lnMeasure, lnHorizPos}) connect(l, &CanvasLine::changed, this, &Measure::updateCameraMovement);
     picture->setOverlay([this](std::vector<CanvasOp>& ops) {
         const int size = crossSize();
         this->session().state.CrossRadius = 2.0 * size;
@@ -230,6 +231,7 @@ QWidget* Measure::buildPanel() {
     options->addWidget(colourBox);
     options->addWidget(styleBox);
     column->addLayout(options);
+    column->addWidget(buildCameraMovement());
 
     Text1 = makeTextBox(panel, QStringLiteral("Text1"), QStringLiteral("Text1"));
     Text1->hide();

@@ -8,6 +8,8 @@
 //   measure_tick.cpp       the 50 ms tick: the arrow keys, the measured point,
 //                          the deviation text and the edge markers
 //   measure_marks.*        the marks drawn over the frame at every repaint
+//   measure_camera.cpp     the camera movement since the setup frame, with its
+//                          warning, and the drift-corrected deviation
 //
 // Positions are twips of the frame image, 15 to a screen pixel.
 #include "app/screen_window.h"
@@ -47,6 +49,9 @@ public:
     PlanePoint measuringPoint() const override;
     void leaveMeasurement() override;
     void measurementComplete() override;
+    std::optional<GreyImage> presentedPicture() const override;
+    void showCameraMovement(const std::optional<FrameDrift>& drift,
+                            const std::optional<DriftCorrection>& correction) override;
 
     // --- what the tick measured -----------------------------------------------------
     // False while the measuring line meets the reference line at a point that
@@ -91,6 +96,7 @@ public:
     void moveLineTo(double imageX);
     void lineColour_Click(const QColor& colour);
     void lineStyle_Click(Qt::PenStyle style);
+    void chkDriftCorrected_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,6 +110,10 @@ private:
     void setPicture(const QImage& image);
     // Scrolls a frame larger than the window so that the measured point shows.
     void keepMeasuredPointInView();
+    // measure_camera.cpp: the camera movement of the frame shown, and the
+    // drift-corrected deviation of the measured point.
+    QWidget* buildCameraMovement();
+    void updateCameraMovement();
 
     static constexpr int panelWidth() { return 330; }
 
@@ -111,6 +121,8 @@ private:
     QScrollArea* pictureArea_ = nullptr;
     bool measured_ = false;
     double measuredCourseY_ = 0;
+    std::optional<FrameDrift> drift_;            // of the frame shown; none when not measured
+    std::optional<DriftCorrection> correction_;  // the calibration moved as the frame shows the marks
 
 private:
     // The controls: other code finds them by their object names.
@@ -143,6 +155,10 @@ private:
     QRadioButton* optSolid;
     QRadioButton* optDash;
     QRadioButton* optDot;
+    QLabel* lblCameraMovement;      // the camera's movement since the setup frame
+    QCheckBox* chkDriftCorrected;   // "Drift-Corrected Measurement"
+    QLabel* lblDriftCorrected;      // "Drift-corrected:"
+    QLineEdit* txtDriftCorrected;   // the deviation by the drift-corrected calibration, for comparison
     QLineEdit* Text1;         // spare, " 0"; not shown
     QTimer* Timer1;           // 50 ms: arrow keys, measured point, deviation
     QTimer* Timer2;           // auto-advance

@@ -17,18 +17,35 @@
 //   takeSlot1             leaving the screen with a valid setup
 //   loadSetup, saved      a setup data file loaded or saved
 //   restore               a calibration read back from a pass file
+//
+// Besides the calibration itself it holds what the uncertainty of the figures
+// rests on (docs/uncertainty.md): the check buoys clicked on the setup
+// picture, the survey uncertainty, the marks' step, and the setup frame's
+// picture against which camera movement is measured.
+#include "core/camera_drift.h"
+#include "core/check_buoys.h"
 #include "core/grid_check.h"
 #include "core/pass_state.h"
 #include "core/setup_file.h"
 #include "core/transform.h"
+#include "core/uncertainty.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace wl {
 
 // The half-length of a mark's cross arms until the calibration screen sets it (twips).
 inline constexpr int kInitialCrossSize = 90;
+
+// The setup frame as camera movement reads it: its grey levels (redness,
+// platform/grey_picture.h) and the frame of the video it is.
+struct SetupPicture {
+    int frame = 0;
+    GreyImage picture;
+};
 
 class Calibration {
 public:
@@ -95,9 +112,33 @@ public:
     void restore(const CalibrationValues& values, const std::string& fileName, const std::string& description,
                  bool valid);
 
+    // --- what the uncertainty rests on ------------------------------------------------
+    // Further buoys with known course positions, clicked on the setup picture
+    // to check the calibration (core/check_buoys.h); the standard ones until
+    // the official changes them. Changing them leaves SetupValid as it is.
+    const std::vector<CheckBuoy>& checkBuoys() const { return checkBuoys_; }
+    void setCheckBuoys(std::vector<CheckBuoy> buoys) { checkBuoys_ = std::move(buoys); }
+    // The check of the working calibration against the clicked buoys.
+    CalibrationCheck check() const { return checkCalibration(coefficients(), checkBuoys_); }
+    // The standard uncertainty of each surveyed coordinate, metres.
+    double surveyUncertainty() const { return surveyUncertainty_; }
+    void setSurveyUncertainty(double metres) { surveyUncertainty_ = metres; }
+    // How finely the gate buoy marks can be placed: the micro-adjust step, twips.
+    double markStep() const { return markStep_; }
+    void setMarkStep(double twips) { markStep_ = twips; }
+
+    // The setup frame's picture, kept when the setup frame is captured for
+    // this screen (or taken from the video again for a resumed pass).
+    const std::optional<SetupPicture>& setupPicture() const { return setupPicture_; }
+    void setSetupPicture(std::optional<SetupPicture> picture) { setupPicture_ = std::move(picture); }
+
 private:
     PassState& state_;
     int crossSize_ = kInitialCrossSize;
+    std::vector<CheckBuoy> checkBuoys_ = standardCheckBuoys();
+    double surveyUncertainty_ = kDefaultSurveyUncertainty;
+    double markStep_ = 15;
+    std::optional<SetupPicture> setupPicture_;
 };
 
 }  // namespace wl

@@ -1,6 +1,7 @@
 #include "model/measurement_loop.h"
 
 #include "core/number_text.h"
+#include "core/setup_file.h"
 #include "core/text_file.h"
 #include "core/transform.h"
 #include "model/measurement_view.h"
@@ -79,6 +80,7 @@ void MeasurementLoop::start() {
     startMeasurement(s, plan_);
     loopCounts_.assign(plan_.points.size(), 0);
     saveFailureShown_ = false;
+    startCameraTracking();
     saved(pass_.beginMeasurement(plan_));
     point_ = 0;
     enter(State::Showing);
@@ -223,6 +225,7 @@ bool MeasurementLoop::resume() {
     }
     placeLine(lineX);
     saveFailureShown_ = false;
+    startCameraTracking();
     point_ = static_cast<int>(run->points.size());
     saved(pass_.addEvent(PassEvent::Kind::Resumed));
     if (static_cast<std::size_t>(point_) == plan_.points.size()) {
@@ -303,10 +306,37 @@ void MeasurementLoop::present() {
     // point's nominal course position.
     view_.presentPoint(p, courseToImage(pass_.state.TransformCoefficients,
                                         {kCentreLineX, nominalCourseY(p.distance, plan_.direction)}));
+    measureCameraMovement();
     enter(State::Waiting);
     // Let the player decode the next point's frame while the operator works.
     const auto next = static_cast<std::size_t>(point_) + 1;
     if (next < plan_.points.size()) player_.prefetch(static_cast<int>(plan_.points[next].frame));
+}
+
+// ---------------------------------------------------------------- camera movement
+
+// The gate buoy marks of the calibration, found again on each frame in the
+// setup frame's picture.
+void MeasurementLoop::startCameraTracking() {
+    tracker_.reset();
+    drift_.reset();
+    const auto& setup = pass_.calibration().setupPicture();
+    if (!setup || setup->picture.pixels.empty()) return;
+    const PassState& s = pass_.state;
+    std::array<PlanePoint, 4> marks;
+    for (int k = 1; k <= 4; ++k) marks[static_cast<std::size_t>(k - 1)] = {s.BuoyImageX[k], s.BuoyImageY[k]};
+    tracker_.emplace(setup->picture, marks);
+}
+
+void MeasurementLoop::measureCameraMovement() {
+    drift_.reset();
+    std::optional<DriftCorrection> correction;
+    if (tracker_)
+        if (const auto picture = view_.presentedPicture(); picture && !picture->pixels.empty()) {
+            drift_ = tracker_->measure(*picture);
+            correction = driftCorrection(workingCalibration(pass_.state, kTrailingOfComplete), *drift_);
+        }
+    view_.showCameraMovement(drift_, correction);
 }
 
 // ---------------------------------------------------------------- answers
@@ -364,6 +394,7 @@ void MeasurementLoop::record(bool autoAdvance) {
     rp.autoAdvance = autoAdvance;
     rp.loopCount = loopCounts_[static_cast<std::size_t>(point_)];
     rp.time = pass_.services().clock.now();
+    rp.drift = drift_;
     saved(pass_.recordPoint(rp));
 
     if (static_cast<std::size_t>(point_) + 1 < plan_.points.size()) {

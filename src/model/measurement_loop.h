@@ -33,12 +33,19 @@
 // Every recorded point, resample and the end are saved in the pass file at
 // once (Pass), so resume() can take an unfinished measurement up again at its
 // next point.
+//
+// Camera movement: when the calibration holds the setup frame's picture, the
+// four gate buoy marks are found again on every frame presented
+// (core/camera_drift.h); the view shows the drift, and the point recorded on
+// the frame keeps it.
+#include "core/camera_drift.h"
 #include "core/measurement_record.h"
 #include "model/line_measurement.h"
 
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace wl {
@@ -83,6 +90,8 @@ public:
     // The turns waited for the player's position, by point of the plan (the
     // last showing of each point).
     const std::vector<std::int16_t>& loopCounts() const { return loopCounts_; }
+    // The camera movement of the frame presented; none when not measured.
+    const std::optional<FrameDrift>& frameDrift() const { return drift_; }
 
 signals:
     void stateChanged(wl::MeasurementLoop::State state);
@@ -110,6 +119,8 @@ private:
     void abortMeasurement();
     void saved(const QString& error);
     double currentFrame() const;
+    void startCameraTracking();
+    void measureCameraMovement();
 
     Pass& pass_;
     PlayerControl& player_;
@@ -122,6 +133,8 @@ private:
     std::vector<std::int16_t> loopCounts_;
     QTimer frameWait_;
     bool saveFailureShown_ = false;
+    std::optional<DriftTracker> tracker_;  // from the setup picture, for this measurement
+    std::optional<FrameDrift> drift_;      // of the frame presented
 };
 
 }  // namespace wl

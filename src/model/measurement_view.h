@@ -2,6 +2,7 @@
 // What the measurement loop needs of the screens: the measurement screen shows
 // each point's frame with its lines and fields, and tells where the operator
 // has put the measuring line. Positions are image twips.
+#include "core/camera_drift.h"
 #include "core/measurement_record.h"
 #include "core/transform.h"
 
@@ -29,6 +30,15 @@ public:
     virtual void leaveMeasurement() = 0;
     // The measurement is complete: auto-advance is switched off.
     virtual void measurementComplete() = 0;
+
+    // The frame just presented as camera movement reads it (the redness of
+    // its picture, platform/grey_picture.h); none when there is no picture.
+    virtual std::optional<GreyImage> presentedPicture() const { return std::nullopt; }
+    // The camera movement found on the frame presented since the setup frame,
+    // and the calibration re-solved on the marks where the frame shows them;
+    // none when it was not measured (no setup picture).
+    virtual void showCameraMovement(const std::optional<FrameDrift>& /*drift*/,
+                                    const std::optional<DriftCorrection>& /*correction*/) {}
 };
 
 }  // namespace wl

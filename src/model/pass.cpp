@@ -223,8 +223,7 @@ QString Pass::beginMeasurement(const MeasurementPlan& plan) {
     filePath_ = services_.pathInApplicationFolder(newPassFileName(now));
     fileVideo_ = video_;
     fileSamplePlan_ = samplePlanOf(state);
-    fileCalibration_ = {workingCalibration(state, kTrailingOfComplete), state.GridFileName[1],
-                        state.GridDescription[1], calibration_.valid()};
+    fileCalibration_ = calibrationRecord();
     MeasurementRun run;
     run.started = now;
     run.method = plan.method;
@@ -232,6 +231,7 @@ QString Pass::beginMeasurement(const MeasurementPlan& plan) {
     run.frameStep = plan.frameStep;
     run.startFrame = plan.startFrame;
     run.endFrame = plan.endFrame;
+    run.driftCorrected = driftCorrected_;
     runs_.clear();
     runs_.push_back(run);
     return save();
@@ -266,6 +266,28 @@ QString Pass::endMeasurement(MeasurementRun::Status status) {
     return save();
 }
 
+CalibrationRecord Pass::calibrationRecord() const {
+    CalibrationRecord c;
+    c.values = workingCalibration(state, kTrailingOfComplete);
+    c.fileName = state.GridFileName[1];
+    c.description = state.GridDescription[1];
+    c.valid = calibration_.valid();
+    c.checkBuoys = calibration_.checkBuoys();
+    c.surveyUncertainty = calibration_.surveyUncertainty();
+    c.markStep = calibration_.markStep();
+    if (const auto& picture = calibration_.setupPicture()) c.driftReferenceFrame = picture->frame;
+    return c;
+}
+
+QString Pass::setDriftCorrected(bool on) {
+    driftCorrected_ = on;
+    if (runs_.empty() || viewOnly_ || runs_.back().status != MeasurementRun::Status::Measuring ||
+        runs_.back().driftCorrected == on)
+        return {};
+    runs_.back().driftCorrected = on;
+    return save();
+}
+
 PassRecord Pass::record() const {
     PassRecord r;
     r.program = QString::fromLatin1(kProgramVersion);
@@ -276,8 +298,7 @@ PassRecord Pass::record() const {
     if (filePath_.isEmpty()) {
         r.video = video_;
         r.samplePlan = samplePlanOf(state);
-        r.calibration = {workingCalibration(state, kTrailingOfComplete), state.GridFileName[1],
-                         state.GridDescription[1], calibration_.valid()};
+        r.calibration = calibrationRecord();
     } else {
         r.video = fileVideo_;
         r.samplePlan = fileSamplePlan_;
@@ -301,11 +322,17 @@ void Pass::load(const PassRecord& r, const QString& path, bool viewOnly) {
     restoreSamplePlan(state, r.samplePlan);
     calibration_.restore(r.calibration.values, r.calibration.fileName, r.calibration.description,
                          r.calibration.valid);
+    calibration_.setCheckBuoys(r.calibration.checkBuoys.empty() ? standardCheckBuoys() : r.calibration.checkBuoys);
+    calibration_.setSurveyUncertainty(r.calibration.surveyUncertainty);
+    calibration_.setMarkStep(r.calibration.markStep);
+    // The picture of another pass's setup frame is no reference for this one.
+    calibration_.setSetupPicture(std::nullopt);
     video_ = r.video;
     fileVideo_ = r.video;
     fileSamplePlan_ = r.samplePlan;
     fileCalibration_ = r.calibration;
     runs_ = r.measurements;
+    driftCorrected_ = !runs_.empty() && runs_.back().driftCorrected;
     filePath_ = path;
     viewOnly_ = viewOnly;
     videoCheck_ = VideoCheck::Unchecked;

@@ -114,6 +114,11 @@ public:
     QString addEvent(PassEvent::Kind kind, int point = 0, std::optional<LocalDateTime> time = {});
     // The measurement is complete, or aborted (which adds the abort event).
     QString endMeasurement(MeasurementRun::Status status);
+    // The operator asks for the drift-corrected measurement beside the
+    // measurement (the report then shows both): kept for the measurement being
+    // made, or the next one.
+    bool driftCorrected() const { return driftCorrected_; }
+    QString setDriftCorrected(bool on);
 
     // The pass as its file holds it now.
     PassRecord record() const;
@@ -134,6 +139,7 @@ signals:
 
 private:
     QString save();
+    CalibrationRecord calibrationRecord() const;
     void startHashing(const QString& path);
 
     ModelServices services_;
@@ -151,6 +157,7 @@ private:
     std::vector<MeasurementRun> runs_;
     bool viewOnly_ = false;
     VideoCheck videoCheck_ = VideoCheck::Unchecked;
+    bool driftCorrected_ = false;
 };
 
 // The sample plan held in a state, and back.

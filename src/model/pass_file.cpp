@@ -99,6 +99,39 @@ QJsonObject samplePlanObject(const SamplePlanRecord& p) {
     return {{"lineLength", p.lineLength}, {"runFrames", p.runFrames}, {"samples", samples}};
 }
 
+// Every check buoy with its course position; a clicked one with where it was
+// clicked and, for readers, its residual by the calibration of the file.
+QJsonArray checkBuoysArray(const CalibrationRecord& c) {
+    const CalibrationCheck check = checkCalibration(c.values.coefficients, c.checkBuoys);
+    QJsonArray out;
+    for (std::size_t i = 0; i < c.checkBuoys.size(); ++i) {
+        const CheckBuoy& b = c.checkBuoys[i];
+        QJsonObject o{{"name", QString::fromStdString(b.name)}, {"courseX", b.course.x}, {"courseY", b.course.y}};
+        if (b.image) {
+            o.insert("imageX", b.image->x);
+            o.insert("imageY", b.image->y);
+        }
+        if (i < check.residuals.size() && check.residuals[i]) {
+            o.insert("residualAcross", check.residuals[i]->across);
+            o.insert("residualAlong", check.residuals[i]->along);
+        }
+        out.append(o);
+    }
+    return out;
+}
+
+QJsonObject driftObject(const FrameDrift& d) {
+    QJsonArray marks;
+    for (const MarkMatch& m : d.marks)
+        marks.append(QJsonObject{{"found", m.found},
+                                 {"disagrees", m.disagrees},
+                                 {"x", m.shift.x},
+                                 {"y", m.shift.y},
+                                 {"score", m.score}});
+    return {{"found", d.found},    {"x", d.shift.x},           {"y", d.shift.y},
+            {"largest", d.largest}, {"threshold", d.threshold}, {"marks", marks}};
+}
+
 QJsonObject calibrationObject(const CalibrationRecord& c) {
     QJsonArray buoys;
     for (int k = 1; k <= 4; ++k) {
@@ -112,27 +145,34 @@ QJsonObject calibrationObject(const CalibrationRecord& c) {
     }
     QJsonArray coefficients;
     for (int i = 1; i <= 8; ++i) coefficients.append(c.values.coefficients[i]);
-    return {{"buoys", buoys},
-            {"coefficients", coefficients},
-            {"jump", QJsonObject{{"x", c.values.jumpX}, {"y", c.values.jumpY}}},
-            {"setupFile", QString::fromStdString(c.fileName)},
-            {"description", QString::fromStdString(c.description)},
-            {"valid", c.valid}};
+    QJsonObject o{{"buoys", buoys},
+                  {"coefficients", coefficients},
+                  {"jump", QJsonObject{{"x", c.values.jumpX}, {"y", c.values.jumpY}}},
+                  {"setupFile", QString::fromStdString(c.fileName)},
+                  {"description", QString::fromStdString(c.description)},
+                  {"valid", c.valid},
+                  {"surveyUncertainty", c.surveyUncertainty},
+                  {"markStep", c.markStep}};
+    if (!c.checkBuoys.empty()) o.insert("checkBuoys", checkBuoysArray(c));
+    if (c.driftReferenceFrame > 0) o.insert("driftReferenceFrame", c.driftReferenceFrame);
+    return o;
 }
 
 QJsonObject pointObject(const RecordedPoint& p) {
-    return {{"number", p.number},
-            {"index", p.index},
-            {"frame", p.frame},
-            {"distance", p.distance},
-            {"line", point(p.line)},
-            {"deviation", p.deviation},
-            {"courseX", p.course.x},
-            {"courseY", p.course.y},
-            {"buoy", p.buoy},
-            {"autoAdvance", p.autoAdvance},
-            {"loopCount", p.loopCount},
-            {"time", isoDateTime(p.time)}};
+    QJsonObject o{{"number", p.number},
+                  {"index", p.index},
+                  {"frame", p.frame},
+                  {"distance", p.distance},
+                  {"line", point(p.line)},
+                  {"deviation", p.deviation},
+                  {"courseX", p.course.x},
+                  {"courseY", p.course.y},
+                  {"buoy", p.buoy},
+                  {"autoAdvance", p.autoAdvance},
+                  {"loopCount", p.loopCount},
+                  {"time", isoDateTime(p.time)}};
+    if (p.drift) o.insert("drift", driftObject(*p.drift));
+    return o;
 }
 
 QJsonObject runObject(const MeasurementRun& run) {
@@ -164,6 +204,7 @@ QJsonObject runObject(const MeasurementRun& run) {
         }
         o.insert("withdrawn", withdrawn);
     }
+    if (run.driftCorrected) o.insert("driftCorrected", true);
     return o;
 }
 
@@ -301,6 +342,8 @@ constexpr double kMaxMetres = 1e6;       // course positions, survey, distances
 constexpr double kMaxCoefficient = 1e12;
 constexpr double kMaxFrame = 1e7;
 constexpr double kMaxDeviation = 1e4;
+constexpr double kMaxPixels = 1e6;       // camera movement
+constexpr std::size_t kMaxCheckBuoys = 1000;
 
 PassDetails readDetails(const Node& n, double& lineLength) {
     PassDetails d;
@@ -386,7 +429,44 @@ CalibrationRecord readCalibration(const Node& n) {
     c.fileName = n.text("setupFile").toStdString();
     c.description = n.text("description").toStdString();
     c.valid = n.flag("valid");
+    if (n.has("surveyUncertainty")) {
+        c.surveyUncertainty = n.number("surveyUncertainty", kMaxMetres);
+        if (c.surveyUncertainty < 0)
+            fail(PassFileError::Kind::OutOfRange, n.at("surveyUncertainty"), QStringLiteral("negative"));
+    }
+    if (n.has("markStep")) {
+        c.markStep = n.number("markStep", kMaxTwips);
+        if (c.markStep <= 0) fail(PassFileError::Kind::OutOfRange, n.at("markStep"), QStringLiteral("not above 0"));
+    }
+    if (n.has("checkBuoys"))
+        for (const Node& b : n.objects("checkBuoys", kMaxCheckBuoys)) {
+            CheckBuoy buoy;
+            buoy.name = b.text("name").toStdString();
+            buoy.course = {b.number("courseX", kMaxMetres), b.number("courseY", kMaxMetres)};
+            if (b.has("imageX") || b.has("imageY"))
+                buoy.image = PlanePoint{b.number("imageX", kMaxTwips), b.number("imageY", kMaxTwips)};
+            c.checkBuoys.push_back(std::move(buoy));
+        }
+    if (n.has("driftReferenceFrame")) c.driftReferenceFrame = n.whole("driftReferenceFrame", 0, kMaxFrame);
     return c;
+}
+
+FrameDrift readDrift(const Node& n) {
+    FrameDrift d;
+    const std::vector<Node> marks = n.objects("marks", 4);
+    if (marks.size() != 4) fail(PassFileError::Kind::Inconsistent, n.at("marks"), QStringLiteral("should hold the four gate buoys"));
+    for (std::size_t k = 0; k < 4; ++k) {
+        MarkMatch& m = d.marks[k];
+        m.found = marks[k].flag("found");
+        m.disagrees = marks[k].flag("disagrees");
+        m.shift = {marks[k].number("x", kMaxPixels), marks[k].number("y", kMaxPixels)};
+        m.score = marks[k].number("score", 10);
+    }
+    d.found = n.whole("found", 0, 4);
+    d.shift = {n.number("x", kMaxPixels), n.number("y", kMaxPixels)};
+    d.largest = n.number("largest", kMaxPixels);
+    d.threshold = n.number("threshold", kMaxPixels);
+    return d;
 }
 
 MeasurementRun readRun(const Node& n, const VideoIdentity& video) {
@@ -415,6 +495,7 @@ MeasurementRun readRun(const Node& n, const VideoIdentity& video) {
         r.autoAdvance = p.flag("autoAdvance");
         r.loopCount = p.whole("loopCount", 0, 32767);
         r.time = p.time("time");
+        if (p.has("drift")) r.drift = readDrift(p.object("drift"));
         return r;
     };
     for (const Node& p : n.objects("points", kMaxSamples + 1)) run.points.push_back(readPoint(p));
@@ -428,6 +509,7 @@ MeasurementRun readRun(const Node& n, const VideoIdentity& video) {
         if (event.kind == PassEvent::Kind::Resample) event.point = e.whole("point", 0, kMaxSamples);
         run.events.push_back(event);
     }
+    if (n.has("driftCorrected")) run.driftCorrected = n.flag("driftCorrected");
     if (run.status != MeasurementRun::Status::Measuring && !run.ended)
         fail(PassFileError::Kind::Missing, n.at("ended"), QStringLiteral("(a %1 measurement has an end)").arg(statusName(run.status)));
     return run;

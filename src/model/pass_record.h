@@ -9,10 +9,13 @@
 //     calibration               the working calibration the measurement used
 //     measurements              the first is the original; each with its plan,
 //                               recorded points and events
+#include "core/camera_drift.h"
+#include "core/check_buoys.h"
 #include "core/date_time.h"
 #include "core/measurement_record.h"
 #include "core/setup_file.h"
 #include "core/transform.h"
+#include "core/uncertainty.h"
 #include "model/pass_details.h"
 
 #include <QString>
@@ -49,6 +52,12 @@ struct CalibrationRecord {
     std::string fileName;      // the setup file it came from (GridFileName of slot 1)
     std::string description;   // its description line
     bool valid = false;        // SetupValid
+    // What the uncertainty rests on (docs/uncertainty.md). A file written
+    // before these were kept reads as no check buoys, 0.02 m and 15 twips.
+    std::vector<CheckBuoy> checkBuoys;  // further buoys, clicked or not
+    double surveyUncertainty = kDefaultSurveyUncertainty;  // metres, each surveyed coordinate
+    double markStep = 15;               // twips: how finely the gate buoy marks are placed
+    int driftReferenceFrame = 0;        // the setup frame camera movement was measured against; 0: none
     bool operator==(const CalibrationRecord&) const = default;
 };
 
@@ -65,6 +74,9 @@ struct RecordedPoint {
     bool autoAdvance = false;  // recorded by auto-advance rather than "Record Deviation"
     int loopCount = 0;     // position notifications before the frame came (deviation.txt)
     LocalDateTime time;
+    // The camera's movement on this frame since the setup frame; none when it
+    // was not measured (no setup picture, or a file written before it was kept).
+    std::optional<FrameDrift> drift;
     bool operator==(const RecordedPoint&) const = default;
 };
 
@@ -105,6 +117,9 @@ struct MeasurementRun {
     std::vector<PassEvent> events;
     // The points taken back, in the order they were (optional in the file).
     std::vector<WithdrawnPoint> withdrawn;
+    // The operator asked for the drift-corrected measurement beside the
+    // measurement itself (the report then shows both, the second labelled).
+    bool driftCorrected = false;
 
     // The time of the last report, else the end: the time the report of a replay shows.
     std::optional<LocalDateTime> reportTime() const;

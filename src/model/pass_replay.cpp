@@ -3,6 +3,7 @@
 #include "core/sample_plan.h"
 #include "core/text_file.h"
 #include "model/pass.h"
+#include "model/pass_uncertainty.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,12 +76,13 @@ std::variant<PassOutputs, QString> replayPass(const PassRecord& record) {
         for (const RecordedPoint& p : run.points) loopCounts.push_back(static_cast<std::int16_t>(p.loopCount));
         out.deviation = deviationFileText(state, plan, loopCounts);
     }
-    const Report report = buildReport(reportInput(record.details, record.frames), *time, state);
-    out.report = report.text;
+    const ReportInput input = reportInput(record.details, record.frames);
+    const Report report = buildReport(input, *time, state);
+    out.report = reportWithUncertainty(report, record.calibration, &run, input, state);
     out.originalMeasurements = report.originalMeasurements;
     out.resultLogName = resultLogName(*time);
-    out.resultLogEntry = resultLogEntry(report.text);
-    out.savedResult = savedResultFileText(report.text);
+    out.resultLogEntry = resultLogEntry(out.report);
+    out.savedResult = savedResultFileText(out.report);
     return out;
 }
 

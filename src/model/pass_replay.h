@@ -37,7 +37,7 @@ MeasurementPlan recordedPlan(const MeasurementRun& run);
 std::optional<QString> replayRun(PassState& state, const MeasurementRun& run);
 
 struct PassOutputs {
-    std::string report;                              // the report as the results screen showed it
+    std::string report;                              // the report as the results screen showed it, with its uncertainty section
     std::string resultLogName;                       // "ResultLog1207.txt"
     std::string resultLogEntry;                      // what the report appended to that log
     std::string savedResult;                         // a "Save Result File" of that report

@@ -7,6 +7,7 @@
 #include "core/text_file.h"
 #include "model/pass.h"
 #include "model/pass_replay.h"
+#include "model/pass_uncertainty.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -300,7 +301,7 @@ void Results::Form_Load() {
         // written (the files belong to the pass being worked on).
         const MeasurementRun* run = pass.runs().empty() ? nullptr : &pass.runs().front();
         const LocalDateTime when = run && run->reportTime() ? *run->reportTime() : session().clock().now();
-        showText(buildReport(input_, when, state).text);
+        showText(reportWithUncertainty(buildReport(input_, when, state), pass.record().calibration, run, input_, state));
         reportBuilt_ = true;
         showPassFile();
         connect(&pass, &Pass::videoCheckChanged, this, &Results::showPassFile);
@@ -309,6 +310,7 @@ void Results::Form_Load() {
     }
     const LocalDateTime now = session().clock().now();
     const Report report = buildReport(input_, now, state);
+    const std::string text = reportWithUncertainty(report, pass.record().calibration, pass.currentRun(), input_, state);
     reportBuilt_ = true;
     // The pass file notes the report, with the details and frames it shows.
     if (const QString error = pass.addEvent(PassEvent::Kind::Report, 0, now); !error.isEmpty())
@@ -319,11 +321,11 @@ void Results::Form_Load() {
             session().dialogs().inform(words(e, path) + QStringLiteral("\nThe full-path statistics file was not written; "
                                                                        "the report is complete."));
     }
-    showText(report.text);
+    showText(text);
 
     state.ResultLogName = resultLogName(now);
     const QString log = session().pathInApplicationFolder(QString::fromStdString(state.ResultLogName));
-    if (const FileError e = appendToFile(filePath(log), resultLogEntry(report.text)); e != FileError::None)
+    if (const FileError e = appendToFile(filePath(log), resultLogEntry(text)); e != FileError::None)
         session().dialogs().inform(words(e, log) + QStringLiteral("\nThe report was not added to the day's result log; "
                                                                   "it is shown and can be saved."));
     Timer1->start();

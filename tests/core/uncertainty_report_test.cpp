@@ -115,6 +115,28 @@ TEST(UncertaintyReport, CameraMovementOfAPassSummarised) {
     EXPECT_DOUBLE_EQ(m.largestEffect, 0.021);
 }
 
+// The drift-corrected measurement after the section: the record check's
+// figures of recordCheck() and a full path's.
+TEST(UncertaintyReport, DriftCorrectedLayout) {
+    std::array<BuoyFigures, 6> figures;
+    const double deviation[6] = {0.123, -0.031, 0, 0.185, -0.004, 0.262};
+    double cumulative = 0;
+    for (int b = 1; b <= 6; ++b) {
+        BuoyFigures& f = figures[static_cast<std::size_t>(b - 1)];
+        f.buoy = b;
+        if (b != 3) f.deviation = deviation[b - 1];
+        cumulative += deviation[b - 1];
+        f.cumulative = cumulative;
+    }
+    FullPathStatistics stats;
+    stats.fitMeanDeviation = 0.012;
+    stats.fitMaxDeviation = 0.034;
+    stats.meanFromCenter = 0.056;
+    stats.maxFromCenter = -0.18;
+    EXPECT_SAME_TEXT(driftCorrectedRecordCheckText(figures, 17, 40) + driftCorrectedFullPathText(stats, 0, 87),
+                     "uncertainty_drift_corrected.txt");
+}
+
 // A saved record check with the section after it reads back with the same
 // samples as without it.
 TEST(UncertaintyReport, ASavedReportStillReadsBack) {
@@ -124,7 +146,8 @@ TEST(UncertaintyReport, ASavedReportStillReadsBack) {
         "Buoy  1 Sample  2 Deviation 0.13 Boat pos:  28\r\n";
     const SavedReport plain = readSavedReport(report);
     const SavedReport withSection =
-        readSavedReport(report + recordCheckUncertaintyText(recordCheck(), context()) + "\r\n\r\nEnd of Pass Analysis\r\n");
+        readSavedReport(report + recordCheckUncertaintyText(recordCheck(), context()) +
+                        driftCorrectedRecordCheckText({}, 0, 2) + "\r\n\r\nEnd of Pass Analysis\r\n");
     ASSERT_EQ(plain.points.size(), 2u);
     EXPECT_EQ(withSection.points, plain.points);
     EXPECT_EQ(withSection.kind, SavedReportKind::RecordCheck);

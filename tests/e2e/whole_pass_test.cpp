@@ -31,6 +31,7 @@
 #include "core/transform.h"
 #include "frames/fselect.h"
 #include "measure/measure.h"
+#include "model/pass.h"
 #include "model/pass_file.h"
 #include "model/video_fingerprint.h"
 #include "passgen/pass_generator.h"
@@ -45,7 +46,9 @@
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -371,6 +374,30 @@ private slots:
         OPERATE(click(child<QPushButton>(grid, "Load")));  // Complete
         QCOMPARE(t->state.SetupValid, 1.0);
         QCOMPARE(grid.stateIconName(), QStringLiteral("face02"));
+        // The check against more buoys: the boat guide buoys the picture
+        // shows, each chosen in the table and clicked at its true pixel.
+        OPERATE(chooseMenu(grid, QStringLiteral("mnuCheckBuoys")));
+        auto* checkTable = child<QTableWidget>(grid, "tblCheckBuoys");
+        QVERIFY(checkTable->isVisible());
+        int checked = 0;
+        for (const CourseBuoyTruth& guide : truth.guideBuoys) {
+            const QPoint pixel(int(std::lround(guide.imageX / 15)), int(std::lround(guide.imageY / 15)));
+            if (!QRect(QPoint(0, 0), c.settings.size).contains(pixel) || checked == 4) continue;
+            int row = -1;
+            for (int r = 0; r < checkTable->rowCount(); ++r)
+                if (std::abs(readNumber(checkTable->item(r, 1)->text().toStdString()) - guide.course.x) < 1e-9 &&
+                    std::abs(readNumber(checkTable->item(r, 2)->text().toStdString()) - guide.course.y) < 1e-9)
+                    row = r;
+            QVERIFY2(row >= 0, "a guide buoy the table does not offer");
+            checkTable->scrollToItem(checkTable->item(row, 0));
+            QTest::mouseClick(checkTable->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              checkTable->visualItemRect(checkTable->item(row, 0)).center());
+            QTest::mouseClick(child<PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier, pixel);
+            ++checked;
+        }
+        QVERIFY(checked >= 2);
+        const QString checkSummary = child<QLabel>(grid, "lblCheckSummary")->text();
+        QVERIFY2(checkSummary.endsWith(QStringLiteral(", none over 10 cm")), qPrintable(checkSummary));
         const Coefficients calibration = t->state.TransformCoefficients;
         OPERATE(chooseMenu(grid, QStringLiteral("gridExit")));
         QVERIFY(!grid.isVisible());
@@ -483,6 +510,24 @@ private slots:
         // The day's result log holds the report and an empty line.
         QCOMPARE(t.readFile(QStringLiteral("ResultLog1207.txt")), report + "\r\n");
 
+        // ---- the uncertainty section after the report's own lines ---------------------
+        // It follows every line a reader of the report looks for, and no line
+        // of it looks like one of theirs.
+        const qsizetype section = lines.indexOf(QStringLiteral("Uncertainty (expanded, coverage factor k = 2, about 95 %)"));
+        QVERIFY2(section > 0 && lines[section - 1].isEmpty(), qPrintable(lines.join('\n')));
+        for (qsizetype i = section; i < lines.size(); ++i)
+            QVERIFY2(!lines[i].startsWith(QStringLiteral("Buoy")) && !lines[i].startsWith(QStringLiteral("Frame ")) &&
+                         !lines[i].startsWith(QStringLiteral("Boat is co")),
+                     qPrintable(lines[i]));
+        const QString checkLine = lines.value(lineStartingWith(lines, QStringLiteral("Check buoys: ")));
+        QVERIFY2(checkLine.startsWith(QStringLiteral("Check buoys: %1 clicked, RMS across the course ").arg(checked)) &&
+                     checkLine.endsWith(QStringLiteral(" cm, none over 10 cm")),
+                 qPrintable(checkLine));
+        // The camera stood still: no frame is said to have moved.
+        const QString movement = lines.value(lineStartingWith(lines, QStringLiteral("Camera movement: ")));
+        QVERIFY2(movement.startsWith(QStringLiteral("Camera movement: none over 0.5 pixel on ")), qPrintable(movement));
+        QCOMPARE(lineStartingWith(lines, QStringLiteral("Frames moved: ")), -1);
+
         // ---- the report's figures against the truth -------------------------------
         std::vector<double> truths, bounds;
         for (const PointResult& r : results) {
@@ -574,12 +619,33 @@ private slots:
                 WITHIN("buoy deviation", figureAfter(lines, buoy + " Deviation: "), truthD, boundD);
                 WITHIN("cumulative deviation", figureAfter(lines, buoy + " Cumulative Deviation: "), cumulativeTruth,
                        cumulativeBound + kRound3);
+                const double limits[] = {0, 0.20, 0.28, 0.35, 0.40, 0.45, 0.49};
+                // The uncertainty section's row of the buoy: the truth lies in
+                // each interval, and a verdict that is not "indeterminate" is right.
+                const QRegularExpression row(QStringLiteral("^ +%1 +(-?\\d+\\.\\d) ± +(\\d+\\.\\d) cm +20 cm +(\\w+) +"
+                                                            "(-?\\d+\\.\\d) ± +(\\d+\\.\\d) cm +(\\d+) cm +(\\w+)$")
+                                                 .arg(b));
+                QRegularExpressionMatch interval;
+                for (qsizetype i = section; i < lines.size() && !interval.hasMatch(); ++i) interval = row.match(lines[i]);
+                QVERIFY2(interval.hasMatch(), qPrintable(buoy + QStringLiteral(": no row in the uncertainty section")));
+                const auto covers = [&](int value, int u, double truthMetres) {
+                    return std::abs(interval.captured(value).toDouble() - 100 * truthMetres) <=
+                           interval.captured(u).toDouble() + 0.05 + kSlack;
+                };
+                QVERIFY2(covers(1, 2, truthD), qPrintable(interval.captured(0) + QStringLiteral(" truth %1").arg(truthD)));
+                QVERIFY2(covers(4, 5, cumulativeTruth),
+                         qPrintable(interval.captured(0) + QStringLiteral(" truth %1").arg(cumulativeTruth)));
+                const auto right = [](const QString& verdict, double truthMetres, double limit) {
+                    return verdict == QStringLiteral("indeterminate") ||
+                           (verdict == QStringLiteral("within")) == (truthMetres <= limit);
+                };
+                QVERIFY2(right(interval.captured(3), truthD, 0.20), qPrintable(interval.captured(0)));
+                QVERIFY2(right(interval.captured(7), cumulativeTruth, limits[b]), qPrintable(interval.captured(0)));
                 // The warnings under the buoy's figures, where the truth is
                 // clearly on one side of the limit.
                 const qsizetype at = lineStartingWith(lines, buoy + " Cumulative Deviation: ");
                 QVERIFY(at >= 0);
                 const QStringList warnings = lines.mid(at + 1, lines.indexOf(QString(), at) - at - 1);
-                const double limits[] = {0, 0.20, 0.28, 0.35, 0.40, 0.45, 0.49};
                 const QString buoyWarning = QStringLiteral("WARNING! BUOY DEVIATION EXCEEDS MAXIMUM OF 20 cm");
                 const QString cumulativeWarning =
                     QStringLiteral("WARNING! CUMULATIVE DEVIATION EXCEEDS MAXIMUM OF %1 cm")
@@ -634,6 +700,8 @@ private slots:
         QCOMPARE(read.record->video.sha256, fingerprintFile(g.videoPath).sha256);
         QCOMPARE(read.record->measurements.size(), std::size_t{1});
         QCOMPARE(read.record->measurements[0].points.size(), results.size());
+        QCOMPARE(read.record->calibration.driftReferenceFrame, c.setupFrame);
+        QCOMPARE(read.record->calibration.checkBuoys, t->pass().calibration().checkBuoys());
 
         const QString replayed = t.path(QStringLiteral("replayed"));
         const ProgramRun replay = runProgram({QStringLiteral("replay"), passFile, QStringLiteral("--out"), replayed});

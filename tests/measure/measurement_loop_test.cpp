@@ -5,6 +5,9 @@
 // for the player's position and the files, byte for byte.
 #include "start/form1.h"
 #include "core/number_text.h"
+#include "model/pass.h"
+#include "platform/grey_picture.h"
+#include "results/results.h"
 #include "core/text_file.h"
 #include "core/transform.h"
 #include "frames/fselect.h"
@@ -22,6 +25,9 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,8 +64,8 @@ struct Sample {
 // frame limits set, as the operator leaves it before "Proceed to Measure".
 class MeasuringPass {
 public:
-    explicit MeasuringPass(int videoFrames = 1500) {
-        t.player().setVideo(videoFrames, QSize(320, 240));
+    explicit MeasuringPass(int videoFrames = 1500, QSize videoSize = QSize(320, 240)) {
+        t.player().setVideo(videoFrames, videoSize);
         child<QLineEdit>(t->form1(), "txtCapturedFiles")->setText(kVideo);
         t->form1().show();
         child<QPushButton>(t->form1(), "Command1")->click();
@@ -139,6 +145,20 @@ public:
     fSelect* frames = nullptr;
     Measure* m = nullptr;
 };
+
+// A frame of water with the four gate buoys of the test calibration as red
+// discs, moved by `shift` pixels as a turned camera would show them.
+QImage buoysOnWater(QSize size, QPointF shift) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(qRgb(40, 90, 140));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(220, 30, 30));
+    for (const QPointF twips : {QPointF(4096, 1600), QPointF(4096, 5744), QPointF(1536, 1600), QPointF(1536, 5744)})
+        painter.drawEllipse(twips / 15 + shift, 5, 5);
+    return image;
+}
 
 const std::vector<Sample> kSevenSamples{{210, 20}, {240, 60}, {270, 100}, {300, 140},
                                         {330, 180}, {360, 220}, {390, 250}};
@@ -257,6 +277,8 @@ private slots:
         QCOMPARE(child<QLineEdit>(*p.m, "txtDeviation")->text(), QStringLiteral(" 0"));
         // The next point's frame is being decoded while the operator works.
         QCOMPARE(p.player().prefetched, QList<int>{270});
+        // Without the setup frame's picture there is nothing to measure camera movement against.
+        QVERIFY(child<QLabel>(*p.m, "lblCameraMovement")->text().startsWith("Not measured: there is no picture"));
 
         const std::vector<int> moves{0, 1, -8, 0};
         const std::vector<double> shown{210, 270, 330, 390};
@@ -768,6 +790,78 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !m.loop().running(); }, 5000));
         QCOMPARE(t->state.MeasurementDone, 1.0);
         QVERIFY(t.readFile(QStringLiteral("deviation.txt")).contains("loop count debug"));
+    }
+
+    // The gate buoys are found again on every frame: a frame on which they
+    // moved by a pixel is warned of on the screen, kept with its point in the
+    // pass file and listed in the report; the still frames are not.
+    void theCameraMovementOfEveryFrameIsShownKeptAndReported() {
+        const QSize size(640, 480);
+        MeasuringPass p(1500, size);
+        const QList<QPair<int, QPointF>> moved{{270, {1, 0}}, {330, {0, -2}}};
+        p.player().drawFrame = [&](int frame, QSize shown) {
+            QPointF shift;
+            for (const auto& [f, by] : moved)
+                if (f == frame) shift = by;
+            return buoysOnWater(shown, shift);
+        };
+        p.t->pass().calibration().setSetupPicture(SetupPicture{12, rednessOf(buoysOnWater(size, {}))});
+        p.setSamples(kSevenSamples);
+        child<QRadioButton>(p.t->form1(), "optShortRecord")->click();
+        p.proceed();
+
+        auto* movement = child<QLabel>(*p.m, "lblCameraMovement");
+        auto* corrected = child<QLineEdit>(*p.m, "txtDriftCorrected");
+        QVERIFY(p.waitForPoint(0));
+        QVERIFY2(movement->text().startsWith("Still: 0.0 pixel since the setup frame"), qPrintable(movement->text()));
+        QVERIFY(!movement->property("warning").toBool());
+        QVERIFY(!corrected->isVisible());
+        child<QPushButton>(*p.m, "Command1")->click();
+
+        QVERIFY(p.waitForPoint(1));  // frame 270, a pixel to the right
+        QVERIFY2(movement->text().startsWith("CAMERA MOVED 1.0 pixel since the setup frame, "),
+                 qPrintable(movement->text()));
+        QVERIFY(movement->property("warning").toBool());
+        // The drift-corrected deviation is offered beside, for comparison; the
+        // deviation recorded stays the calibration's.
+        child<QCheckBox>(*p.m, "chkDriftCorrected")->click();
+        QVERIFY(corrected->isVisible());
+        QVERIFY(p.t->pass().driftCorrected());
+        const QString deviation = child<QLineEdit>(*p.m, "txtDeviation")->text();
+        QVERIFY(!corrected->text().isEmpty());
+        QVERIFY2(corrected->text() != deviation, qPrintable(corrected->text() + " = " + deviation));
+        child<QPushButton>(*p.m, "Command1")->click();
+        QCOMPARE(p.state().Deviation[3], readNumber(deviation.toStdString()));
+        for (int j = 2; j < 4; ++j) {
+            QVERIFY(p.waitForPoint(j));
+            child<QPushButton>(*p.m, "Command1")->click();
+        }
+        QVERIFY(p.waitForEnd());
+
+        const PassRecord record = p.t->pass().record();
+        QCOMPARE(record.calibration.driftReferenceFrame, 12);
+        const MeasurementRun& run = record.measurements.at(0);
+        QVERIFY(run.driftCorrected);
+        QCOMPARE(run.points.size(), std::size_t{4});
+        for (const RecordedPoint& point : run.points) {
+            QVERIFY2(point.drift && point.drift->found == 4, qPrintable(QString::number(point.frame)));
+            QPointF expected;
+            for (const auto& [f, by] : moved)
+                if (f == point.frame) expected = by;
+            QVERIFY2(std::abs(point.drift->shift.x - expected.x()) < 0.05 &&
+                         std::abs(point.drift->shift.y - expected.y()) < 0.05,
+                     qPrintable(QStringLiteral("frame %1: %2, %3").arg(point.frame).arg(point.drift->shift.x).arg(point.drift->shift.y)));
+            QCOMPARE(point.drift->moved(), !expected.isNull());
+        }
+
+        const QString report = child<QPlainTextEdit>(p.t->openResults(), "txtResults")->toPlainText();
+        QVERIFY2(report.contains("\nCamera movement: over 0.5 pixel on 2 of 4 frames, largest 2 pixels ("),
+                 qPrintable(report.mid(report.indexOf("\nUncertainty"))));
+        QVERIFY(report.contains("\nFrames moved: 270, 330\n"));
+        // Asked for, the drift-corrected measurement follows, labelled.
+        QVERIFY(report.contains("\nDrift-corrected measurement, for comparison only (the figures above are the "
+                                "measurement):\neach deviation by the calibration moved as its frame shows the gate "
+                                "buoys (measured on 4 of 4 points)\n"));
     }
 
     void proceedToMeasureDuringAMeasurementChangesNothing() {

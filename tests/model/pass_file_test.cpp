@@ -44,6 +44,30 @@ QJsonObject edited(QJsonObject root, const QString& path, const std::function<vo
     return walk(root, 0).toObject();
 }
 
+// The pass with what its uncertainty rests on: two check buoys (one clicked),
+// its own survey uncertainty and mark step, camera movement on the first point
+// and the drift-corrected measurement asked for.
+PassRecord passWithUncertaintyParts() {
+    PassRecord r = test::measuredPass();
+    r.calibration.checkBuoys = {{"Right guide 27 m", {0.1, 27}, PlanePoint{5012.25, 3888.5}},
+                                {"Skier \"far\" buoy", {-10.25, 232}, std::nullopt}};
+    r.calibration.surveyUncertainty = 0.035;
+    r.calibration.markStep = 7.5;
+    r.calibration.driftReferenceFrame = 12;
+    FrameDrift d;
+    d.found = 3;
+    d.shift = {0.625, -0.1 + 0.2};
+    d.largest = 0.75;
+    d.threshold = 0.5;
+    d.marks[0] = {true, false, {0.5, 0.25}, 0.97};
+    d.marks[1] = {true, true, {2.5, 0}, 0.9};
+    d.marks[2] = {true, false, {0.75, -0.05}, 0.95};
+    d.marks[3] = {false, false, {0, 0}, 0.2};
+    r.measurements[0].points[0].drift = d;
+    r.measurements[0].driftCorrected = true;
+    return r;
+}
+
 QJsonObject without(const QJsonObject& root, const QString& path) {
     const int dot = path.lastIndexOf('.');
     if (dot < 0) {
@@ -105,12 +129,43 @@ private slots:
         QVERIFY2(describe(bad.error, "x").contains("withdrawn"), qPrintable(describe(bad.error, "x")));
     }
 
+    void whatTheUncertaintyRestsOnComesBackExactly() {
+        const PassRecord r = passWithUncertaintyParts();
+        const QByteArray written = passFileText(r);
+        const PassFileRead read = parsePassFile(written);
+        QVERIFY2(read.ok(), qPrintable(describe(read.error, "x")));
+        QVERIFY(*read.record == r);
+        QCOMPARE(passFileText(*read.record), written);
+        // The clicked buoy carries its residual for readers; the other has no click.
+        const QJsonObject root = json(r);
+        const QJsonArray buoys = root["calibration"]["checkBuoys"].toArray();
+        QCOMPARE(buoys.size(), 2);
+        QVERIFY(buoys[0].toObject().contains("residualAcross"));
+        QVERIFY(!buoys[1].toObject().contains("imageX") && !buoys[1].toObject().contains("residualAcross"));
+        QVERIFY(!root["measurements"][0]["points"][1].toObject().contains("drift"));
+
+        // A file written before these were kept reads as none, 0.02 m, 15 twips, no drift.
+        QJsonObject old = json(r);
+        for (const char* key : {"calibration.checkBuoys", "calibration.surveyUncertainty", "calibration.markStep",
+                                "calibration.driftReferenceFrame", "measurements.0.points.0.drift",
+                                "measurements.0.driftCorrected"})
+            old = without(old, QString::fromLatin1(key));
+        const PassFileRead older = parsePassFile(text(old));
+        QVERIFY2(older.ok(), qPrintable(describe(older.error, "x")));
+        QVERIFY(older.record->calibration.checkBuoys.empty());
+        QCOMPARE(older.record->calibration.surveyUncertainty, 0.02);
+        QCOMPARE(older.record->calibration.markStep, 15.0);
+        QCOMPARE(older.record->calibration.driftReferenceFrame, 0);
+        QVERIFY(!older.record->measurements[0].points[0].drift);
+        QVERIFY(!older.record->measurements[0].driftCorrected);
+    }
+
     void keysAReaderDoesNotKnowAreIgnored() {
         QJsonObject root = json(test::measuredPass());
         root.insert("uncertainty", QJsonObject{{"buoy1", 0.03}});
         root = edited(root, "calibration", [](QJsonValueRef v) {
             QJsonObject o = v.toObject();
-            o.insert("checkBuoys", QJsonArray{QJsonObject{{"imageX", 1}, {"surveyY", -27}}});
+            o.insert("lensModel", QJsonArray{QJsonObject{{"imageX", 1}, {"surveyY", -27}}});
             v = o;
         });
         root = edited(root, "measurements.0.points.0", [](QJsonValueRef v) {
@@ -172,6 +227,27 @@ private slots:
                                             << "calibration.coefficients: should hold 8 numbers, not 3.";
         QTest::newRow("a short SHA-256") << set("video.sha256", "abc")
                                          << "video.sha256 should be 64 lower-case hexadecimal digits.";
+        const QJsonObject parts = json(passWithUncertaintyParts());
+        auto setPart = [&](const QString& path, const QJsonValue& value) {
+            return text(edited(parts, path, [&](QJsonValueRef v) { v = value; }));
+        };
+        QTest::newRow("a negative survey uncertainty") << setPart("calibration.surveyUncertainty", -0.02)
+                                                      << "calibration.surveyUncertainty is negative.";
+        QTest::newRow("a mark step of 0") << setPart("calibration.markStep", 0)
+                                          << "calibration.markStep is not above 0.";
+        QTest::newRow("a check buoy without its course x")
+            << text(without(parts, "calibration.checkBuoys.0.courseX")) << "calibration.checkBuoys[0].courseX is missing.";
+        QTest::newRow("a check buoy clicked at text") << setPart("calibration.checkBuoys.0.imageY", "3888")
+                                                      << "calibration.checkBuoys[0].imageY should be a number.";
+        QTest::newRow("camera movement of three marks")
+            << text(edited(parts, "measurements.0.points.0.drift.marks", [](QJsonValueRef v) {
+                   QJsonArray a = v.toArray();
+                   a.removeLast();
+                   v = a;
+               }))
+            << "measurements[0].points[0].drift.marks: should hold the four gate buoys.";
+        QTest::newRow("a huge camera movement") << setPart("measurements.0.points.0.drift.x", 1e300)
+                                                << "measurements[0].points[0].drift.x is 1E+300, far beyond";
         QTest::newRow("a complete measurement without an end") << text(without(good, "measurements.0.ended"))
                                                                << "measurements[0].ended is missing";
     }

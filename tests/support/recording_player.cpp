@@ -77,6 +77,7 @@ QRgb RecordingPlayer::colourOf(int frame) { return qRgb(frame & 0xff, (frame >> 
 int RecordingPlayer::frameOf(QRgb colour) { return qRed(colour) | (qGreen(colour) << 8); }
 
 QImage RecordingPlayer::displayedFrame() const {
+    if (drawFrame && frameCount() > 0) return drawFrame(position_, playerSize());
     QImage image(playerSize(), QImage::Format_RGB32);
     image.fill(frameCount() > 0 ? colourOf(position_) : qRgb(0, 0, 0));
     return image;

@@ -13,6 +13,7 @@
 
 #include <QSize>
 #include <QStringList>
+#include <functional>
 
 namespace wl {
 
@@ -71,6 +72,10 @@ public:
     QImage displayedFrame() const override;
     void prefetch(int frame) override { prefetched << frame; }
     QList<int> prefetched;
+
+    // When set, draws the frame shown in place of the plain colour (for
+    // pictures with content, such as buoys that move with the camera).
+    std::function<QImage(int frame, QSize size)> drawFrame;
 
     // The colour that encodes a frame number in displayedFrame().
     static QRgb colourOf(int frame);

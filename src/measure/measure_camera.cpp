@@ -1,0 +1,128 @@
+// Camera movement on the measurement screen: how far the gate buoys have moved
+// in this frame since the setup frame (found by the measurement loop, see
+// model/measurement_loop.h), a warning when it is more than half a pixel, and
+// the drift-corrected deviation beside the deviation, for comparison.
+#include "app/controls.h"
+#include "app/session.h"
+#include "core/number_text.h"
+#include "measure/measure.h"
+#include "model/line_measurement.h"
+#include "model/pass.h"
+#include "platform/canvas.h"
+#include "platform/dialogs.h"
+#include "platform/grey_picture.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <cmath>
+
+namespace wl {
+
+namespace {
+
+const QString kWarningStyle =
+    QStringLiteral("QLabel { color: white; background: #c62828; font-weight: bold; padding: 3px; border-radius: 3px; }");
+
+QString pixelsText(double pixels) {
+    const QString n = QString::fromStdString(formatFixed(pixels, 1, 1));
+    return n + (n == QStringLiteral("1.0") || pixels < 1 ? QStringLiteral(" pixel") : QStringLiteral(" pixels"));
+}
+
+}  // namespace
+
+QWidget* Measure::buildCameraMovement() {
+    auto* box = named(new QGroupBox(QStringLiteral("Camera Movement")), QStringLiteral("frameCameraMovement"),
+                      QStringLiteral("Camera Movement"));
+    auto* grid = new QGridLayout(box);
+    lblCameraMovement = makeLabel(box, QStringLiteral("lblCameraMovement"), QString());
+    lblCameraMovement->setWordWrap(true);
+    lblCameraMovement->setToolTip(QStringLiteral(
+        "The four gate buoys found again in this frame and compared with the setup frame the calibration was made "
+        "on. A camera that moved more than half a pixel moves the calibration with it."));
+    chkDriftCorrected =
+        makeCheckBox(box, QStringLiteral("chkDriftCorrected"), QStringLiteral("Drift-Corrected Measurement"));
+    chkDriftCorrected->setToolTip(QStringLiteral(
+        "Also show, and report beside the measurement, each deviation by the calibration moved as the frame shows "
+        "the gate buoys. The deviation recorded stays the one above."));
+    lblDriftCorrected = makeLabel(box, QStringLiteral("lblDriftCorrected"), QStringLiteral("Drift-corrected:"));
+    txtDriftCorrected = makeTextBox(box, QStringLiteral("txtDriftCorrected"), QStringLiteral("Drift-corrected:"));
+    txtDriftCorrected->setReadOnly(true);
+    txtDriftCorrected->setFocusPolicy(Qt::NoFocus);
+    txtDriftCorrected->setToolTip(QStringLiteral("For comparison only: not recorded"));
+    lblDriftCorrected->setBuddy(txtDriftCorrected);
+    grid->addWidget(lblCameraMovement, 0, 0, 1, 2);
+    grid->addWidget(chkDriftCorrected, 1, 0, 1, 2);
+    grid->addWidget(lblDriftCorrected, 2, 0);
+    grid->addWidget(txtDriftCorrected, 2, 1);
+    grid->setColumnStretch(1, 1);
+    lblDriftCorrected->hide();
+    txtDriftCorrected->hide();
+
+    connect(chkDriftCorrected, &QCheckBox::toggled, this, &Measure::chkDriftCorrected_Click);
+    showCameraMovement(std::nullopt, std::nullopt);
+    return box;
+}
+
+std::optional<GreyImage> Measure::presentedPicture() const {
+    if (picture->picture().isNull()) return std::nullopt;
+    return rednessOf(picture->picture());
+}
+
+void Measure::showCameraMovement(const std::optional<FrameDrift>& drift,
+                                 const std::optional<DriftCorrection>& correction) {
+    drift_ = drift;
+    correction_ = correction;
+    // The option follows the pass (a resumed pass keeps what it was measured with).
+    if (chkDriftCorrected->isChecked() != session().pass().driftCorrected()) {
+        const QSignalBlocker quiet(chkDriftCorrected);
+        chkDriftCorrected->setChecked(session().pass().driftCorrected());
+        lblDriftCorrected->setVisible(chkDriftCorrected->isChecked());
+        txtDriftCorrected->setVisible(chkDriftCorrected->isChecked());
+    }
+    updateCameraMovement();
+}
+
+// The movement in words, its effect where the line stands, and the
+// drift-corrected deviation there; run whenever the frame or a line changes.
+void Measure::updateCameraMovement() {
+    QString text;
+    bool warn = false;
+    if (!drift_) {
+        text = QStringLiteral("Not measured: there is no picture of the setup frame to compare with.");
+    } else if (!drift_->measured()) {
+        text = QStringLiteral("Not measured on this frame: %1 of the 4 gate buoys found.").arg(drift_->found);
+    } else {
+        std::optional<double> effect;
+        if (correction_) effect = correction_->effect(measuringPoint());
+        const QString at = effect ? QStringLiteral(", %1 cm at the line")
+                                        .arg(QString::fromStdString(formatFixed(std::fabs(*effect) * 100, 1, 1)))
+                                  : QString();
+        warn = drift_->moved();
+        text = warn ? QStringLiteral("CAMERA MOVED %1 since the setup frame%2. The calibration does not fit this frame.")
+                          .arg(pixelsText(drift_->pixels()), at)
+                    : QStringLiteral("Still: %1 since the setup frame%2.").arg(pixelsText(drift_->pixels()), at);
+    }
+    lblCameraMovement->setText(text);
+    lblCameraMovement->setStyleSheet(warn ? kWarningStyle : QString());
+    lblCameraMovement->setProperty("warning", warn);
+
+    QString corrected;
+    if (correction_)
+        if (const auto course = imageToCourse(correction_->corrected, measuringPoint()))
+            corrected = deviationText(course->x);
+    txtDriftCorrected->setText(corrected);
+}
+
+void Measure::chkDriftCorrected_Click() {
+    const bool on = chkDriftCorrected->isChecked();
+    lblDriftCorrected->setVisible(on);
+    txtDriftCorrected->setVisible(on);
+    if (const QString error = session().pass().setDriftCorrected(on); !error.isEmpty())
+        session().dialogs().inform(error, MessageIcon::Exclamation);
+    focusRecord();
+}
+
+}  // namespace wl
