@@ -64,8 +64,13 @@ void Grid_Setup::Form_Load() {
     // The frame "Proceed to Setup" has just captured; the clipboard's picture
     // when no frame was captured in this run.
     QImage frame = session().frames().capturedFrame();
-    if (frame.isNull()) frame = session().frames().clipboard().picture();
+    FrameSource source = session().frames().capturedSource();
+    if (frame.isNull()) {
+        frame = session().frames().clipboard().picture();
+        source = {};
+    }
     setBackgroundPicture(frame);
+    setPictureSource(source);
     sizeToScreen();
 }
 
@@ -80,6 +85,7 @@ void Grid_Setup::changeEvent(QEvent* event) {
 
 void Grid_Setup::showEvent(QShowEvent* event) {
     ScreenWindow::showEvent(event);
+    checkPictureSource();
     Form_Activate();
 }
 

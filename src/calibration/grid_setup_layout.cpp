@@ -61,7 +61,11 @@ void Grid_Setup::buildControls() {
     pictureArea->setWidgetResizable(false);
     pictureArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     pictureArea->setBackgroundRole(QPalette::Dark);
-    columns->addWidget(pictureArea, 1);
+    auto* pictureColumn = new QVBoxLayout;
+    pictureColumn->setSpacing(4);
+    pictureColumn->addWidget(buildStalePictureBar(central));
+    pictureColumn->addWidget(pictureArea, 1);
+    columns->addLayout(pictureColumn, 1);
 
     QWidget* panel = buildPanel();
     panel->setParent(central);

@@ -42,10 +42,20 @@ void Grid_Setup::mnuLoadPicture_Click() {
         return;
     }
     setBackgroundPicture(picture);
+    setPictureSource({});  // a picture file: no frame of the video to compare
 }
 
-void Grid_Setup::mnuClearPicture_Click() { setBackgroundPicture(QImage()); }
+void Grid_Setup::mnuClearPicture_Click() {
+    setBackgroundPicture(QImage());
+    setPictureSource({});
+}
 
-void Grid_Setup::mnuPaste_Click() { setBackgroundPicture(session().frames().clipboard().picture()); }
+void Grid_Setup::mnuPaste_Click() {
+    const QImage picture = session().frames().clipboard().picture();
+    setBackgroundPicture(picture);
+    // The frame captured last when the clipboard still holds it; anything else is of unknown origin.
+    const FrameHandOver& frames = session().frames();
+    setPictureSource(!picture.isNull() && picture == frames.capturedFrame() ? frames.capturedSource() : FrameSource{});
+}
 
 }  // namespace wl

@@ -73,6 +73,9 @@ public:
     // is shown and is the active window, or the key is aimed at one of its controls.
     bool takesArrowKeys(const QObject* target) const;
 
+    // What auto-advance does now, in words, as the screen shows it.
+    QString autoAdvanceState() const;
+
     // --- event handlers -------------------------------------------------------------
     void Form_Activate();
     void Timer1_Timer();
@@ -98,6 +101,13 @@ private:
     void setPicture(const QImage& image);
     // Scrolls a frame larger than the window so that the measured point shows.
     void keepMeasuredPointInView();
+
+    // measure_keys.cpp: Enter and Escape, and the auto-advance state line.
+    QLabel* buildAutoAdvanceState(QWidget* parent);
+    void connectKeys();
+    void enterPressed();
+    void escapePressed();
+    void showAutoAdvanceState();
 
     QScrollArea* pictureArea_ = nullptr;
     bool measured_ = false;
@@ -125,6 +135,7 @@ private:
     QCheckBox* chkAuto;       // "Auto-Advance"
     QLineEdit* txtAutoTime;   // seconds
     QPushButton* btnPause;    // "Pause" / "Resume"
+    QLabel* lblAutoState;     // whether auto-advance runs, and what it waits for
     QRadioButton* optWhite;
     QRadioButton* optBlack;
     QRadioButton* optYellow;

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 namespace wl {
 
@@ -111,7 +112,30 @@ void Pass::setFrameText(FrameRole role, const QString& text) {
     emit framesChanged();
 }
 
+QString Pass::frameNumberProblem(const QString& text) const {
+    const int last = video_.frameCount;
+    const QString range = last > 0 ? QStringLiteral("from 1 to %1").arg(last) : QStringLiteral("from 1 on");
+    const std::optional<double> n = readWholeNumber(text.toStdString());
+    if (text.trimmed().isEmpty()) return QStringLiteral("\"Selected Frame\" is empty. Type a whole frame number %1.").arg(range);
+    if (!n || *n != std::floor(*n)) {
+        QString shown = text.trimmed();
+        if (shown.size() > 40) shown = shown.left(40) + QStringLiteral("...");
+        return QStringLiteral("\"%1\" is not a frame number. Type a whole frame number %2 in \"Selected Frame\".")
+            .arg(shown, range);
+    }
+    if (*n < 1 || (last > 0 && *n > last)) {
+        const QString frame = QString::fromStdString(plainNumberText(*n));
+        if (last > 0) return QStringLiteral("Frame %1 is not in the video, which has frames 1 to %2.").arg(frame).arg(last);
+        return QStringLiteral("Frame %1 is not in the video: its first frame is 1.").arg(frame);
+    }
+    return {};
+}
+
 bool Pass::selectFrame(FrameRole role, const QString& selectedText) {
+    if (const QString problem = frameNumberProblem(selectedText); !problem.isEmpty()) {
+        services_.dialogs.inform(problem, MessageIcon::Exclamation);
+        return false;
+    }
     setFrameText(role, selectedText);
     if (role == FrameRole::Setup || !frames_.limitsSet()) return true;
     // The ending frame must lie at least 101 frames after the starting frame.

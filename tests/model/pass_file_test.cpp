@@ -96,6 +96,18 @@ private slots:
         QVERIFY(*read.record == test::measuredPass());
     }
 
+    // Each measurement says how many points auto-advance recorded; files
+    // written before the count was kept read as they did.
+    void theAutoAdvanceCountIsWrittenAndMayBeMissing() {
+        PassRecord r = test::measuredPass();
+        r.measurements[0].points[1].autoAdvance = true;
+        const QJsonObject root = json(r);
+        QCOMPARE(root["measurements"][0]["autoAdvanced"].toInt(-1), 1);
+        const PassFileRead earlier = parsePassFile(text(without(root, "measurements.0.autoAdvanced")));
+        QVERIFY2(earlier.ok(), qPrintable(describe(earlier.error, "x")));
+        QVERIFY(*earlier.record == r);
+    }
+
     void damagedFilesSayWhatIsWrongAndWhere_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("message");
@@ -145,6 +157,9 @@ private slots:
                                             << "calibration.coefficients: should hold 8 numbers, not 3.";
         QTest::newRow("a short SHA-256") << set("video.sha256", "abc")
                                          << "video.sha256 should be 64 lower-case hexadecimal digits.";
+        QTest::newRow("an auto-advance count the points deny") << set("measurements.0.autoAdvanced", 2)
+                                                               << "measurements[0].autoAdvanced: is 2, but 0 of the "
+                                                                  "points say auto-advance recorded them.";
         QTest::newRow("a complete measurement without an end") << text(without(good, "measurements.0.ended"))
                                                                << "measurements[0].ended is missing";
     }
