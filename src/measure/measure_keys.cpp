@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,11 @@ const QString kWaitingStyle = QStringLiteral("QLabel { color: #8a4b00; font-weig
 QLabel* Measure::buildAutoAdvanceState(QWidget* parent) {
     lblAutoState = makeLabel(parent, QStringLiteral("lblAutoState"), QString());
     lblAutoState->setWordWrap(true);
+    lblAutoState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for the longest state, so the panel does not jump as it changes.
+    QFont bold = lblAutoState->font();
+    bold.setBold(true);
+    lblAutoState->setMinimumHeight(QFontMetrics(bold).lineSpacing() * 3 + 8);
     return lblAutoState;
 }
 
