@@ -38,21 +38,19 @@ QString refusalMessage(const PlanRefusal& refusal) {
 
 double numberIn(const QString& text) { return readNumber(text.toStdString()); }
 
-// The skier's name as part of a file name: letters and digits kept, every run
-// of anything else one "_", at most 60 characters; "Pass" when nothing is left.
-QString fileNamePart(const QString& name) {
+}  // namespace
+
+QString fileNamePart(const QString& text) {
     QString out;
-    for (const QChar c : name) {
+    for (const QChar c : text) {
         if (c.isLetterOrNumber() || c == QLatin1Char('-')) out += c;
         else if (!out.endsWith(QLatin1Char('_'))) out += QLatin1Char('_');
     }
     while (out.startsWith(QLatin1Char('_')) || out.startsWith(QLatin1Char('-'))) out.remove(0, 1);
     out.truncate(60);
     while (out.endsWith(QLatin1Char('_'))) out.chop(1);
-    return out.isEmpty() ? QStringLiteral("Pass") : out;
+    return out;
 }
-
-}  // namespace
 
 Pass::Pass(ModelServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), calibration_(state) {}
@@ -226,8 +224,9 @@ void Pass::setVideoCheck(VideoCheck check) {
 // ---------------------------------------------------------------- the pass file
 
 QString Pass::newPassFileName(const LocalDateTime& t) const {
+    const QString skier = fileNamePart(details_.skierName);
     const QString stem = QStringLiteral("%1_%2-%3-%4_%5%6")
-                             .arg(fileNamePart(details_.skierName))
+                             .arg(skier.isEmpty() ? QStringLiteral("Pass") : skier)
                              .arg(t.year, 4, 10, QLatin1Char('0'))
                              .arg(t.month, 2, 10, QLatin1Char('0'))
                              .arg(t.day, 2, 10, QLatin1Char('0'))

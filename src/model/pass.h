@@ -156,6 +156,10 @@ private:
     VideoCheck videoCheck_ = VideoCheck::Unchecked;
 };
 
+// Text as part of a file name: letters, digits and "-" kept, every run of
+// anything else one "_", at most 60 characters; empty when nothing is left.
+QString fileNamePart(const QString& text);
+
 // The sample plan held in a state, and back.
 SamplePlanRecord samplePlanOf(const PassState& state);
 void restoreSamplePlan(PassState& state, const SamplePlanRecord& plan);

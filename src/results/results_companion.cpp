@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace wl {
@@ -20,15 +19,6 @@ namespace wl {
 namespace {
 
 const QString kSideNote = QStringLiteral("At each buoy, the side its tick points to is toward the skier buoy.");
-
-// A name made of letters, digits, "-" and "_" only.
-QString fileNamePart(const QString& text) {
-    QString out = text.trimmed();
-    out.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]+")), QStringLiteral("_"));
-    while (out.startsWith(QLatin1Char('_'))) out.remove(0, 1);
-    while (out.endsWith(QLatin1Char('_'))) out.chop(1);
-    return out.left(60);
-}
 
 }  // namespace
 

@@ -470,6 +470,14 @@ private slots:
                      QStringLiteral("Frame %1 of 1500").arg(QString::fromLatin1(frame).trimmed()));
             QCOMPARE(slider->value(), QString::fromLatin1(frame).toInt());
         }
+        // The step buttons' keys work wherever the focus is in the window.
+        s.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s));
+        child<QLineEdit>(s, "Text2")->setFocus();
+        QTest::keyClick(child<QLineEdit>(s, "Text2"), Qt::Key_Right, Qt::AltModifier);
+        QTRY_COMPARE(child<QLineEdit>(s, "Text1")->text(), QStringLiteral(" 2"));
+        QTest::keyClick(child<QLineEdit>(s, "Text2"), Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(child<QLineEdit>(s, "Text1")->text(), QStringLiteral(" 1"));
     }
 
     // The step buttons stay on the review panel, and the panel button says where it leads.
