@@ -385,7 +385,7 @@ int main(int argc, char** argv) {
 
     // The calibration screen: four marks placed by clicks, "Complete", the
     // buoys and the course drawn over the frame.
-    session.frames().capture(lakePicture({800, 560}, kTowerCamera));
+    session.frames().capture(lakePicture({800, 560}, kTowerCamera), {session.pass().details().videoFile, 1});
     wl::Grid_Setup& grid = session.gridSetup();
     grid.resize(1380, 780);  // the whole frame beside the panel
     grid.show();
@@ -410,6 +410,14 @@ int main(int argc, char** argv) {
     child<QRadioButton>(grid, "optDetailMeasurement")->click();
     child<QPushButton>(grid, "btnAccuracyCheck")->click();
     save(grid, out + "/grid_accuracy.png");
+
+    // Back on the screen with another setup frame: the bar over the picture.
+    const QString setupFrame = session.pass().frames().setup;
+    session.pass().setFrameText(wl::FrameRole::Setup, " 200");
+    grid.hide();
+    grid.show();
+    save(grid, out + "/grid_stale_picture.png");
+    session.pass().setFrameText(wl::FrameRole::Setup, setupFrame);
 
     // Level codes where the far end of the course is only a few pixels wide.
     clipboard.setPicture(lakePicture({720, 480}, kShoreCamera));
@@ -505,6 +513,12 @@ int main(int argc, char** argv) {
     m.Form_Activate();
     m.updateMeasurement();
     save(m, out + "/measure.png");
+    // Auto-Advance running: the line under it says so and counts down.
+    child<QLineEdit>(m, "txtAutoTime")->setText("30");
+    child<QCheckBox>(m, "chkAuto")->click();
+    m.Form_Activate();
+    save(m, out + "/measure_auto.png");
+    child<QCheckBox>(m, "chkAuto")->click();
     m.hide();
 
     // A finished pass opened with "Open Pass" whose video has changed since.

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/frame_export.h"
+#include "model/auto_advance_note.h"
 #include "model/pass_file.h"
 #include "model/pass_replay.h"
 #include "model/program_version.h"
@@ -68,6 +69,13 @@ void noteVideo(const PassRecord& record, CommandLineResult& r) {
     if (!note.isEmpty()) r.err += QStringLiteral("wakeline: note: %1.\n").arg(note).toLocal8Bit();
 }
 
+// The report's layout is fixed; how many points auto-advance recorded goes beside it.
+void noteAutoAdvance(const PassRecord& record, CommandLineResult& r) {
+    if (record.measurements.empty()) return;
+    const QString note = autoAdvanceNote(record.measurements.front());  // the run the report is of
+    if (!note.isEmpty()) r.err += QStringLiteral("wakeline: note: %1\n").arg(note).toLocal8Bit();
+}
+
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = [] {
         std::vector<Command> t;
@@ -103,6 +111,7 @@ const std::vector<Command>& commands() {
                              return fail(r, 1, QStringLiteral("Could not create the folder %1.").arg(folder));
                          if (const auto why = writePassOutputs(*outputs, folder)) return fail(r, 1, *why);
                          noteVideo(*record, r);
+                         noteAutoAdvance(*record, r);
                          r.exitCode = 0;
                      }});
         t.push_back({QStringLiteral("report"), QStringLiteral("PASS"),
@@ -117,6 +126,7 @@ const std::vector<Command>& commands() {
                          if (!outputs) return;
                          r.out += QByteArray::fromStdString(outputs->report);
                          noteVideo(*record, r);
+                         noteAutoAdvance(*record, r);
                          r.exitCode = 0;
                      }});
         return t;

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     if (command.exitCode) return *command.exitCode;
 
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Wakeline"));  // settings in ~/.config/Wakeline/
     QApplication::setApplicationName(QStringLiteral("Wakeline"));
     QApplication::setApplicationDisplayName(QStringLiteral("Wakeline"));
     wl::applyDesktopIdentity();

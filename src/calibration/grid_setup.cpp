@@ -66,8 +66,13 @@ void Grid_Setup::Form_Load() {
     // when no frame was captured in this run.
     QImage frame = session().frames().capturedFrame();
     keepSetupPicture(frame);
-    if (frame.isNull()) frame = session().frames().clipboard().picture();
+    FrameSource source = session().frames().capturedSource();
+    if (frame.isNull()) {
+        frame = session().frames().clipboard().picture();
+        source = {};
+    }
     setBackgroundPicture(frame);
+    setPictureSource(source);
     sizeToScreen();
 }
 
@@ -82,6 +87,7 @@ void Grid_Setup::changeEvent(QEvent* event) {
 
 void Grid_Setup::showEvent(QShowEvent* event) {
     ScreenWindow::showEvent(event);
+    checkPictureSource();
     Form_Activate();
 }
 

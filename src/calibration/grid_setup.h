@@ -22,6 +22,7 @@
 #include "app/screen_window.h"
 #include "core/pass_state.h"
 #include "core/setup_file.h"
+#include "platform/clipboard.h"
 
 #include <QImage>
 #include <array>
@@ -100,6 +101,8 @@ public:
     void mnuLoadPicture_Click();
     void mnuClearPicture_Click();
     void mnuPaste_Click();
+    // "Take Setup Frame N": the current setup frame becomes the picture.
+    void btnTakeSetupFrame_Click();
 
     // --- for tests ------------------------------------------------------------
     // "face02" while the smiling face shows, "msgbox03" while the warning sign shows.
@@ -146,6 +149,16 @@ private:
     // field-edit reaction) and the slot's file texts.
     void showCalibrationInFields(int slot);
     void setBackgroundPicture(const QImage& picture);
+
+    // picture_source.cpp: which frame the picture shows, and the bar that
+    // says when that is no longer the setup frame.
+    QWidget* buildStalePictureBar(QWidget* parent);
+    FrameSource wantedSetupFrame();
+    QString setupFileFolder();
+    void setPictureSource(const FrameSource& source);
+    void checkPictureSource();
+    FrameSource pictureSource_;
+    QWidget* stalePictureBar_ = nullptr;
     void calibrationError(const QString& text);
 
     // calibration_edit/buoy_placement.cpp
@@ -188,6 +201,8 @@ private:
     // The controls: other code finds them by their object names.
     PictureView* pictureView;  // the picture's window: fit, zoom and the loupe
     QScrollArea* pictureArea;
+    QLabel* lblStalePicture;          // the picture is not the current setup frame
+    QPushButton* btnTakeSetupFrame;   // "Take Setup Frame N"
     PictureCanvas* canvas;  // the setup picture and everything drawn over it
     QGroupBox* Frame1;  // "Gate Buoy Selection"
     QRadioButton* upper_left_button;

@@ -4,12 +4,15 @@
 // and tells the operator which file and what went wrong.
 #include "app/session.h"
 #include "calibration/grid_setup.h"
+#include "core/transform.h"
 #include "core/grid_check.h"
 #include "model/calibration.h"
 #include "model/pass.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
+#include "platform/remembered_folder.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
@@ -22,18 +25,28 @@ const QString kLoadFilter =
 const QString kSaveFilter =
     QStringLiteral("All Files (*.*)|*.*|Text Files (*.TXT)|*.TXT|Parameter Files (*.IPT)|*.IPT|");
 constexpr int kParameterFilesEntry = 3;
+const QString kSetupFolderKind = QStringLiteral("setupFiles");
 }  // namespace
+
+// The setup file dialogs open where the last setup file was, else in the video's folder.
+QString Grid_Setup::setupFileFolder() {
+    const Pass& pass = session().pass();
+    const QString video = pass.video().path.isEmpty() ? pass.details().videoFile : pass.video().path;
+    return folderForDialog(kSetupFolderKind, video.isEmpty() ? QString() : QFileInfo(video).absolutePath(),
+                           session().applicationFolder());
+}
 
 void Grid_Setup::gridLoad_Click() {
     unlockGrid();
     if (!applicationFolderUsable()) return;
     FileRequest request;
     request.title = QStringLiteral("Load Setup Data File");
-    request.folder = session().applicationFolder();
+    request.folder = setupFileFolder();
     request.filter = kLoadFilter;
     request.filterIndex = kParameterFilesEntry;
     const auto chosen = session().dialogs().openFile(request);
     if (!chosen) return;
+    rememberFolderOf(kSetupFolderKind, *chosen);
 
     const std::filesystem::path path = chosen->toStdString();
     const SetupFileRead read = readSetupFile(path);
@@ -51,6 +64,16 @@ void Grid_Setup::gridLoad_Click() {
     appendCalibrationLog(MarkUnits::Twips);
 
     canvas->clearDrawing();
+    if (!mapsThePlane(session().state.TransformCoefficients)) {
+        // Loaded and shown, but not a calibration: the setup stays not OK.
+        calibrationError(QStringLiteral("The calibration in %1 maps nothing: its coefficients c1 to c8 send every "
+                                        "point of the picture onto one line or point of the course, so no course "
+                                        "position and no deviation can be measured with it. Load another setup data "
+                                        "file, or place the four gate buoys and press \"Complete\".")
+                             .arg(*chosen));
+        showStateIcon(false);
+        return;
+    }
     const GridCheck check = grid_check(lower_right_x->text().toStdString(), lower_left_x->text().toStdString(),
                                        upper_right_x->text().toStdString(), upper_left_x->text().toStdString(),
                                        session().state.ScreenWidthText);
@@ -69,13 +92,14 @@ void Grid_Setup::gridSave_Click() {
     if (!applicationFolderUsable()) return;
     FileRequest request;
     request.title = QStringLiteral("Save Data Setup File");
-    request.folder = session().applicationFolder();
+    request.folder = setupFileFolder();
     request.filter = kSaveFilter;
     request.filterIndex = kParameterFilesEntry;
     const auto chosen = session().dialogs().saveFile(request);
     if (!chosen) return;
+    rememberFolderOf(kSetupFolderKind, *chosen);
     const auto description = session().dialogs().input(
-        {QStringLiteral("Enter descriptive line about grid"), QStringLiteral("Grid Description"), ipt_file_description_2->text()});
+        {QStringLiteral("Enter descriptive line about grid"), QStringLiteral("Grid Description"), ipt_file_description_2->text(), {}});
     if (!description) return;
 
     SetupData data;

@@ -58,7 +58,11 @@ void Grid_Setup::buildControls() {
     canvas->setBackgroundRole(QPalette::Window);  // its labels draw as on any window
     pictureView = new PictureView(canvas, QStringLiteral("pictureArea"), central);
     pictureArea = pictureView->area();
-    columns->addWidget(pictureView, 1);
+    auto* pictureColumn = new QVBoxLayout;
+    pictureColumn->setSpacing(4);
+    pictureColumn->addWidget(buildStalePictureBar(central));
+    pictureColumn->addWidget(pictureView, 1);
+    columns->addLayout(pictureColumn, 1);
 
     QWidget* panel = buildPanel();
     panel->setParent(central);

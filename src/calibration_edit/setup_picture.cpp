@@ -43,16 +43,22 @@ void Grid_Setup::mnuLoadPicture_Click() {
     }
     keepSetupPicture(QImage());
     setBackgroundPicture(picture);
+    setPictureSource({});  // a picture file: no frame of the video to compare
 }
 
 void Grid_Setup::mnuClearPicture_Click() {
     keepSetupPicture(QImage());
     setBackgroundPicture(QImage());
+    setPictureSource({});
 }
 
 void Grid_Setup::mnuPaste_Click() {
     keepSetupPicture(QImage());
-    setBackgroundPicture(session().frames().clipboard().picture());
+    const QImage picture = session().frames().clipboard().picture();
+    setBackgroundPicture(picture);
+    // The frame captured last when the clipboard still holds it; anything else is of unknown origin.
+    const FrameHandOver& frames = session().frames();
+    setPictureSource(!picture.isNull() && picture == frames.capturedFrame() ? frames.capturedSource() : FrameSource{});
 }
 
 }  // namespace wl

@@ -229,6 +229,17 @@ std::string setupLineName(int line) {
     return "line " + std::to_string(line);
 }
 
+namespace {
+// A field quoted in a message: at most kQuotedFieldLength bytes, cut before a
+// UTF-8 sequence, and how long it is when cut.
+std::string quotedField(const std::string& text) {
+    if (text.size() <= kQuotedFieldLength) return text;
+    std::size_t cut = kQuotedFieldLength;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " characters)";
+}
+}  // namespace
+
 std::string describe(const SetupFileError& error, const std::filesystem::path& path) {
     using Kind = SetupFileError::Kind;
     const std::string name = path.string();
@@ -254,8 +265,9 @@ std::string describe(const SetupFileError& error, const std::filesystem::path& p
         case Kind::NotANumber: {
             const std::string field =
                 isBuoyLine(error.line) ? "value " + std::to_string(error.value) + " of " + where : where;
-            const std::string problem =
-                error.text.empty() ? " is empty where a number is expected." : " holds \"" + error.text + "\", which is not a number.";
+            const std::string problem = error.text.empty()
+                                            ? " is empty where a number is expected."
+                                            : " holds \"" + quotedField(error.text) + "\", which is not a number.";
             return "Could not load " + name + ": " + field + problem + kept;
         }
     }

@@ -121,6 +121,8 @@ std::string setupLineName(int line);
 // The operator's message, naming the file and the line, e.g.
 //   "Could not load /data/grid.ipt: line 9 (coefficient c3) holds "abc", which
 //    is not a number. The current calibration is unchanged."
+// A field longer than this is quoted cut, with its length, in a load error.
+inline constexpr std::size_t kQuotedFieldLength = 40;
 std::string describe(const SetupFileError& error, const std::filesystem::path& path);
 
 struct SetupFileRead {

@@ -61,6 +61,11 @@ std::string oneLine(std::string_view text) {
 
 std::string describe(FileError error, const std::filesystem::path& path) {
     const std::string name = path.string();
+    // A folder where the file should be is what the operator must remove or rename.
+    std::error_code ec;
+    if (error != FileError::None && std::filesystem::is_directory(path, ec))
+        return "Could not " + std::string(error == FileError::CannotOpen || error == FileError::CannotRead ? "read " : "write ") +
+               name + ": that name belongs to a folder, not a file. Rename or remove the folder.";
     switch (error) {
         case FileError::None: return {};
         case FileError::CannotCreate: return "Could not create " + name + ": the folder is missing or not writable.";

@@ -303,4 +303,13 @@ std::optional<PlanePoint> courseToImage(const Coefficients& c, PlanePoint course
     return image;
 }
 
+double transformDeterminant(const Coefficients& c) {
+    return c[2] * (c[8] - c[6] * c[5]) - c[3] * (c[7] - c[6] * c[4]) + c[1] * (c[7] * c[5] - c[8] * c[4]);
+}
+
+bool mapsThePlane(const Coefficients& c) {
+    const double det = transformDeterminant(c);
+    return det != 0 && std::isfinite(det);
+}
+
 }  // namespace wl

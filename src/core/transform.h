@@ -111,4 +111,10 @@ double courseDenominator(const Coefficients& c, PlanePoint course);
 std::optional<PlanePoint> imageToCourse(const Coefficients& c, PlanePoint image);
 std::optional<PlanePoint> courseToImage(const Coefficients& c, PlanePoint course);
 
+// det H, computed along its first row. Zero (or not finite) when H sends the
+// whole picture onto one line or point of the course: such coefficients (all
+// eight 0, say) map nothing, and no measuring line can be placed with them.
+double transformDeterminant(const Coefficients& c);
+bool mapsThePlane(const Coefficients& c);
+
 }  // namespace wl

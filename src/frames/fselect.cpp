@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -70,6 +71,7 @@ fSelect::fSelect(Session& session)
 
     connectControls();
     showFrames();
+    followSkierName();
     Form_Load();
 }
 
@@ -89,6 +91,7 @@ QWidget* fSelect::buildPlayerGroup() {
     txtFilename->setReadOnly(true);
     ezAVIWnd1->installEventFilter(this);
     layout->addWidget(playerArea_, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(buildFrameNavigation(group));
 
     auto* controls = new QHBoxLayout;
     const char* captions[] = {"Play", "Stop", "Reverse"};
@@ -202,7 +205,8 @@ QWidget* fSelect::buildPlaybackGroup() {
     auto* top = new QHBoxLayout;
     btnReview = makeButton(group, QStringLiteral("btnReview"), QStringLiteral("Review"));
     top->addWidget(btnReview);
-    top->addStretch(1);
+    lblPanel = makeLabel(group, QStringLiteral("lblPanel"), QString());
+    top->addWidget(lblPanel, 1);
     layout->addLayout(top);
 
     // The start panel: the three start buttons and the start and end settings.
@@ -279,6 +283,7 @@ QWidget* fSelect::buildPlaybackGroup() {
     layout->addWidget(reviewPanel_);
     reviewPanel_->hide();
     for (QWidget* w : reviewPanelControls()) w->hide();
+    explainReviewButton();
     return group;
 }
 
@@ -357,6 +362,7 @@ void fSelect::connectControls() {
             session().pass().setFrameText(role, t);
         });
     connect(&session().pass(), &Pass::framesChanged, this, &fSelect::showFrames);
+    connect(&session().pass(), &Pass::detailsChanged, this, &fSelect::followSkierName);
     connect(&session().pass(), &Pass::videoChosen, this, [this] { Text1->setText(QStringLiteral("1")); });
 
     connect(btnBack, &QPushButton::clicked, this, &fSelect::btnBack_Click);
@@ -378,6 +384,7 @@ void fSelect::connectControls() {
     connect(btnPlayReview, &QPushButton::clicked, this, &fSelect::btnPlayReview_Click);
     connect(btnAbortReview, &QPushButton::clicked, this, &fSelect::btnAbortReview_Click);
     connectSettingsCorrections();
+    connectNavigation();
 }
 
 void fSelect::Form_Load() {
@@ -413,6 +420,8 @@ void fSelect::changeEvent(QEvent* event) {
 bool fSelect::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ezAVIWnd1 && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeFileNameBox();
+    if (watched == ezAVIWnd1 && event->type() == QEvent::KeyPress && pictureKey(static_cast<QKeyEvent*>(event)))
+        return true;
     return ScreenWindow::eventFilter(watched, event);
 }
 

@@ -26,7 +26,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QKeyEvent;
 class QRadioButton;
+class QSlider;
 
 namespace wl {
 
@@ -77,6 +79,7 @@ public:
     void resolution_Click(QCheckBox* clicked);
     void Text2_Change();
 
+    void Text1_Enter();  // Enter in "Selected Frame": shows that frame
     void btnBack_Click();
     void btnForward_Click();
     void btnSelectSetup_Click();
@@ -112,6 +115,15 @@ private:
     // Shows the player smaller when its video does not fit the screen.
     void fitPlayerToScreen();
 
+    // Finding frames (fselect_navigation.cpp): the slider, the frame shown,
+    // Enter in "Selected Frame" and the keys on the picture.
+    QWidget* buildFrameNavigation(QWidget* parent);
+    void connectNavigation();
+    void showCurrentFrame();
+    void goToFrame(int frame);
+    bool pictureKey(const QKeyEvent* key);
+    bool sliderFollowsPlayer_ = false;
+
     // Frame selection.
     void selectFrame(FrameRole role);
     void showFrames();
@@ -124,7 +136,10 @@ private:
     void sendSpeedReset();
     std::optional<int> loopCount(QLineEdit* box, const QString& what);
     bool reviewAborted();
+    void explainReviewButton();
     void writeStartLine();
+    void followSkierName();
+    QString followedSkierName_;
 
     // Strict settings: the number in `box`, or nullopt after telling the operator.
     std::optional<double> settingValue(QLineEdit* box, const QString& what, double min, double max,
@@ -155,6 +170,8 @@ private:
     std::array<QPushButton*, 3> cmdControl{};     // "Play", "Stop", "Reverse"
     QPushButton* cmdOpenFile;                     // "OpenFile"
     QLineEdit* txtFilename;                       // the video's file name, under the player
+    QSlider* sldFrame;                            // every frame of the video
+    QLabel* lblCurrentFrame;                      // "Frame 40 of 490", the frame the player shows
     QCheckBox* cb1024x768;                        // capture size; at most one is checked
     QCheckBox* cb800x600;
     QCheckBox* cb640x480;
@@ -194,6 +211,7 @@ private:
     QPushButton* btnStartOK;
     QPushButton* btnPlayThru;
     QPushButton* btnReview;  // "Review" / "Timer": switches the panels
+    QLabel* lblPanel;        // which panel shows, and where the button leads
     QPushButton* btnSelectBeginning;
     QLineEdit* txtSelectedReviewStart;
     QPushButton* btnSelectEnd;

@@ -79,6 +79,17 @@ std::optional<int> fSelect::loopCount(QLineEdit* box, const QString& what) {
     return std::nullopt;
 }
 
+// "Skier Name" follows the start screen's skier name, so it is not asked
+// twice; a name the operator typed here stays until the start screen's changes.
+void fSelect::followSkierName() {
+    static const QString kAskForName = QStringLiteral("Enter Skier Name");
+    const QString name = session().pass().details().skierName.trimmed();
+    const QString shown = Text2->text();
+    if (shown != kAskForName && shown != followedSkierName_) return;
+    followedSkierName_ = name.isEmpty() ? kAskForName : name;
+    if (shown != followedSkierName_) Text2->setText(followedSkierName_);
+}
+
 void fSelect::writeStartLine() { logs_.writeStartTime(Text2->text(), Text1->text(), ezAVIWnd1->FileName()); }
 
 void fSelect::btnStart_Click() {
@@ -140,10 +151,23 @@ void fSelect::btnReview_Click() {
     setCaption(btnReview, toReview ? kTimer : kReview);
     startPanel_->setVisible(!toReview);
     for (QWidget* w : startPanelControls()) w->setVisible(!toReview);
-    btnBack->setVisible(!toReview);
-    btnForward->setVisible(!toReview);
+    // The step buttons stay in both panels: the review points are found by stepping.
     reviewPanel_->setVisible(toReview);
     for (QWidget* w : reviewPanelControls()) w->setVisible(toReview);
+    explainReviewButton();
+}
+
+// The button's caption names the panel it leads to ("Timer" is the start
+// panel's old name); its tooltip and the line beside it say so in words.
+void fSelect::explainReviewButton() {
+    const bool reviewing = btnReview->text() == kTimer;
+    btnReview->setToolTip(reviewing ? QStringLiteral("Back to the start panel: play to the starting frame, "
+                                                     "confirm it and play through")
+                                    : QStringLiteral("Show the review panel: replay the stretch between two "
+                                                     "points at a chosen speed"));
+    btnReview->setAccessibleDescription(btnReview->toolTip());
+    lblPanel->setText(reviewing ? QStringLiteral("Review panel - \"Timer\" goes back to the start panel")
+                                : QStringLiteral("Start panel - \"Review\" replays a stretch of the video"));
 }
 
 void fSelect::btnSelectBeginning_Click() { txtSelectedReviewStart->setText(Text1->text()); }

@@ -53,6 +53,7 @@ void fSelect::openVideo(const QString& path) {
 void fSelect::videoFileSet() {
     Player& p = *ezAVIWnd1;
     if (p.frameCount() > 0) session().pass().videoOpened(p.FileName(), p.frameCount(), p.codecName(), p.framesPerSecond());
+    showCurrentFrame();
 }
 
 void fSelect::selectZoomOption(int index) {
@@ -212,7 +213,7 @@ bool fSelect::Capture_Desktop(const QString& fileName) {
         size = {640, 480};
     if (!frame.isNull() && size != frame.size())
         frame = frame.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    session().frames().capture(frame);
+    session().frames().capture(frame, {ezAVIWnd1->FileName(), ezAVIWnd1->position()});
     return true;
 }
 

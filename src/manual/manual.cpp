@@ -4,6 +4,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace wl {
@@ -21,6 +22,8 @@ Manual::Manual(Session& session) : ScreenWindow(session, QStringLiteral("Manual"
     setCentralWidget(central);
     resize(760, 620);
     connect(Command1, &QPushButton::clicked, this, &Manual::Command1_Click);
+    // Escape closes the manual as "Return" does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &Manual::Command1_Click);
 }
 
 void Manual::showManual() {

@@ -103,6 +103,7 @@ Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measu
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     connectControls();
+    connectKeys();
 
     // Arrow keys belong to the measuring line: no control of this screen
     // reacts to them, and with the program's key tracker they stop before
@@ -175,7 +176,9 @@ QWidget* Measure::buildPanel() {
     column->addWidget(cmdUndo);
 
     auto* autoBox = named(new QGroupBox, QStringLiteral("frameAuto"), QStringLiteral("Auto-Advance"));
-    auto* autoRow = new QHBoxLayout(autoBox);
+    auto* autoColumn = new QVBoxLayout(autoBox);
+    auto* autoRow = new QHBoxLayout;
+    autoColumn->addLayout(autoRow);
     chkAuto = makeCheckBox(autoBox, QStringLiteral("chkAuto"), QStringLiteral("Auto-Advance"));
     txtAutoTime = makeTextBox(autoBox, QStringLiteral("txtAutoTime"), QStringLiteral("Seconds"), QStringLiteral("0.5"));
     txtAutoTime->setMaximumWidth(60);
@@ -187,6 +190,7 @@ QWidget* Measure::buildPanel() {
     autoRow->addWidget(seconds);
     autoRow->addStretch(1);
     autoRow->addWidget(btnPause);
+    autoColumn->addWidget(buildAutoAdvanceState(autoBox));
     column->addWidget(autoBox);
 
     auto* edgeBox = named(new QGroupBox(QStringLiteral("Boat Edges")), QStringLiteral("frameEdges"),
@@ -338,6 +342,7 @@ PlanePoint Measure::measuringPoint() const { return {lnMeasure->X1(), lnHorizPos
 
 void Measure::leaveMeasurement() {
     Timer2->stop();
+    showAutoAdvanceState();
     hide();
     session().showFrameSelection();
 }
@@ -358,6 +363,7 @@ void Measure::Form_Activate() {
     }
     if (session().state.SetupValid != 0) session().state.FocusAfterMove = 1;
     focusRecord();
+    showAutoAdvanceState();
 }
 
 void Measure::setPicture(const QImage& image) {

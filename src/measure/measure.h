@@ -79,6 +79,9 @@ public:
     // is shown and is the active window, or the key is aimed at one of its controls.
     bool takesArrowKeys(const QObject* target) const;
 
+    // What auto-advance does now, in words, as the screen shows it.
+    QString autoAdvanceState() const;
+
     // --- event handlers -------------------------------------------------------------
     void Form_Activate();
     void Timer1_Timer();
@@ -115,6 +118,13 @@ private:
     QWidget* buildCameraMovement();
     void updateCameraMovement();
 
+    // measure_keys.cpp: Enter and Escape, and the auto-advance state line.
+    QLabel* buildAutoAdvanceState(QWidget* parent);
+    void connectKeys();
+    void enterPressed();
+    void escapePressed();
+    void showAutoAdvanceState();
+
     static constexpr int panelWidth() { return 330; }
 
     PictureView* pictureView_ = nullptr;
@@ -149,6 +159,7 @@ private:
     QCheckBox* chkAuto;       // "Auto-Advance"
     QLineEdit* txtAutoTime;   // seconds
     QPushButton* btnPause;    // "Pause" / "Resume"
+    QLabel* lblAutoState;     // whether auto-advance runs, and what it waits for
     QRadioButton* optWhite;
     QRadioButton* optBlack;
     QRadioButton* optYellow;

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 namespace wl {
 
@@ -37,21 +38,19 @@ QString refusalMessage(const PlanRefusal& refusal) {
 
 double numberIn(const QString& text) { return readNumber(text.toStdString()); }
 
-// The skier's name as part of a file name: letters and digits kept, every run
-// of anything else one "_", at most 60 characters; "Pass" when nothing is left.
-QString fileNamePart(const QString& name) {
+}  // namespace
+
+QString fileNamePart(const QString& text) {
     QString out;
-    for (const QChar c : name) {
+    for (const QChar c : text) {
         if (c.isLetterOrNumber() || c == QLatin1Char('-')) out += c;
         else if (!out.endsWith(QLatin1Char('_'))) out += QLatin1Char('_');
     }
     while (out.startsWith(QLatin1Char('_')) || out.startsWith(QLatin1Char('-'))) out.remove(0, 1);
     out.truncate(60);
     while (out.endsWith(QLatin1Char('_'))) out.chop(1);
-    return out.isEmpty() ? QStringLiteral("Pass") : out;
+    return out;
 }
-
-}  // namespace
 
 Pass::Pass(ModelServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), calibration_(state) {}
@@ -111,7 +110,30 @@ void Pass::setFrameText(FrameRole role, const QString& text) {
     emit framesChanged();
 }
 
+QString Pass::frameNumberProblem(const QString& text) const {
+    const int last = video_.frameCount;
+    const QString range = last > 0 ? QStringLiteral("from 1 to %1").arg(last) : QStringLiteral("from 1 on");
+    const std::optional<double> n = readWholeNumber(text.toStdString());
+    if (text.trimmed().isEmpty()) return QStringLiteral("\"Selected Frame\" is empty. Type a whole frame number %1.").arg(range);
+    if (!n || *n != std::floor(*n)) {
+        QString shown = text.trimmed();
+        if (shown.size() > 40) shown = shown.left(40) + QStringLiteral("...");
+        return QStringLiteral("\"%1\" is not a frame number. Type a whole frame number %2 in \"Selected Frame\".")
+            .arg(shown, range);
+    }
+    if (*n < 1 || (last > 0 && *n > last)) {
+        const QString frame = QString::fromStdString(plainNumberText(*n));
+        if (last > 0) return QStringLiteral("Frame %1 is not in the video, which has frames 1 to %2.").arg(frame).arg(last);
+        return QStringLiteral("Frame %1 is not in the video: its first frame is 1.").arg(frame);
+    }
+    return {};
+}
+
 bool Pass::selectFrame(FrameRole role, const QString& selectedText) {
+    if (const QString problem = frameNumberProblem(selectedText); !problem.isEmpty()) {
+        services_.dialogs.inform(problem, MessageIcon::Exclamation);
+        return false;
+    }
     setFrameText(role, selectedText);
     if (role == FrameRole::Setup || !frames_.limitsSet()) return true;
     // The ending frame must lie at least 101 frames after the starting frame.
@@ -202,8 +224,9 @@ void Pass::setVideoCheck(VideoCheck check) {
 // ---------------------------------------------------------------- the pass file
 
 QString Pass::newPassFileName(const LocalDateTime& t) const {
+    const QString skier = fileNamePart(details_.skierName);
     const QString stem = QStringLiteral("%1_%2-%3-%4_%5%6")
-                             .arg(fileNamePart(details_.skierName))
+                             .arg(skier.isEmpty() ? QStringLiteral("Pass") : skier)
                              .arg(t.year, 4, 10, QLatin1Char('0'))
                              .arg(t.month, 2, 10, QLatin1Char('0'))
                              .arg(t.day, 2, 10, QLatin1Char('0'))

@@ -69,7 +69,13 @@ public:
     // frames must then lie more than 100 frames apart and give a sample plan;
     // when they do not, the operator is told, the frame just set is emptied
     // and the last accepted RunFrames and plan stay. False when refused.
+    // A text that is not a whole frame number of the video ("abc", "12.5",
+    // 0, a frame after the last) is refused with a message before anything
+    // changes: the box and the plan stay as they were.
     bool selectFrame(FrameRole role, const QString& selectedText);
+    // Why `text` is not a frame of the video: not one whole number, below 1,
+    // or after the video's last frame (when the video is known). Empty when it is.
+    QString frameNumberProblem(const QString& text) const;
     // steps_calculation for the current starting frame, RunFrames and
     // LineLength, and steps.txt. False, with the operator told why, when the
     // plan is refused (the previous plan stays).
@@ -159,6 +165,10 @@ private:
     VideoCheck videoCheck_ = VideoCheck::Unchecked;
     bool driftCorrected_ = false;
 };
+
+// Text as part of a file name: letters, digits and "-" kept, every run of
+// anything else one "_", at most 60 characters; empty when nothing is left.
+QString fileNamePart(const QString& text);
 
 // The sample plan held in a state, and back.
 SamplePlanRecord samplePlanOf(const PassState& state);

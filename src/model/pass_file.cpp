@@ -193,6 +193,7 @@ QJsonObject runObject(const MeasurementRun& run) {
                   {"startFrame", run.startFrame},
                   {"endFrame", run.endFrame},
                   {"points", points},
+                  {"autoAdvanced", run.autoAdvancedPoints()},
                   {"events", events}};
     if (run.ended) o.insert("ended", isoDateTime(*run.ended));
     if (!run.withdrawn.empty()) {
@@ -502,6 +503,15 @@ MeasurementRun readRun(const Node& n, const VideoIdentity& video) {
     // Optional: the points taken back (files of earlier programs have none).
     if (n.has("withdrawn"))
         for (const Node& p : n.objects("withdrawn", 1000000)) run.withdrawn.push_back({readPoint(p), p.time("withdrawn")});
+    // A summary for readers of the file; files of earlier programs lack it.
+    if (n.has("autoAdvanced")) {
+        const int said = n.whole("autoAdvanced", 0, kMaxSamples + 1);
+        if (said != run.autoAdvancedPoints())
+            fail(PassFileError::Kind::Inconsistent, n.at("autoAdvanced"),
+                 QStringLiteral("is %1, but %2 of the points say auto-advance recorded them")
+                     .arg(said)
+                     .arg(run.autoAdvancedPoints()));
+    }
     for (const Node& e : n.objects("events", 1000000)) {
         PassEvent event;
         event.kind = e.choice("type", kEvents);
@@ -702,6 +712,17 @@ std::optional<LocalDateTime> parseIsoDateTime(const QString& text) {
                     m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()};
     if (!QDate::isValid(t.year, t.month, t.day) || !QTime::isValid(t.hour, t.minute, t.second)) return std::nullopt;
     return t;
+}
+
+int MeasurementRun::autoAdvancedPoints() const {
+    return static_cast<int>(std::count_if(points.begin(), points.end(), [](const RecordedPoint& p) { return p.autoAdvance; }));
+}
+
+int MeasurementRun::autoAdvancedWithLineUnmoved() const {
+    int n = 0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (points[i].autoAdvance && points[i].line.x == points[i - 1].line.x) ++n;
+    return n;
 }
 
 std::optional<LocalDateTime> MeasurementRun::reportTime() const {

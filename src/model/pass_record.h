@@ -123,6 +123,11 @@ struct MeasurementRun {
 
     // The time of the last report, else the end: the time the report of a replay shows.
     std::optional<LocalDateTime> reportTime() const;
+    // How many points auto-advance recorded rather than "Record Deviation",
+    // and how many of those with the measuring line where the point before
+    // left it (nobody moved it).
+    int autoAdvancedPoints() const;
+    int autoAdvancedWithLineUnmoved() const;
     bool operator==(const MeasurementRun&) const = default;
 };
 

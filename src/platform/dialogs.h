@@ -4,6 +4,7 @@
 // QtDialogs; tests use ScriptedDialogs, which answers from a script and records
 // every request, so no modal box ever blocks a test.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace wl {
@@ -23,6 +24,8 @@ struct InputRequest {
     QString prompt;
     QString title;        // empty: the application title
     QString defaultText;
+    // When not empty, the answer is picked from these texts (and may still be typed).
+    QStringList choices;
 };
 
 struct FileRequest {
@@ -42,6 +45,8 @@ public:
     // The chosen full path, or nullopt when the operator cancels.
     virtual std::optional<QString> openFile(const FileRequest& request) = 0;
     virtual std::optional<QString> saveFile(const FileRequest& request) = 0;
+    // Shows a folder in the desktop's file manager; false when that cannot be done.
+    virtual bool openFolder(const QString& folder) = 0;
 
     // Shorthands for the common case: text, OK button, no title of its own.
     void inform(const QString& text, MessageIcon icon = MessageIcon::None) { message({text, icon, {}, MessageButtons::Ok}); }

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QDesktopServices>
 #include <QInputDialog>
+#include <QUrl>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -84,10 +86,15 @@ MessageAnswer QtDialogs::message(const MessageRequest& r) {
 std::optional<QString> QtDialogs::input(const InputRequest& r) {
     bool ok = false;
     const QString text =
-        QInputDialog::getText(owner(), titleOrApplication(r.title), r.prompt, QLineEdit::Normal, r.defaultText, &ok);
+        r.choices.isEmpty()
+            ? QInputDialog::getText(owner(), titleOrApplication(r.title), r.prompt, QLineEdit::Normal, r.defaultText, &ok)
+            : QInputDialog::getItem(owner(), titleOrApplication(r.title), r.prompt, r.choices,
+                                    std::max<int>(0, static_cast<int>(r.choices.indexOf(r.defaultText))), true, &ok);
     if (!ok) return std::nullopt;
     return text;
 }
+
+bool QtDialogs::openFolder(const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 
 std::optional<QString> QtDialogs::openFile(const FileRequest& r) { return askForFile(r, FileDialogKind::Open); }
 

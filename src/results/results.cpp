@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -142,6 +143,7 @@ Results::Results(Session& session) : ScreenWindow(session, QStringLiteral("Resul
     lblPassFile->setWordWrap(true);
     lblPassFile->hide();
     layout->addWidget(lblPassFile);
+    layout->addWidget(buildAutoAdvanceNote(central));
 
     auto* columns = new QHBoxLayout;
     txtResults = named(new QPlainTextEdit(central), QStringLiteral("txtResults"), QStringLiteral("Pass Results"));
@@ -164,6 +166,7 @@ Results::Results(Session& session) : ScreenWindow(session, QStringLiteral("Resul
     buttons->addWidget(btnSaveResults);
     buttons->addWidget(btnDisplay);
     buttons->addWidget(btnSaveGraph);
+    buttons->addWidget(buildOpenResultsFolder(central));
     buttons->addStretch(1);
     buttons->addWidget(Command1);
     layout->addLayout(buttons);
@@ -179,6 +182,8 @@ Results::Results(Session& session) : ScreenWindow(session, QStringLiteral("Resul
     connect(btnDisplay, &QPushButton::clicked, this, &Results::btnDisplay_Click);
     connect(btnSaveGraph, &QPushButton::clicked, this, &Results::btnSaveGraph_Click);
     connect(Command1, &QPushButton::clicked, this, &Results::Command1_Click);
+    // Escape leaves as "Return" does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &Results::Command1_Click);
 
     resize(minimumSizeHint().width() + 120, 640);
     Form_Load();
@@ -232,6 +237,7 @@ QWidget* Results::buildGraph() {
     List1->setFocusPolicy(Qt::NoFocus);
     List1->setFixedHeight(List1->fontMetrics().height() * 5 + 12);
 
+    column->addWidget(buildGraphTitle(box));
     column->addWidget(graphView_, 0, Qt::AlignHCenter);
     column->addWidget(List1);
     column->addStretch(1);
@@ -294,6 +300,8 @@ void Results::Form_Load() {
         return;
     }
     addLegendEntry(kMeasuredLegend, kMeasuredLine);
+    showGraphTitle();
+    showAutoAdvanceNote();
 
     input_ = reportInput(pass.details(), pass.frames());
     if (pass.viewOnly()) {
@@ -365,8 +373,10 @@ void Results::btnSaveResults_Click() {
     request.filter = kResultFileFilter;
     request.filterIndex = 2;
     request.folder = session().applicationFolder();
-    const auto chosen = session().dialogs().saveFile(request);
+    request.initialName = suggestedFileName(QStringLiteral(".txt"));
+    auto chosen = session().dialogs().saveFile(request);
     if (!chosen) return;
+    chosen = withExtension(*chosen, QStringLiteral(".txt"));
     // The text kept as shown, with its CR LF line ends (the box holds plain line breaks).
     if (const FileError e = writeFileAtomically(filePath(*chosen), savedResultFileText(shownText_)); e != FileError::None)
         session().dialogs().inform(words(e, *chosen) + QStringLiteral("\nThe result file was not saved."));
@@ -395,7 +405,12 @@ void Results::btnDisplay_Click() {
     // Asked again until the answer is one of the listed numbers; Cancel ends the overlay.
     int colour = 0;
     while (colour == 0) {
-        const auto answer = session().dialogs().input({colourPrompt(), {}, {}});
+        // Picked from the list (or typed); the answer is read as a number either way.
+        InputRequest prompt{colourPrompt(), {}, {}, {}};
+        for (std::size_t i = 0; i < kOverlayColours.size(); ++i)
+            prompt.choices << QStringLiteral("%1 = %2").arg(i + 1).arg(QLatin1String(kOverlayColours[i].name));
+        prompt.defaultText = prompt.choices.first();
+        const auto answer = session().dialogs().input(prompt);
         if (!answer) return;
         const double n = readNumber(answer->toStdString());
         if (n >= 1 && n <= 7 && n == std::floor(n)) colour = static_cast<int>(n);
@@ -425,21 +440,34 @@ QImage Results::graphImage() const {
     const QSize graphSize = (QSizeF(graph.size()) / ratio).toSize();
 
     const QFontMetrics metrics(font());
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
     constexpr int margin = 12, swatchSize = 12, gap = 6;
     const int lineHeight = std::max(metrics.height(), swatchSize) + 4;
+    // The title and the side note above the graph, as the screen shows them.
+    const QString title = graphTitle();
+    const QStringList heading = title.isEmpty() ? QStringList{graphSideNote()} : QStringList{title, graphSideNote()};
     int width = graphSize.width();
     for (int i = 0; i < List1->count(); ++i)
         width = std::max(width, swatchSize + gap + metrics.horizontalAdvance(List1->item(i)->text()));
+    for (const QString& line : heading) width = std::max(width, boldMetrics.horizontalAdvance(line));
     width += 2 * margin;
-    const int height = margin + graphSize.height() + margin + lineHeight * List1->count() + margin;
+    const int headingHeight = lineHeight * static_cast<int>(heading.size());
+    const int height = margin + headingHeight + graphSize.height() + margin + lineHeight * List1->count() + margin;
 
     QImage out((QSizeF(width, height) * ratio).toSize(), QImage::Format_RGB32);
     out.setDevicePixelRatio(ratio);
     out.fill(Qt::white);
     QPainter p(&out);
-    p.drawImage(QPoint((width - graphSize.width()) / 2, margin), graph);
+    p.setPen(Qt::black);
+    for (int i = 0; i < heading.size(); ++i) {
+        p.setFont(i == 0 && !title.isEmpty() ? bold : font());
+        p.drawText(QRect(margin, margin + i * lineHeight, width - 2 * margin, lineHeight), Qt::AlignCenter, heading[i]);
+    }
+    p.drawImage(QPoint((width - graphSize.width()) / 2, margin + headingHeight), graph);
     p.setFont(font());
-    int y = margin + graphSize.height() + margin;
+    int y = margin + headingHeight + graphSize.height() + margin;
     for (int i = 0; i < List1->count(); ++i, y += lineHeight) {
         const QListWidgetItem* item = List1->item(i);
         const QRect box(margin, y + (lineHeight - swatchSize) / 2, swatchSize - 1, swatchSize - 1);
@@ -459,9 +487,10 @@ void Results::btnSaveGraph_Click() {
     request.filter = kGraphFileFilter;
     request.filterIndex = 2;
     request.folder = session().applicationFolder();
-    request.initialName = QStringLiteral("graph.png");
-    const auto chosen = session().dialogs().saveFile(request);
+    request.initialName = suggestedFileName(QStringLiteral("_graph.png"));
+    auto chosen = session().dialogs().saveFile(request);
     if (!chosen) return;
+    chosen = withExtension(*chosen, QStringLiteral(".png"));
 
     QByteArray png;
     QBuffer buffer(&png);

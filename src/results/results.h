@@ -48,6 +48,14 @@ public:
     void btnDisplay_Click();
     void btnSaveGraph_Click();
     void Command1_Click();
+    void btnOpenResultsFolder_Click();
+
+    // Beside the report (results_companion.cpp).
+    QString graphTitle() const;
+    static QString graphSideNote();
+    // The name the save dialogs offer, from the skier and the date.
+    QString suggestedFileName(const QString& extension) const;
+    static QString withExtension(const QString& path, const QString& extension);
 
     // The graph as Save Graph writes it: the drawing with its labels, and the legend below.
     QImage graphImage() const;
@@ -62,6 +70,11 @@ private:
     void addLegendEntry(const QString& text, QColor color);
     void showText(const std::string& text);
     void showPassFile();
+    QLabel* buildAutoAdvanceNote(QWidget* parent);
+    void showAutoAdvanceNote();
+    QPushButton* buildOpenResultsFolder(QWidget* parent);
+    QWidget* buildGraphTitle(QWidget* parent);
+    void showGraphTitle();
 
     ReportInput input_;        // the pass details and options the report was built from
     bool reportBuilt_ = false;
@@ -72,7 +85,11 @@ private:
     // The controls: other code finds them by their object names.
     QLabel* Label1;               // "Pass Results"
     QLabel* lblPassFile;          // the pass file of a pass opened with "Open Pass", and its video's state
+    QLabel* lblAutoAdvance;       // how many points auto-advance recorded, when any
     QPlainTextEdit* txtResults;
+    QLabel* lblGraphTitle;        // skier, date and video of the pass
+    QLabel* lblGraphSide;         // which side is toward the skier buoy
+    QPushButton* btnOpenResultsFolder;  // "Open Results Folder"
     QListWidget* List1;           // legend
     PictureCanvas* picGraph;      // the drawing surface of the graph
     QLabel* Label2;               // axis caption "20   10    0   10   20"

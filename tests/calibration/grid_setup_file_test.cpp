@@ -208,6 +208,9 @@ private slots:
         QTest::newRow("empty") << QByteArray() << "the file is empty";
         QTest::newRow("truncated after line 9") << QByteArray("cut") << "ends before line 10 (coefficient c4)";
         QTest::newRow("a word for a coefficient") << QByteArray("word") << "line 9 (coefficient c3) holds \"abc\"";
+        // Quoted cut: a message box of 50,000 characters cannot be read.
+        QTest::newRow("a field of 50000 characters")
+            << QByteArray("long") << "line 9 (coefficient c3) holds \"" + QString(40, 'x') + "... (50000 characters)\"";
     }
     void aBrokenSetupFileLeavesEverythingAsItWas() {
         QFETCH(QByteArray, content);
@@ -219,9 +222,10 @@ private slots:
 
         // A broken copy of the good file.
         QByteArray broken = content;
-        if (content == "cut" || content == "word") {
+        if (content == "cut" || content == "word" || content == "long") {
             QList<QByteArray> lines = t.readFile(QStringLiteral("grid.ipt")).split('\n');
             if (content == "word") lines[8] = "abc\r";
+            if (content == "long") lines[8] = QByteArray(50000, 'x') + "\r";
             broken = lines.mid(0, content == "cut" ? 9 : lines.size()).join('\n') + (content == "cut" ? "\n" : "");
         }
         const QString path = t.path(QStringLiteral("broken.ipt"));
@@ -243,6 +247,7 @@ private slots:
         QVERIFY2(m->text.contains(path), qPrintable(m->text));
         QVERIFY2(m->text.contains(problem), qPrintable(m->text));
         QVERIFY2(m->text.contains(QStringLiteral("The current calibration is unchanged.")), qPrintable(m->text));
+        QVERIFY2(m->text.size() < 400, qPrintable(m->text.left(400)));
         QCOMPARE(m->icon, MessageIcon::Exclamation);
         QCOMPARE(m->title, QStringLiteral("Error Message"));
 
@@ -307,6 +312,47 @@ private slots:
         QCOMPARE(t->state.SetupValid, 1.0);
         if (screenWidth == "0") QCOMPARE(t->state.BackRatio, 0.0);
         else QCOMPARE(t->state.BackRatio, 1200.0 * 100 / (screenWidth.toDouble() * 15));
+    }
+
+    // All eight coefficients 0 send every point to one course point: the file
+    // loads into the fields, but the official is told and the setup is not OK.
+    void aCalibrationThatMapsNothingIsNotASetup() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::calibrate(g);
+        saveCalibration(t, g);
+        QList<QByteArray> lines = t.readFile(QStringLiteral("grid.ipt")).split('\n');
+        for (int line = 7; line <= 14; ++line) lines[line - 1] = "0\r";  // c1 .. c8
+        const QString path = t.path(QStringLiteral("zero.ipt"));
+        writeFile(path, lines.join('\n'));
+        t.dialogs.clearCalls();
+        t.dialogs.answerOpen(path);
+        child<QAction>(g, "gridLoad")->trigger();
+        QCOMPARE(t.dialogs.messageTexts().size(), 1);
+        const MessageRequest* m = t.dialogs.lastMessageRequest();
+        QVERIFY2(m->text.startsWith(QStringLiteral("The calibration in %1 maps nothing").arg(path)), qPrintable(m->text));
+        QCOMPARE(m->title, QStringLiteral("Error Message"));
+        QCOMPARE(t->state.SetupValid, 0.0);
+        QCOMPARE(g.stateIconName(), QStringLiteral("msgbox03"));
+    }
+
+    // The setup file dialogs open in the video's folder, then where the last setup file was.
+    void theSetupDialogsOpenWhereTheSetupFilesAre() {
+        test::TestSession t;
+        QVERIFY(QDir(t.folder()).mkpath(QStringLiteral("videos")) && QDir(t.folder()).mkpath(QStringLiteral("setups")));
+        t->pass().setDetailText(DetailText::VideoFile, t.path(QStringLiteral("videos/pass.avi")));
+        Grid_Setup& g = test::openGridSetup(t);
+        test::calibrate(g);
+        auto lastFolder = [&] { return t.dialogs.calls().back().file.folder; };
+        t.dialogs.answerOpen(std::nullopt);
+        child<QAction>(g, "gridLoad")->trigger();
+        QCOMPARE(lastFolder(), t.path(QStringLiteral("videos")));
+        t.dialogs.answerSave(t.path(QStringLiteral("setups/grid.ipt"))).answerInput(QStringLiteral("North tower"));
+        child<QAction>(g, "gridSave")->trigger();
+        QCOMPARE(t.dialogs.calls()[t.dialogs.calls().size() - 2].file.folder, t.path(QStringLiteral("videos")));
+        t.dialogs.answerOpen(std::nullopt);
+        child<QAction>(g, "gridLoad")->trigger();
+        QCOMPARE(lastFolder(), t.path(QStringLiteral("setups")));
     }
 };
 

@@ -5,6 +5,8 @@
 #include "core/setup_file.h"
 #include "core/transform.h"
 #include "frames/fselect.h"
+#include "start/form1.h"
+#include "recording_player.h"
 #include "platform/canvas.h"
 
 #include <QAction>
@@ -397,6 +399,61 @@ private slots:
         Grid_Setup& g = test::openGridSetup(t);
         g.close();
         QCOMPARE(t.programEnded, 1);
+    }
+
+    // The picture is taken when the screen is first made. Coming back with
+    // another setup frame, or another video, the screen says that its picture
+    // is not the setup frame and takes the new one in one click.
+    void aPictureOfAnotherSetupFrameIsNamedAndReplacedInOneClick() {
+        test::TestSession t;
+        fSelect& s = test::openFrameSelection(t);
+        auto proceedWithSetupFrame = [&](const QString& frame) {
+            child<QLineEdit>(s, "Text1")->setText(frame);
+            child<QPushButton>(s, "btnSelectSetup")->click();
+            child<QPushButton>(s, "btnGoToSetup")->click();
+        };
+        auto leave = [&](Grid_Setup& g) {
+            t.dialogs.answerMessage(MessageAnswer::Yes);  // leave with the setup not complete
+            g.gridExit_Click();
+        };
+        proceedWithSetupFrame(QStringLiteral(" 1"));
+        Grid_Setup& g = t->gridSetup();
+        auto* picture = child<PictureCanvas>(g, "picture");
+        auto* note = child<QLabel>(g, "lblStalePicture");
+        auto* take = child<QPushButton>(g, "btnTakeSetupFrame");
+        auto shownFrame = [&] { return RecordingPlayer::frameOf(picture->picture().pixel(2, 2)); };
+        QCOMPARE(shownFrame(), 1);
+        QVERIFY(!note->isVisible());
+
+        test::placeMarks(g, {{{300, 100}, {500, 100}, {100, 600}, {700, 600}}});
+        leave(g);
+        proceedWithSetupFrame(QStringLiteral(" 200"));
+        QVERIFY(g.isVisible());
+        QCOMPARE(shownFrame(), 1);
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("This picture is frame 1 of pass12.avi, but the setup frame is now frame "
+                                              "200 of pass12.avi. The marks and values on it belong to the old picture."));
+        QCOMPARE(take->text(), QStringLiteral("Take Setup Frame 200"));
+        QVERIFY(!picture->ops().empty());
+        take->click();
+        QCOMPARE(shownFrame(), 200);
+        QVERIFY(!note->isVisible());
+        QVERIFY(picture->ops().empty());
+        QCOMPARE(child<QLineEdit>(g, "upper_left_x")->text(), QStringLiteral(" 4500"));  // the values stay
+
+        // Another video: the same frame number is another picture.
+        leave(g);
+        child<QPushButton>(s, "cmdExit")->click();
+        child<QLineEdit>(t->form1(), "txtCapturedFiles")->setText(QStringLiteral("/passes/second pass.avi"));
+        child<QPushButton>(t->form1(), "Command1")->click();
+        child<QPushButton>(s, "btnGoToSetup")->click();
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().startsWith(QStringLiteral("This picture is frame 200 of pass12.avi, but the setup frame "
+                                                        "is now frame 200 of second pass.avi (another video).")),
+                 qPrintable(note->text()));
+        take->click();
+        QVERIFY(!note->isVisible());
+        QCOMPARE(shownFrame(), 200);
     }
 };
 

@@ -108,6 +108,18 @@ TEST_F(TempFolder, MissingFolderAndMissingFileAreErrorsWithWords) {
     EXPECT_NE(describe(FileError::CannotCreate, folder / "x.txt").find("x.txt"), std::string::npos);
 }
 
+TEST_F(TempFolder, AFolderInTheFilesPlaceIsNamedAsTheProblem) {
+    // accMMDD.txt, say, taken by a folder: the words say so rather than blame the folder around it.
+    const fs::path taken = folder / "acc1207.txt";
+    fs::create_directory(taken);
+    const FileError e = appendToFile(taken, "x");
+    ASSERT_NE(e, FileError::None);
+    EXPECT_EQ(describe(e, taken),
+              "Could not write " + taken.string() + ": that name belongs to a folder, not a file. Rename or remove the folder.");
+    EXPECT_EQ(describe(FileError::CannotOpen, taken),
+              "Could not read " + taken.string() + ": that name belongs to a folder, not a file. Rename or remove the folder.");
+}
+
 TEST(FullDisk, AWriteThatCannotCompleteLeavesTheTargetUntouched) {
     // /dev/full accepts opening and fails every write with ENOSPC; a temporary
     // file cannot be made there, so use it through append, which writes in place.

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
+#include <QLabel>
 #include <QtTest>
 
 using namespace wl;
@@ -217,6 +219,7 @@ private slots:
 
     void acceptedFramesWriteTheSamplePlanListing() {
         test::TestSession t;
+        t.player().setVideo(2000, QSize(320, 240));  // frames 1000 to 1799 lie in the video
         fSelect& s = test::openFrameSelection(t);
         selectAt(s, QStringLiteral(" 1000"), child<QPushButton>(s, "btnSelectStart"));
         selectAt(s, QStringLiteral(" 1799"), child<QPushButton>(s, "btnSelectLast"));
@@ -229,6 +232,7 @@ private slots:
 
     void aPlanBeyondTheTablesIsRefusedLikeABadPair() {
         test::TestSession t;
+        t.player().setVideo(32767, QSize(320, 240));  // a video long enough for frame 30000
         fSelect& s = test::openFrameSelection(t);
         selectAt(s, QStringLiteral(" 1000"), child<QPushButton>(s, "btnSelectStart"));
         selectAt(s, QStringLiteral(" 1799"), child<QPushButton>(s, "btnSelectLast"));
@@ -245,6 +249,7 @@ private slots:
     void anUnwritableListingKeepsThePlanAndThePair() {
         test::TestSession t;
         QVERIFY(QDir(t.folder()).mkdir("steps.txt"));
+        t.player().setVideo(2000, QSize(320, 240));  // frames 1000 to 1799 lie in the video
         fSelect& s = test::openFrameSelection(t);
         selectAt(s, QStringLiteral(" 1000"), child<QPushButton>(s, "btnSelectStart"));
         selectAt(s, QStringLiteral(" 1799"), child<QPushButton>(s, "btnSelectLast"));
@@ -385,6 +390,126 @@ private slots:
         s.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&s));
         QCOMPARE(child<QLineEdit>(s, "txtFilename")->text(), QStringLiteral("/videos/other pass.avi"));
+    }
+
+    // A frame box takes only a frame of the video: anything else is refused
+    // before the box, the plan or steps.txt change, whichever button is pressed.
+    void aSelectedFrameThatIsNoFrameOfTheVideoIsRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString notANumber = QStringLiteral("\"%1\" is not a frame number. Type a whole frame number from 1 to 1500 in \"Selected Frame\".");
+        QTest::newRow("letters") << "abc" << notANumber.arg("abc");
+        QTest::newRow("a number, then letters") << " 48abc" << notANumber.arg("48abc");
+        QTest::newRow("a fraction") << "12.5" << notANumber.arg("12.5");
+        QTest::newRow("empty") << "" << "\"Selected Frame\" is empty. Type a whole frame number from 1 to 1500.";
+        QTest::newRow("zero") << " 0" << "Frame 0 is not in the video, which has frames 1 to 1500.";
+        QTest::newRow("negative") << "-5" << "Frame -5 is not in the video, which has frames 1 to 1500.";
+        QTest::newRow("after the last frame") << "1501" << "Frame 1501 is not in the video, which has frames 1 to 1500.";
+    }
+    void aSelectedFrameThatIsNoFrameOfTheVideoIsRefused() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        test::TestSession t;
+        fSelect& s = test::openFrameSelection(t);
+        selectAt(s, QStringLiteral(" 17"), child<QPushButton>(s, "btnSelectSetup"));
+        selectAt(s, QStringLiteral(" 200"), child<QPushButton>(s, "btnSelectStart"));
+        selectAt(s, QStringLiteral(" 400"), child<QPushButton>(s, "btnSelectLast"));
+        const PassState before = t->state;
+        const QByteArray listing = t.readFile("steps.txt");
+        t.dialogs.clearCalls();
+        for (const char* button : {"btnSelectSetup", "btnSelectStart", "btnSelectLast"})
+            selectAt(s, typed, child<QPushButton>(s, button));
+        QCOMPARE(t.dialogs.messageTexts(), QStringList(3, message));
+        QCOMPARE(t.dialogs.lastMessageRequest()->icon, MessageIcon::Exclamation);
+        QCOMPARE(child<QLineEdit>(s, "txtSetupFrame")->text(), QStringLiteral(" 17"));
+        QCOMPARE(child<QLineEdit>(s, "txtStartFrame")->text(), QStringLiteral(" 200"));
+        QCOMPARE(child<QLineEdit>(s, "txtLastFrame")->text(), QStringLiteral(" 400"));
+        QCOMPARE(t->state.RunFrames, before.RunFrames);
+        QCOMPARE(t->state.SampleCount, before.SampleCount);
+        QCOMPARE(t->state.SampleFrame[1], before.SampleFrame[1]);
+        QCOMPARE(t.readFile("steps.txt"), listing);
+        QCOMPARE(child<QLineEdit>(s, "Text1")->text(), typed);  // the operator can correct it
+    }
+
+    void enterInSelectedFrameShowsThatFrame() {
+        test::TestSession t;
+        fSelect& s = test::openFrameSelection(t);
+        auto* box = child<QLineEdit>(s, "Text1");
+        t.player().commands.clear();
+        box->setText(QStringLiteral("40"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(t.player().commands, QStringList{QStringLiteral("play from  40 to  40")});
+        QCOMPARE(box->text(), QStringLiteral(" 40"));
+        QCOMPARE(child<QLabel>(s, "lblCurrentFrame")->text(), QStringLiteral("Frame 40 of 1500"));
+        QCOMPARE(child<QSlider>(s, "sldFrame")->value(), 40);
+        // Not a frame: told, nothing played.
+        box->setText(QStringLiteral("abc"));
+        QTest::keyClick(box, Qt::Key_Enter);
+        QCOMPARE(t.player().commands.size(), 1);
+        QVERIFY(t.dialogs.lastMessage().startsWith(QStringLiteral("\"abc\" is not a frame number")));
+        QCOMPARE(child<QLabel>(s, "lblCurrentFrame")->text(), QStringLiteral("Frame 40 of 1500"));
+    }
+
+    // The slider covers the whole video; on the picture the keys step.
+    void theSliderAndThePictureKeysShowFrames() {
+        test::TestSession t;
+        fSelect& s = test::openFrameSelection(t);
+        auto* slider = child<QSlider>(s, "sldFrame");
+        QCOMPARE(slider->minimum(), 1);
+        QCOMPARE(slider->maximum(), 1500);
+        slider->setValue(100);
+        QCOMPARE(child<QLineEdit>(s, "Text1")->text(), QStringLiteral(" 100"));
+        QCOMPARE(t.player().commands.last(), QStringLiteral("play from  100 to  100"));
+        const std::pair<Qt::Key, const char*> keys[] = {
+            {Qt::Key_Right, " 101"}, {Qt::Key_PageDown, " 111"}, {Qt::Key_PageUp, " 101"}, {Qt::Key_Left, " 100"},
+            {Qt::Key_End, " 1500"},  {Qt::Key_Home, " 1"},       {Qt::Key_Left, " 1"},     {Qt::Key_PageUp, " 1"}};
+        for (const auto& [key, frame] : keys) {
+            QTest::keyClick(&s.player(), key);
+            QCOMPARE(child<QLineEdit>(s, "Text1")->text(), QString::fromLatin1(frame));
+            QCOMPARE(child<QLabel>(s, "lblCurrentFrame")->text(),
+                     QStringLiteral("Frame %1 of 1500").arg(QString::fromLatin1(frame).trimmed()));
+            QCOMPARE(slider->value(), QString::fromLatin1(frame).toInt());
+        }
+        // The step buttons' keys work wherever the focus is in the window.
+        s.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s));
+        child<QLineEdit>(s, "Text2")->setFocus();
+        QTest::keyClick(child<QLineEdit>(s, "Text2"), Qt::Key_Right, Qt::AltModifier);
+        QTRY_COMPARE(child<QLineEdit>(s, "Text1")->text(), QStringLiteral(" 2"));
+        QTest::keyClick(child<QLineEdit>(s, "Text2"), Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(child<QLineEdit>(s, "Text1")->text(), QStringLiteral(" 1"));
+    }
+
+    // The step buttons stay on the review panel, and the panel button says where it leads.
+    void everyPanelKeepsTheStepsAndAWayBack() {
+        test::TestSession t;
+        fSelect& s = test::openFrameSelection(t);
+        auto* review = child<QPushButton>(s, "btnReview");
+        const QString startTip = review->toolTip();
+        review->click();
+        QVERIFY(child<QPushButton>(s, "btnBack")->isVisible() && child<QPushButton>(s, "btnForward")->isVisible());
+        QCOMPARE(review->text(), QStringLiteral("Timer"));
+        QVERIFY(review->toolTip().startsWith(QStringLiteral("Back to the start panel")));
+        QVERIFY(child<QLabel>(s, "lblPanel")->text().contains(QStringLiteral("goes back to the start panel")));
+        review->click();
+        QCOMPARE(review->toolTip(), startTip);
+        QVERIFY(startTip.startsWith(QStringLiteral("Show the review panel")));
+    }
+
+    // "Skier Name" is not asked twice: it follows the start screen's name
+    // until the operator types another one here.
+    void theSkierNameFollowsTheStartScreen() {
+        test::TestSession t;
+        fSelect& s = test::openFrameSelection(t);
+        auto* name = child<QLineEdit>(s, "Text2");
+        QCOMPARE(name->text(), QStringLiteral("Enter Skier Name"));
+        child<QLineEdit>(t->form1(), "txtSkierName")->setText(QStringLiteral("Anna Smith"));
+        QCOMPARE(name->text(), QStringLiteral("Anna Smith"));
+        child<QLineEdit>(t->form1(), "txtSkierName")->setText(QStringLiteral("Anna Smyth"));
+        QCOMPARE(name->text(), QStringLiteral("Anna Smyth"));
+        name->setText(QStringLiteral("J. Doe"));
+        child<QLineEdit>(t->form1(), "txtSkierName")->setText(QStringLiteral("Bob"));
+        QCOMPARE(name->text(), QStringLiteral("J. Doe"));
     }
 };
 

@@ -235,8 +235,9 @@ private slots:
         fSelect& s = test::openFrameSelection(t);
         const QList<QWidget*> start{child<QPushButton>(s, "btnStart"),         child<QPushButton>(s, "btnStartOK"),      child<QPushButton>(s, "btnPlayThru"),        child<QLineEdit>(s, "txtStartVidSpeed"),
                                     child<QLineEdit>(s, "txtStartRepeatCount"), child<QLineEdit>(s, "txtStartStopDelay"), child<QLineEdit>(s, "txtStartFrames"), child<QLineEdit>(s, "txtEndVidSpeed"),
-                                    child<QLineEdit>(s, "txtEndRepeatCount"), child<QLineEdit>(s, "txtEndStopDelay"), child<QLineEdit>(s, "txtEndFrames"),       child<QPushButton>(s, "btnBack"),
-                                    child<QPushButton>(s, "btnForward")};
+                                    child<QLineEdit>(s, "txtEndRepeatCount"), child<QLineEdit>(s, "txtEndStopDelay"), child<QLineEdit>(s, "txtEndFrames")};
+        // Stepping finds the review points too: the step buttons show on both panels.
+        const QList<QWidget*> both{child<QPushButton>(s, "btnBack"), child<QPushButton>(s, "btnForward")};
         const QList<QWidget*> review{child<QPushButton>(s, "btnSelectBeginning"), child<QLineEdit>(s, "txtSelectedReviewStart"), child<QPushButton>(s, "btnSelectEnd"),
                                      child<QLineEdit>(s, "txtSelectedReviewEnd"), child<QPushButton>(s, "btnPlayReview"),        child<QPushButton>(s, "btnAbortReview"),
                                      child<QLineEdit>(s, "txtReviewVidSpeed"),  child<QLineEdit>(s, "txtReviewRepeatCount"),   child<QLineEdit>(s, "txtReviewStopDelay")};
@@ -246,13 +247,13 @@ private slots:
             return true;
         };
         QCOMPARE(child<QPushButton>(s, "btnReview")->text(), QStringLiteral("Review"));
-        QVERIFY(shown(start, true) && shown(review, false));
+        QVERIFY(shown(start, true) && shown(review, false) && shown(both, true));
         child<QPushButton>(s, "btnReview")->click();
         QCOMPARE(child<QPushButton>(s, "btnReview")->text(), QStringLiteral("Timer"));
-        QVERIFY(shown(start, false) && shown(review, true));
+        QVERIFY(shown(start, false) && shown(review, true) && shown(both, true));
         child<QPushButton>(s, "btnReview")->click();
         QCOMPARE(child<QPushButton>(s, "btnReview")->text(), QStringLiteral("Review"));
-        QVERIFY(shown(start, true) && shown(review, false));
+        QVERIFY(shown(start, true) && shown(review, false) && shown(both, true));
     }
 
     void settingsBoxesCorrectThemselvesAsTheOperatorTypes_data() {

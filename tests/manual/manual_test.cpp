@@ -52,6 +52,12 @@ private slots:
         m.close();  // the window's close box hides it and keeps the program running
         QVERIFY(!m.isVisible());
         QCOMPARE(t.programEnded, 0);
+        // Escape closes it as "Return" does.
+        m.showManual();
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QTest::keyClick(text, Qt::Key_Escape);
+        QVERIFY(!m.isVisible());
     }
 };
 

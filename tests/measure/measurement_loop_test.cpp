@@ -12,6 +12,7 @@
 #include "core/transform.h"
 #include "frames/fselect.h"
 #include "measure/measure.h"
+#include "results/results.h"
 #include "platform/canvas.h"
 #include "exact_calibration.h"
 #include "test_session.h"
@@ -29,6 +30,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -591,6 +596,75 @@ private slots:
         QVERIFY(p.waitForPoint(2));
         QVERIFY(child<QTimer>(*p.m, "Timer2")->isActive());
         child<QPushButton>(*p.m, "btnAbort")->click();
+    }
+
+    // The screen says what auto-advance does, and the pass file and the
+    // results say how many points it recorded.
+    void autoAdvanceShowsWhatItWaitsForAndItsPointsAreCounted() {
+        MeasuringPass p;
+        p.setSamples(kSevenSamples);
+        auto* state = child<QLabel>(*p.m, "lblAutoState");
+        QVERIFY2(state->text().startsWith(QStringLiteral("Auto-Advance is off")), qPrintable(state->text()));
+        child<QLineEdit>(*p.m, "txtAutoTime")->setText(QStringLiteral("0.3"));
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        QTRY_VERIFY(!child<QTimer>(*p.m, "Timer2")->isActive());  // the screen's first tick has passed
+        child<QCheckBox>(*p.m, "chkAuto")->click();  // ticked while a point waits: it starts at the next one
+        QCOMPARE(state->text(), QStringLiteral("Auto-Advance is ticked: it starts when the next point is shown. "
+                                               "Record this point with \"Record Deviation\"."));
+        p.moveLine(3);
+        child<QPushButton>(*p.m, "Command1")->click();
+        QVERIFY(p.waitForPoint(1));
+        QVERIFY2(state->text().startsWith(QStringLiteral("AUTO-ADVANCE RUNNING: records this point in 0.")) &&
+                     state->text().endsWith(QStringLiteral(" s, with the line where it stands.")),
+                 qPrintable(state->text()));
+        child<QPushButton>(*p.m, "btnPause")->click();
+        QCOMPARE(state->text(), QStringLiteral("Auto-Advance is paused: \"Resume\" starts it again."));
+        p.moveLine(2);  // this point's line is moved, the later ones are not
+        child<QPushButton>(*p.m, "btnPause")->click();
+        QVERIFY(p.waitForEnd());
+        QCOMPARE(p.loop().state(), State::Done);
+        QVERIFY(state->text().startsWith(QStringLiteral("Auto-Advance is off")));
+
+        QFile file(p.t->pass().filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject run = QJsonDocument::fromJson(file.readAll()).object()["measurements"][0].toObject();
+        QCOMPARE(run["autoAdvanced"].toInt(), 6);
+        QCOMPARE(run["points"][0]["autoAdvance"].toBool(), false);
+        QCOMPARE(run["points"][1]["autoAdvance"].toBool(), true);
+
+        p.t->showResults();
+        QVERIFY(p.t->results());
+        QCOMPARE(child<QLabel>(*p.t->results(), "lblAutoAdvance")->text(),
+                 QStringLiteral("Auto-advance recorded 6 of 7 points, 5 of them with the measuring line where the "
+                                "point before left it."));
+        QVERIFY(child<QLabel>(*p.t->results(), "lblAutoAdvance")->isVisible());
+    }
+
+    // Enter records; Escape asks first, also before anything is recorded.
+    void enterRecordsAndEscapeAsksBeforeItAborts() {
+        MeasuringPass p;
+        p.setSamples(kSevenSamples);
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        QVERIFY(QTest::qWaitForWindowActive(p.m));
+        QTest::keyClick(p.m, Qt::Key_Escape);  // "No": measuring goes on
+        QCOMPARE(p.t.dialogs.messageTexts(), QStringList{QStringLiteral("Abort the measurement?")});
+        QCOMPARE(p.loop().state(), State::Waiting);
+        QTest::keyClick(p.m, Qt::Key_Return);
+        QVERIFY(p.waitForPoint(1));
+        // Enter in a box finishes the typing only.
+        child<QLineEdit>(*p.m, "txtBoatWidth")->setFocus();
+        QTest::keyClick(child<QLineEdit>(*p.m, "txtBoatWidth"), Qt::Key_Return);
+        QCOMPARE(p.loop().pointIndex(), 1);
+        QCOMPARE(p.loop().state(), State::Waiting);
+        QTest::keyClick(p.m, Qt::Key_Enter);
+        QVERIFY(p.waitForPoint(2));
+        p.t.dialogs.answerMessage(MessageAnswer::Yes);  // the loop's own question, with the points recorded
+        QTest::keyClick(p.m, Qt::Key_Escape);
+        QCOMPARE(p.loop().state(), State::Idle);
+        QCOMPARE(p.t.dialogs.messageTexts().size(), 2);
+        QVERIFY(p.t.dialogs.lastMessage().contains(QStringLiteral("The 2 points recorded so far")));
     }
 
     void autoAdvanceSecondsOutsideTheRangeAreBroughtIntoIt() {

@@ -178,6 +178,18 @@ private slots:
         QVERIFY(*read.record == test::measuredPass());
     }
 
+    // Each measurement says how many points auto-advance recorded; files
+    // written before the count was kept read as they did.
+    void theAutoAdvanceCountIsWrittenAndMayBeMissing() {
+        PassRecord r = test::measuredPass();
+        r.measurements[0].points[1].autoAdvance = true;
+        const QJsonObject root = json(r);
+        QCOMPARE(root["measurements"][0]["autoAdvanced"].toInt(-1), 1);
+        const PassFileRead earlier = parsePassFile(text(without(root, "measurements.0.autoAdvanced")));
+        QVERIFY2(earlier.ok(), qPrintable(describe(earlier.error, "x")));
+        QVERIFY(*earlier.record == r);
+    }
+
     void damagedFilesSayWhatIsWrongAndWhere_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("message");
@@ -248,6 +260,9 @@ private slots:
             << "measurements[0].points[0].drift.marks: should hold the four gate buoys.";
         QTest::newRow("a huge camera movement") << setPart("measurements.0.points.0.drift.x", 1e300)
                                                 << "measurements[0].points[0].drift.x is 1E+300, far beyond";
+        QTest::newRow("an auto-advance count the points deny") << set("measurements.0.autoAdvanced", 2)
+                                                               << "measurements[0].autoAdvanced: is 2, but 0 of the "
+                                                                  "points say auto-advance recorded them.";
         QTest::newRow("a complete measurement without an end") << text(without(good, "measurements.0.ended"))
                                                                << "measurements[0].ended is missing";
     }

@@ -617,8 +617,9 @@ private slots:
         QImage image;
         QVERIFY(image.load(png, "PNG"));
         QCOMPARE(image, r.graphImage());
-        // The graph sits at the top, centred; below it the legend, one line per path.
-        const int left = (image.width() - 240) / 2, top = 12;
+        // Under the title and the side note (a line each), the graph, centred; below it the legend, one line per path.
+        const int lineHeight = std::max(QFontMetrics(r.font()).height(), 12) + 4;
+        const int left = (image.width() - 240) / 2, top = 12 + 2 * lineHeight;
         QCOMPARE(image.pixelColor(left + 520 - 400, top + 200), QColor(Qt::black));  // the axis
         QCOMPARE(image.pixelColor(left + 8400 / 15 - 400, top + 5520 / 15), QColor(255, 0, 0));  // the overlay
         QVERIFY(image.height() > 440 + 2 * QFontMetrics(r.font()).height());
@@ -627,6 +628,47 @@ private slots:
         t.dialogs.answerSave(t.path("earlier.txt/graph.png"));
         child<QPushButton>(r, "btnSaveGraph")->click();
         QVERIFY(t.dialogs.lastMessage().contains("graph was not saved"));
+    }
+
+    // Beside the report: the graph's title and side, the folder of the
+    // files, the names the save dialogs offer, the colour list and Escape.
+    void theGraphIsTitledAndTheFilesAreEasyToFind() {
+        test::TestSession t;
+        preparePass(*t, Kind::RecordCheck, false);
+        Results& r = t->openResults();
+        r.show();
+        QCOMPARE(child<QLabel>(r, "lblGraphTitle")->text(), QStringLiteral("Jane Doe - 06/14/2026 - doe_pass3.avi"));
+        QCOMPARE(child<QLabel>(r, "lblGraphSide")->text(),
+                 QStringLiteral("At each buoy, the side its tick points to is toward the skier buoy."));
+        QVERIFY(!child<QLabel>(r, "lblAutoAdvance")->isVisible());  // nobody let auto-advance record
+
+        child<QPushButton>(r, "btnOpenResultsFolder")->click();
+        QCOMPARE(t.dialogs.openedFolders, QStringList{t.folder()});
+
+        t.dialogs.answerSave(t.path("anna_pass"));
+        child<QPushButton>(r, "btnSaveResults")->click();
+        QCOMPARE(t.dialogs.calls().back().file.initialName, QStringLiteral("Jane_Doe_06_14_2026.txt"));
+        QVERIFY(QFile::exists(t.path("anna_pass.txt")) && !QFile::exists(t.path("anna_pass")));
+        t.dialogs.answerSave(t.path("pass.graph"));  // an extension of its own stays
+        child<QPushButton>(r, "btnSaveGraph")->click();
+        QCOMPARE(t.dialogs.calls().back().file.initialName, QStringLiteral("Jane_Doe_06_14_2026_graph.png"));
+        QVERIFY(QFile::exists(t.path("pass.graph")));
+
+        const QString earlier = t.path("earlier.txt");
+        writeBytes(earlier, "Boat is coming toward the camera\r\nBuoy  1 Sample  1 Deviation 0.10 Boat pos:  27\r\n");
+        t.dialogs.answerOpen(earlier).answerInput("4 = Red");
+        child<QPushButton>(r, "btnDisplay")->click();
+        const InputRequest& asked = t.dialogs.calls().back().input;
+        QCOMPARE(asked.choices.size(), 7);
+        QCOMPARE(asked.choices.first(), QStringLiteral("1 = Blue"));
+        QCOMPARE(asked.choices.last(), QStringLiteral("7 = White"));
+        QVERIFY(legend(r).last().startsWith(QStringLiteral("Red - ")));
+
+        r.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r));
+        QTest::keyClick(&r, Qt::Key_Escape);
+        QVERIFY(t->results() == nullptr);
+        QVERIFY(t->frameSelection().isVisible());
     }
 };
 

@@ -84,6 +84,7 @@ private slots:
 
     void thePlanFollowsTheLineLengthWhenBothFramesAreSet() {
         test::TestSession t;
+        t.player().setVideo(2000, QSize(320, 240));  // frames 1000 to 1799 lie in the video
         Form1& f = t->form1();
         f.show();
         child<QLineEdit>(f, "txtCapturedFiles")->setText(kVideo);

@@ -40,6 +40,12 @@ public:
     std::optional<QString> input(const InputRequest& request) override;
     std::optional<QString> openFile(const FileRequest& request) override;
     std::optional<QString> saveFile(const FileRequest& request) override;
+    // Records the folder; answers true.
+    bool openFolder(const QString& folder) override {
+        openedFolders.append(folder);
+        return true;
+    }
+    QStringList openedFolders;
 
     const std::vector<Call>& calls() const { return calls_; }
     QStringList messageTexts() const;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 
 namespace wl::test {
 
@@ -34,6 +35,8 @@ TestSession::TestSession(OnScreen screen) : screen_(screen.size) {
 }
 
 void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyState& sessionKeys) {
+    // Remembered settings (the folders of the file dialogs) stay in this test's folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral(".settings")));
     Services services{dialogs,
                       clock,
                       clipboard,

@@ -1,0 +1,112 @@
+// What the results screen shows beside the report, whose layout is fixed: how
+// many points auto-advance recorded, the graph's title and which side of it is
+// toward the skier buoy, the way to the folder that holds the result files,
+// and the names the save dialogs offer.
+#include "app/controls.h"
+#include "app/session.h"
+#include "model/auto_advance_note.h"
+#include "model/pass.h"
+#include "platform/dialogs.h"
+#include "results/results.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace wl {
+
+namespace {
+
+const QString kSideNote = QStringLiteral("At each buoy, the side its tick points to is toward the skier buoy.");
+
+}  // namespace
+
+QLabel* Results::buildAutoAdvanceNote(QWidget* parent) {
+    lblAutoAdvance = makeLabel(parent, QStringLiteral("lblAutoAdvance"), QString());
+    lblAutoAdvance->setAlignment(Qt::AlignCenter);
+    lblAutoAdvance->setWordWrap(true);
+    lblAutoAdvance->setStyleSheet(QStringLiteral("QLabel { color: #8a4b00; font-weight: bold; }"));
+    lblAutoAdvance->hide();
+    return lblAutoAdvance;
+}
+
+// The measurement the report is of: the pass file's first on a pass opened
+// from its file, the one just measured otherwise.
+void Results::showAutoAdvanceNote() {
+    const Pass& pass = session().pass();
+    const MeasurementRun* run = pass.viewOnly() ? (pass.runs().empty() ? nullptr : &pass.runs().front())
+                                                : pass.currentRun();
+    const QString note = run ? autoAdvanceNote(*run) : QString();
+    lblAutoAdvance->setText(note);
+    lblAutoAdvance->setAccessibleName(note);
+    lblAutoAdvance->setVisible(!note.isEmpty());
+}
+
+QPushButton* Results::buildOpenResultsFolder(QWidget* parent) {
+    btnOpenResultsFolder = makeButton(parent, QStringLiteral("btnOpenResultsFolder"), QStringLiteral("Open Results Folder"));
+    btnOpenResultsFolder->setToolTip(QStringLiteral("Show the folder with the result log, the data files and the "
+                                                    "pass files: %1")
+                                         .arg(session().applicationFolder()));
+    connect(btnOpenResultsFolder, &QPushButton::clicked, this, &Results::btnOpenResultsFolder_Click);
+    return btnOpenResultsFolder;
+}
+
+void Results::btnOpenResultsFolder_Click() {
+    const QString folder = session().applicationFolder();
+    if (!session().dialogs().openFolder(folder))
+        session().dialogs().inform(QStringLiteral("The file manager could not be opened. The results are in %1").arg(folder));
+}
+
+QWidget* Results::buildGraphTitle(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    lblGraphTitle = makeLabel(box, QStringLiteral("lblGraphTitle"), QString());
+    lblGraphTitle->setAlignment(Qt::AlignCenter);
+    lblGraphTitle->setWordWrap(true);
+    QFont bold = lblGraphTitle->font();
+    bold.setBold(true);
+    lblGraphTitle->setFont(bold);
+    lblGraphSide = makeLabel(box, QStringLiteral("lblGraphSide"), kSideNote);
+    lblGraphSide->setAlignment(Qt::AlignCenter);
+    lblGraphSide->setWordWrap(true);
+    column->addWidget(lblGraphTitle);
+    column->addWidget(lblGraphSide);
+    return box;
+}
+
+// Skier, date and video of the measured pass: "Anna Smith - 12/13/2026 - pass.avi".
+QString Results::graphTitle() const {
+    const PassDetails& d = session().pass().details();
+    QStringList parts;
+    for (const QString& part : {d.skierName.trimmed(), d.date.trimmed(), QFileInfo(d.videoFile).fileName()})
+        if (!part.isEmpty()) parts << part;
+    return parts.join(QStringLiteral(" - "));
+}
+
+void Results::showGraphTitle() {
+    const QString title = graphTitle();
+    lblGraphTitle->setText(title);
+    lblGraphTitle->setAccessibleName(title);
+    lblGraphTitle->setVisible(!title.isEmpty());
+}
+
+QString Results::graphSideNote() { return kSideNote; }
+
+// "Anna_Smith_12-13-2026.txt": the skier and the date as typed; "result" without them.
+QString Results::suggestedFileName(const QString& extension) const {
+    const PassDetails& d = session().pass().details();
+    QStringList parts;
+    for (const QString& part : {fileNamePart(d.skierName), fileNamePart(d.date)})
+        if (!part.isEmpty()) parts << part;
+    return (parts.isEmpty() ? QStringLiteral("result") : parts.join(QLatin1Char('_'))) + extension;
+}
+
+// A chosen name without an extension gets `extension` (".txt", ".png").
+QString Results::withExtension(const QString& path, const QString& extension) {
+    return QFileInfo(path).suffix().isEmpty() && !path.endsWith(QLatin1Char('.')) ? path + extension : path;
+}
+
+}  // namespace wl
