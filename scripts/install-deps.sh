@@ -12,8 +12,8 @@ packages=(
   qt6-svg-dev
   # FFmpeg libraries for reading and writing AVI files
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
-  # unit tests
-  libgtest-dev libgmock-dev
+  # unit tests; python3's csv module reads back the CSV files the way spreadsheets do
+  libgtest-dev libgmock-dev python3
   # fonts so that text renders offscreen and under Xvfb
   fonts-dejavu-core
   # screenshots of the screens under a virtual display
