@@ -1,5 +1,5 @@
 // wakeline [VIDEO]                       start with VIDEO named on the start screen
-// wakeline --export-frame VIDEO N OUT    write frame N of VIDEO as the PNG file OUT
+// wakeline --export-frame VIDEO N OUT    write frame N of VIDEO as the picture OUT (.png, .jpg, .bmp)
 // wakeline --help | --version
 #include "app/desktop_identity.h"
 #include "app/form1.h"
@@ -28,7 +28,7 @@ const char* kUsage =
     "Checks from an AVI recording of a slalom pass how straight the tow boat was driven.\n"
     "VIDEO names the pass video on the start screen.\n"
     "--export-frame writes frame N of VIDEO (the first frame is 1), exactly as the player\n"
-    "shows it at zoom 100, as the PNG file OUT.png.\n";
+    "shows it at zoom 100, as OUT.png, OUT.jpg or OUT.bmp (the extension names the format).\n";
 
 }  // namespace
 
