@@ -18,6 +18,7 @@
 // Pictures are numbered after the last packet, when all times are known.
 #include "platform/frame_audit.h"
 
+#include "platform/background.h"
 #include "platform/ffmpeg_handles.h"
 
 extern "C" {
@@ -25,8 +26,6 @@ extern "C" {
 }
 
 #include <QFileInfo>
-#include <QPromise>
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -603,21 +602,16 @@ FrameAuditResult auditFrames(const QString& path, const AuditProgress& progress,
 }
 
 QFuture<FrameAuditResult> startFrameAudit(const QString& path) {
-    auto promise = std::make_shared<QPromise<FrameAuditResult>>();
-    QFuture<FrameAuditResult> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path] {
+    return runInBackground<FrameAuditResult>([path](QPromise<FrameAuditResult>& promise) {
         ff::installLog();
         int maximum = -1;
         const AuditProgress progress = [&](int done, int expected) {
-            if (expected != maximum) promise->setProgressRange(0, maximum = expected);
-            promise->setProgressValue(done);
+            if (expected != maximum) promise.setProgressRange(0, maximum = expected);
+            promise.setProgressValue(done);
         };
-        FrameAuditResult r = Audit(path, progress, [&] { return promise->isCanceled(); }).run();
-        if (r.outcome != AuditOutcome::Cancelled) promise->addResult(std::move(r));
-        promise->finish();
+        FrameAuditResult r = Audit(path, progress, [&] { return promise.isCanceled(); }).run();
+        if (r.outcome != AuditOutcome::Cancelled) promise.addResult(std::move(r));
     });
-    return future;
 }
 
 // ---------------------------------------------------------------- words
