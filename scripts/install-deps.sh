@@ -14,6 +14,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # unit tests; python3's csv module reads back the CSV files the way spreadsheets do
   libgtest-dev libgmock-dev python3
+  # fuzzers: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-dev
   # fonts so that text renders offscreen and under Xvfb
   fonts-dejavu-core
   # screenshots of the screens under a virtual display

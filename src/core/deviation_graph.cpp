@@ -31,20 +31,10 @@ bool isSampleLine(std::string_view line) {
 
 bool isFrameLine(std::string_view line) { return line.starts_with("Frame "); }
 
-// Splits a text into lines ending CR LF, LF or CR; a last line without an end counts.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    }
-    return lines;
+// "Boat is coming toward the camera", on its own line or, when no line length
+// was chosen, after "Line Length: ".
+bool isTowardLine(std::string_view line) {
+    return line.starts_with("Boat is co") || line.starts_with("Line Length: Boat is co");
 }
 
 }  // namespace
@@ -89,17 +79,22 @@ SavedReport readSavedReport(std::string_view fileText) {
     const auto shown = [&](std::string_view line) { report.shownText.append(line).append(kLineEnd); };
 
     std::size_t i = 0;
+    bool videoFileLine = false;  // the line after "File used: " names the video, whatever its name says
     for (; i < lines.size(); ++i) {
-        if (isSampleLine(lines[i])) {
-            report.kind = SavedReportKind::RecordCheck;
-            break;
+        const std::string_view line = lines[i];
+        if (!videoFileLine) {
+            if (isSampleLine(line)) {
+                report.kind = SavedReportKind::RecordCheck;
+                break;
+            }
+            if (isFrameLine(line)) {
+                report.kind = SavedReportKind::FullPath;
+                break;
+            }
+            if (isTowardLine(line)) report.direction = BoatDirection::TowardCamera;
         }
-        if (isFrameLine(lines[i])) {
-            report.kind = SavedReportKind::FullPath;
-            break;
-        }
-        if (lines[i].starts_with("Boat is co")) report.direction = BoatDirection::TowardCamera;
-        shown(lines[i]);
+        videoFileLine = line.starts_with("File used:");
+        shown(line);
     }
 
     for (; i < lines.size() && report.points.size() < kMaxOverlayPoints; ++i) {

@@ -61,7 +61,9 @@ struct SavedReport {
 
 // Reads a saved report for an overlay. Lines before the first detail line (a
 // sample line "Buoy  b Sample ..." or a frame line "Frame ...") are the header;
-// a header line beginning "Boat is co" marks a pass coming toward the camera.
+// a header line beginning "Boat is co" (or "Line Length: Boat is co", when no
+// line length was chosen) marks a pass coming toward the camera. The line after
+// "File used: " is the video's name and counts as neither, whatever it says.
 // Detail lines are read while they keep the kind of the first one, up to 501:
 //   record check: deviation after " Deviation ", position after the first ":";
 //   full path:    position after "Course Position:", deviation after "ation:".

@@ -26,6 +26,12 @@ Decimal decimal15(double magnitude) {
     Decimal d;
     d.exponent = std::atoi(s.c_str() + ePos + 1);
     d.digits = s.substr(0, 1) + s.substr(2, ePos - 2);
+    // The largest double, 1.7976931348623157E+308, rounds to 1.79769313486232E+308,
+    // which lies past the largest double and could never be read back. The few
+    // values that round up to it keep their 15th digit cut instead: the largest
+    // 15-digit number a double holds.
+    constexpr std::string_view kLargest15Digits = "179769313486231";
+    if (d.exponent == 308 && d.digits > kLargest15Digits) d.digits = kLargest15Digits;
     while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
     return d;
 }
@@ -118,6 +124,8 @@ std::optional<std::int16_t> toInt16(double v) {
 std::optional<std::int16_t> frameNumberFromText(std::string_view text) { return toInt16(readNumber(text)); }
 
 double roundTo(double v, int decimals) {
+    // From 2^52 on every double is a whole number, and v * 10^k could overflow.
+    if (decimals >= 0 && std::fabs(v) >= 0x1p52) return v;
     const double scale = std::pow(10.0, decimals);
     return std::floor(v * scale + 0.5) / scale;
 }

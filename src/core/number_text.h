@@ -14,6 +14,9 @@
 //   e <= -5  (|v| < 0.0001)   E notation   " 1.5E-05"
 //   -4 <= e <= 14              positional   " .0001", " 123456789012345"
 //   e >= 15  (|v| >= 1E+15)   E notation   " 1E+15"
+// The largest doubles, whose 15-digit rounding would pass the largest double
+// (1.79769313486232E+308), are written 1.79769313486231E+308, so that every
+// finite number written reads back.
 // Non-finite values never come from operator input (reading maps them to 0);
 // should one reach the printer it is written " NaN", " Inf" or "-Inf".
 #include <cstdint>
@@ -54,6 +57,7 @@ std::optional<std::int16_t> toInt16(double v);
 std::optional<std::int16_t> frameNumberFromText(std::string_view text);
 
 // floor(v * 10^k + 0.5) / 10^k: halves toward larger values, also below zero.
+// A value from 2^52 on is whole already and comes back as it is.
 double roundTo(double v, int decimals);
 // floor(v), the whole part used by reports.
 double wholePart(double v);

@@ -76,7 +76,13 @@ std::string_view lineLengthText(int option) {
     return texts[static_cast<std::size_t>(option - 1)];
 }
 
-Report buildReport(const ReportInput& input, const LocalDateTime& now, PassState& state) {
+Report buildReport(const ReportInput& typed, const LocalDateTime& now, PassState& state) {
+    // What the operator typed stays on its line: a line end inside it would let
+    // it pass for a direction or a detail line when the report is read back.
+    ReportInput input = typed;
+    for (std::string* text : {&input.skierName, &input.tournament, &input.location, &input.date, &input.driver,
+                              &input.videoFile, &input.startFrameText, &input.endFrameText})
+        *text = oneLine(*text);
     TextLines out;
     out.line("Slalom Pass Results")
         .line("Skier Name: " + input.skierName)

@@ -34,7 +34,8 @@ struct Report {
     std::optional<std::string> originalMeasurements;
 };
 
-// Builds the report of the last measurement. A full-path report also runs the
+// Builds the report of the last measurement. Line ends inside the typed texts
+// are written as blanks. A full-path report also runs the
 // full-path statistics: FitMeanDeviation, FitMaxDeviation and the three shares
 // of the state are overwritten (the shares end as the report's percentages).
 Report buildReport(const ReportInput& input, const LocalDateTime& now, PassState& state);

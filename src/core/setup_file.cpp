@@ -82,13 +82,6 @@ bool isBuoyLine(int line) { return line >= kFirstBuoyLine && line < kFirstBuoyLi
 
 std::string fileNumber(double v) { return numberText(v) + " "; }
 
-std::string oneLine(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c == '\r' || c == '\n') c = ' ';
-    return s;
-}
-
 }  // namespace
 
 std::string setupFileText(const SetupData& data) {
@@ -115,23 +108,6 @@ FileError writeSetupFile(const std::filesystem::path& path, const SetupData& dat
 // --- Reading ------------------------------------------------------------------------
 
 namespace {
-
-// The first `limit` lines; a line ends at CR LF, LF or CR, and a last line
-// without its line end still counts.
-std::vector<std::string_view> firstLines(std::string_view text, std::size_t limit) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size() && lines.size() < limit) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
-    return lines;
-}
 
 std::vector<std::string_view> splitAtCommas(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -193,7 +169,7 @@ SetupFileRead failure(SetupFileError::Kind kind, int line = 0) {
 
 SetupFileRead parseSetupFile(std::string_view text) {
     if (text.empty()) return failure(SetupFileError::Kind::Empty);
-    const auto lines = firstLines(text, kSetupFileLines);
+    const auto lines = splitLines(text, kSetupFileLines);
     if (lines.size() < static_cast<std::size_t>(kSetupFileLines))
         return failure(SetupFileError::Kind::MissingLine, static_cast<int>(lines.size()) + 1);
     auto line = [&](int n) { return lines[static_cast<std::size_t>(n - 1)]; };

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace wl {
@@ -34,6 +36,28 @@ PrintZoneLine& PrintZoneLine::field(std::string_view text) {
 }
 
 PrintZoneLine& PrintZoneLine::number(double v) { return field(numberText(v) + " "); }
+
+std::vector<std::string_view> splitLines(std::string_view text, std::size_t limit) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size() && lines.size() < limit) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+std::string oneLine(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
+    return s;
+}
 
 std::string describe(FileError error, const std::filesystem::path& path) {
     const std::string name = path.string();
@@ -74,17 +98,47 @@ std::string temporarySibling(const std::filesystem::path& path) {
 
 }  // namespace
 
+namespace {
+
+// The file a path names: a symbolic link is followed to its target (which
+// need not exist yet), so that replacing writes the target and keeps the link.
+std::optional<std::filesystem::path> linkTarget(std::filesystem::path path) {
+    constexpr int kMaxLinks = 40;  // the system's own limit on links in a row
+    for (int i = 0; i < kMaxLinks; ++i) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(path, ec)) return path;
+        std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+        if (ec) return std::nullopt;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return std::nullopt;  // a loop of links
+}
+
+}  // namespace
+
 FileError writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
-    const std::string tmp = temporarySibling(path);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const auto target = linkTarget(path);
+    if (!target) return FileError::CannotCreate;
+    // A file that is replaced keeps its permissions (and, where allowed, its
+    // owner); a new one gets the usual ones, as the umask allows.
+    struct stat old {};
+    const bool replacing = ::stat(target->c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const std::string tmp = temporarySibling(*target);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
     if (fd < 0) return FileError::CannotCreate;
+    if (replacing) {
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);  // only root may give a file away
+        }
+        ::fchmod(fd, old.st_mode & 07777);
+    }
     const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         ::unlink(tmp.c_str());
         return FileError::CannotWrite;
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (std::rename(tmp.c_str(), target->c_str()) != 0) {
         ::unlink(tmp.c_str());
         return FileError::CannotReplace;
     }
@@ -92,9 +146,19 @@ FileError writeFileAtomically(const std::filesystem::path& path, std::string_vie
 }
 
 FileError appendToFile(const std::filesystem::path& path, std::string_view content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return FileError::CannotCreate;
-    const bool written = writeAll(fd, content);
+    // One write call for the whole record; should it stop short (a full disk),
+    // the file is cut back to where it ended, so that a log never ends in part
+    // of a record.
+    const off_t before = ::lseek(fd, 0, SEEK_END);
+    ssize_t n;
+    do n = ::write(fd, content.data(), content.size());
+    while (n < 0 && errno == EINTR);
+    const bool written = n == static_cast<ssize_t>(content.size());
+    if (!written && n > 0 && before >= 0) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, before);
+    }
     const bool closed = ::close(fd) == 0;
     return written && closed ? FileError::None : FileError::CannotWrite;
 }

@@ -3,9 +3,11 @@
 // ways files are written: created anew (atomically: a temporary file beside the
 // target, renamed over it only when complete, so a failure never leaves a
 // half-written file in place of a good one) and appended to (logs).
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wl {
 
@@ -38,6 +40,13 @@ private:
     std::string text_;
 };
 
+// The lines of a text, at most `limit`: a line ends at CR LF, LF or CR, and a
+// last line without its line end counts.
+std::vector<std::string_view> splitLines(std::string_view text, std::size_t limit = SIZE_MAX);
+// A text made to fit on one line of a file: CR and LF become blanks, since a
+// line end inside a field would shift every later line.
+std::string oneLine(std::string_view text);
+
 enum class FileError {
     None,
     CannotCreate,      // folder missing or not writable
@@ -49,7 +58,11 @@ enum class FileError {
 // Words for the operator: "Could not create C:/x/steps.txt: the folder is not writable."
 std::string describe(FileError error, const std::filesystem::path& path);
 
+// Creates or replaces a file. A replaced file keeps its permissions; a symbolic
+// link is written through to its target and stays a link.
 FileError writeFileAtomically(const std::filesystem::path& path, std::string_view content);
+// Appends one record in one write; a record that does not fit whole (a full
+// disk) is taken off again, so the file ends with its last whole record.
 FileError appendToFile(const std::filesystem::path& path, std::string_view content);
 FileError readWholeFile(const std::filesystem::path& path, std::string& content);
 

@@ -10,12 +10,12 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/fixed_font.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,7 +140,7 @@ Results::Results(Session& session) : ScreenWindow(session, QStringLiteral("Resul
     txtResults = named(new QPlainTextEdit(central), QStringLiteral("txtResults"), QStringLiteral("Pass Results"));
     txtResults->setReadOnly(true);
     txtResults->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtResults->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    txtResults->setFont(monospacedFont());
     // Wide enough for the longest fixed lines of either report kind.
     txtResults->setMinimumWidth(txtResults->fontMetrics().horizontalAdvance(QString(62, QLatin1Char('0'))));
     columns->addWidget(txtResults, 1);

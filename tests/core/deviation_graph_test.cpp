@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace wl {
@@ -92,6 +93,49 @@ TEST(SavedReport, FullPathOverlayLiesOnTheMeasuredPath) {
     const auto measured = measuredFullPath(s, AwayFromCamera);
     ASSERT_EQ(measured.size(), saved.points.size());
     for (std::size_t i = 0; i < measured.size(); ++i) EXPECT_NEAR(measured[i].position, saved.points[i].position, 0.05);
+}
+
+TEST(SavedReport, WhatTheOperatorTypedNeverPassesForADirectionOrADetailLine) {
+    PassState pass;
+    pass.StartFrame = 100;
+    pass.EndFrame = 102;
+    pass.FrameStep = 1;
+    pass.Deviation[100] = 0.07;
+    pass.Deviation[101] = -0.05;
+    pass.Deviation[102] = 0.02;
+    struct Case {
+        const char* what;
+        BoatDirection direction;
+        std::optional<int> lineLength;
+        std::string skierName, videoFile;
+    };
+    const Case cases[] = {
+        {"no line length chosen", TowardCamera, std::nullopt, "Jane Doe", "/passes/p3.avi"},
+        {"a name holding a line end", AwayFromCamera, 1, "Jane\r\nBoat is coming toward the camera", "/passes/p3.avi"},
+        {"a name holding a frame line", TowardCamera, 1, "Jane\nFrame  1   Course Position: 000.0   Deviation: 9",
+         "/passes/p3.avi"},
+        {"a video named like the direction", AwayFromCamera, 1, "Jane Doe", "Boat is coming.avi"},
+        {"a video named like a frame line", TowardCamera, 1, "Jane Doe", "Frame 7.avi"},
+    };
+    for (const Case& c : cases) {
+        ReportInput in;
+        in.skierName = c.skierName;
+        in.videoFile = c.videoFile;
+        in.lineLengthOption = c.lineLength;
+        in.direction = c.direction;
+        in.method = MeasurementMethod::EveryFrame;
+        PassState s = pass;
+        const Report report = buildReport(in, {2026, 12, 7, 9, 41, 3}, s);
+        const SavedReport saved = readSavedReport(savedResultFileText(report.text));
+        EXPECT_EQ(saved.direction, c.direction) << c.what;
+        EXPECT_EQ(saved.kind, SavedReportKind::FullPath) << c.what;
+        const auto measured = measuredFullPath(pass, c.direction);
+        ASSERT_EQ(saved.points.size(), measured.size()) << c.what;
+        for (std::size_t i = 0; i < measured.size(); ++i) {
+            EXPECT_EQ(saved.points[i].deviation, measured[i].deviation) << c.what;
+            EXPECT_NEAR(saved.points[i].position, measured[i].position, 0.05) << c.what;
+        }
+    }
 }
 
 TEST(SavedReport, DetailLinesAndTheirLimits) {

@@ -72,6 +72,40 @@ TEST(NumberText, EveryWrittenFormReadsBackToTheSameText) {
     }
 }
 
+TEST(NumberText, NumbersAtTheTopOfTheRangeAreWrittenSoThatTheyReadBack) {
+    // The largest double, 1.7976931348623157E+308, rounded to 15 digits would be
+    // 1.79769313486232E+308: past the largest double, so it could never be read
+    // again. The few values that round there are written with the last digit cut.
+    constexpr double top = std::numeric_limits<double>::max();
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {top, " 1.79769313486231E+308"},
+        {-top, "-1.79769313486231E+308"},
+        {std::nextafter(top, 0.0), " 1.79769313486231E+308"},
+        {1.79769313486231e308, " 1.79769313486231E+308"},
+        {1.7976931348623e308, " 1.7976931348623E+308"},
+        {9.99999999999999999e307, " 1E+308"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
+
+    for (double v : {top, -top, std::nextafter(top, 0.0), 1e308, -9.87654321e307, 4.5e15, -0x1p60}) {
+        const std::string written = numberText(v);
+        const auto read = readWholeNumber(written);
+        ASSERT_TRUE(read.has_value()) << written;
+        EXPECT_TRUE(std::isfinite(*read)) << written;
+        EXPECT_LE(std::fabs(*read - v), 1e-14 * std::fabs(v)) << written;
+        EXPECT_EQ(numberText(*read), written) << "a second save writes the same text";
+
+        const auto fixed = readWholeNumber(format0_00(v));
+        ASSERT_TRUE(fixed.has_value()) << format0_00(v).substr(0, 30);
+        EXPECT_LE(std::fabs(*fixed - v), 1e-14 * std::fabs(v));
+        EXPECT_EQ(roundTo(v, 2), v) << "every double this large is a whole number already";
+        EXPECT_EQ(roundTo(v, 3), v);
+    }
+}
+
 struct ReadCase {
     const char* text;
     double value;

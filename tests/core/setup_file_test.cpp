@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <unistd.h>
 #include <vector>
 
@@ -168,6 +169,26 @@ TEST_F(SetupFileOnDisk, SaveAndLoadRestoreEveryValueTo15SignificantDigits) {
     same(r.data->values.jumpY, d.values.jumpY, "jump y");
     EXPECT_EQ(r.data->path, d.path);
     EXPECT_EQ(r.data->description, d.description);
+}
+
+TEST(SetupFile, NumbersAtTheEdgesOfTheRangeSaveAndLoadAgain) {
+    constexpr double top = std::numeric_limits<double>::max();
+    constexpr double tiny = std::numeric_limits<double>::denorm_min();
+    SetupData d = exampleSetup();
+    d.values.buoy(UpperRight) = {top, -top, tiny, -tiny};
+    d.values.coefficients[1] = std::nextafter(top, 0.0);
+    d.values.coefficients[2] = std::numeric_limits<double>::min();
+    d.values.jumpX = -top;
+    const SetupFileRead first = parseSetupFile(setupFileText(d));
+    ASSERT_TRUE(first.ok()) << describe(first.error, "grid.ipt");
+    EXPECT_EQ(first.data->values.buoy(UpperRight).imageX, 1.79769313486231e308);
+    EXPECT_EQ(first.data->values.jumpX, -1.79769313486231e308);
+    EXPECT_EQ(first.data->values.buoy(UpperRight).surveyY, -4.94065645841247e-324);
+    // A file that loaded saves to the same text, and loads to the same values.
+    EXPECT_EQ(setupFileText(*first.data), setupFileText(d));
+    const SetupFileRead second = parseSetupFile(setupFileText(*first.data));
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(*second.data, *first.data);
 }
 
 struct BrokenCase {

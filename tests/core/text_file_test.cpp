@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace wl {
@@ -110,6 +113,100 @@ TEST(FullDisk, AWriteThatCannotCompleteLeavesTheTargetUntouched) {
     // file cannot be made there, so use it through append, which writes in place.
     if (!fs::exists("/dev/full")) GTEST_SKIP();
     EXPECT_EQ(appendToFile("/dev/full", "x"), FileError::CannotWrite);
+}
+
+// Lowers this process's file size limit for the life of the object: a write
+// that would pass it stops there, as on a full disk (part of the bytes written,
+// then an error), with no root rights and no special file system needed.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of killing the test
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(TempFolder, AnAppendThatRunsOutOfSpaceLeavesNoPartOfItsRecord) {
+    const fs::path p = folder / "ResultLog1207.txt";
+    const std::string earlier = std::string(8000, 'a') + "\r\n";
+    ASSERT_EQ(appendToFile(p, earlier), FileError::None);
+    const std::string record = std::string(14094, 'b') + "\r\n";
+    {
+        const FileSizeLimit full(earlier.size() + 6000);  // room for 6000 bytes of the record only
+        EXPECT_EQ(appendToFile(p, record), FileError::CannotWrite);
+    }
+    // (Compared by size first: a failure shows two numbers, not 20,000 letters.)
+    EXPECT_EQ(read(p).size(), earlier.size()) << "the log still ends with its last whole record";
+    EXPECT_TRUE(read(p) == earlier);
+    ASSERT_EQ(appendToFile(p, "next\r\n"), FileError::None);
+    EXPECT_TRUE(read(p) == earlier + "next\r\n");
+}
+
+TEST_F(TempFolder, AReplacedFileKeepsItsPermissions) {
+    const fs::path p = folder / "grid.ipt";
+    ASSERT_EQ(writeFileAtomically(p, "old\r\n"), FileError::None);
+    for (const auto mode : {fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::group_write | fs::perms::others_read}) {
+        fs::permissions(p, mode);
+        ASSERT_EQ(writeFileAtomically(p, "new\r\n"), FileError::None);
+        EXPECT_EQ(read(p), "new\r\n");
+        EXPECT_EQ(fs::status(p).permissions(), mode);
+    }
+}
+
+TEST_F(TempFolder, ANewFileTakesTheUsualPermissions) {
+    const mode_t mask = ::umask(022);
+    const fs::path p = folder / "steps.txt";
+    const FileError written = writeFileAtomically(p, "x\r\n");
+    ::umask(mask);
+    ASSERT_EQ(written, FileError::None);
+    EXPECT_EQ(fs::status(p).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                               fs::perms::others_read);
+}
+
+TEST_F(TempFolder, ReplacingThroughASymlinkWritesItsTarget) {
+    fs::create_directory(folder / "setups");
+    const fs::path target = folder / "setups" / "north tower.ipt";
+    ASSERT_EQ(writeFileAtomically(target, "old\r\n"), FileError::None);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    // A link to a link, the last one relative to its own folder.
+    fs::create_symlink("setups/north tower.ipt", folder / "current.ipt");
+    fs::create_symlink(folder / "current.ipt", folder / "latest.ipt");
+
+    ASSERT_EQ(writeFileAtomically(folder / "latest.ipt", "new\r\n"), FileError::None);
+    EXPECT_TRUE(fs::is_symlink(folder / "latest.ipt"));
+    EXPECT_TRUE(fs::is_symlink(folder / "current.ipt"));
+    EXPECT_EQ(read(target), "new\r\n");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    int inSetups = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder / "setups")) ++inSetups;
+    EXPECT_EQ(inSetups, 1) << "no temporary file stays beside the target";
+
+    // A link whose target does not exist yet creates it.
+    fs::create_symlink("setups/new.ipt", folder / "dangling.ipt");
+    ASSERT_EQ(writeFileAtomically(folder / "dangling.ipt", "made\r\n"), FileError::None);
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling.ipt"));
+    EXPECT_EQ(read(folder / "setups" / "new.ipt"), "made\r\n");
+
+    // A loop of links is refused, not followed for ever.
+    fs::create_symlink(folder / "loop-b", folder / "loop-a");
+    fs::create_symlink(folder / "loop-a", folder / "loop-b");
+    EXPECT_NE(writeFileAtomically(folder / "loop-a", "x"), FileError::None);
+    EXPECT_TRUE(fs::is_symlink(folder / "loop-a"));
 }
 
 }  // namespace

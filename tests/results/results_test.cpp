@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -244,7 +245,11 @@ private slots:
         auto* box = child<QPlainTextEdit>(first, "txtResults");
         QCOMPARE(box->toPlainText(), asShown(report));
         QVERIFY(box->isReadOnly());
-        QVERIFY(QFontInfo(box->font()).fixedPitch());
+        // Columns line up: every character is as wide as any other (measured,
+        // since Qt calls some monospaced fonts, Noto Sans Mono among them, not fixed pitch).
+        const QFontMetricsF metrics(box->font());
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("iiii")), metrics.horizontalAdvance(QStringLiteral("WWWW")));
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("....")), metrics.horizontalAdvance(QStringLiteral("0000")));
         QCOMPARE(legend(first), QStringList{"Black - Measured Data"});
         QCOMPARE(t->state.ResultLogName, std::string("ResultLog1207.txt"));
         const QByteArray entry = report + "\r\n";
