@@ -444,20 +444,30 @@ void Audit::number() {
     // it is not missing either). Decode times run `delay` slots behind the
     // pictures' times, so the chunk in slot s stands for frame s - delay: an
     // empty chunk that a recorder wrote for a missing picture sits where that
-    // picture's decode time would be. Every number has data otherwise.
-    std::vector<char> hasData(static_cast<std::size_t>(frames) + 1, avi_ ? 0 : 1);
+    // picture's decode time would be. The last `delay` frames have no slot of
+    // their own: those that the decoder gives at the end have data. Every
+    // number has data in other containers. (Sorted lists, not a table by
+    // frame: a damaged index may name a slot far beyond the others.)
+    std::vector<std::int64_t> withData;
     if (avi_) {
         const auto mark = [&](std::int64_t slot) {
             const std::int64_t n = numberOfDts(slot) - delay;
-            if (n >= 1 && n <= frames) hasData[static_cast<std::size_t>(n)] = 1;
+            if (n >= 1 && n <= frames) withData.push_back(n);
         };
         for (const std::int64_t dts : packetDts_) mark(dts);
         AVStream* st = format_->streams[stream_];
         for (int i = 0, entries = avformat_index_get_entries_count(st); i < entries; ++i)
             if (const AVIndexEntry* e = avformat_index_get_entry(st, i); e && e->size > 0) mark(e->timestamp);
-        // The last `delay` frames have no slot of their own: those that the
-        // decoder gives at the end have data (below), the others are missing.
+    } else {
+        for (int n = 1; n <= frames; ++n) withData.push_back(n);
     }
+    std::sort(withData.begin(), withData.end());
+    withData.erase(std::unique(withData.begin(), withData.end()), withData.end());
+    const auto dataBetween = [&](std::int64_t from, std::int64_t to) {  // any frame with data in (from, to)
+        const auto it = std::upper_bound(withData.begin(), withData.end(), from);
+        return it != withData.end() && *it < to;
+    };
+
     // The pictures the decoder gives at the end, after the last packet: the
     // last frames, counted back from the last one.
     const auto drained = static_cast<std::int64_t>(
@@ -465,12 +475,10 @@ void Audit::number() {
         pictures_.rbegin());
     std::int64_t drainedSeen = 0;
 
-    enum : char { None, Shown, Damaged };
-    std::vector<char> state(static_cast<std::size_t>(frames) + 1, None);
-    std::vector<char> duplicate(static_cast<std::size_t>(frames) + 1, 0);
+    std::vector<std::int64_t> shown;  // ascending
     std::int64_t last = 0;
     bool first = true;
-    int shownBefore = 0;  // the number of the last picture shown, for duplicates
+    std::int64_t shownBefore = 0;  // the number of the last picture shown, for duplicates
     for (const Picture& p : pictures_) {
         std::int64_t n;
         if (byTime) {
@@ -491,38 +499,35 @@ void Audit::number() {
             continue;
         }
         last = n;
-        const auto at = static_cast<std::size_t>(n);
-        hasData[at] = 1;
+        if (!std::binary_search(withData.begin(), withData.end(), n))
+            withData.insert(std::upper_bound(withData.begin(), withData.end(), n), n);
         if (p.damaged) {
-            state[at] = Damaged;
             shownBefore = 0;
             continue;
         }
-        state[at] = Shown;
+        shown.push_back(n);
         ++result_.decoded;
         // The frames between the picture before and this one show that picture
         // again (empty slots), so this one repeats what the frame before it shows.
-        bool between = shownBefore > 0;
-        for (int m = shownBefore + 1; between && m < n; ++m) between = !hasData[static_cast<std::size_t>(m)];
-        if (p.sameAsBefore && between) duplicate[at] = 1;
-        shownBefore = static_cast<int>(n);
+        if (p.sameAsBefore && shownBefore > 0 && !dataBetween(shownBefore, n))
+            result_.duplicates.push_back(static_cast<int>(n));
+        shownBefore = n;
     }
 
-    // Gaps, duplicates and damage, frame by frame.
-    int runStart = 0;  // the first missing frame of the run being walked
-    for (int n = 1; n <= frames; ++n) {
-        const auto at = static_cast<std::size_t>(n);
-        if (!hasData[at]) {
-            if (runStart == 0) runStart = n;
-            continue;
+    // Gaps between the frames with data; a frame with data but no picture
+    // cannot be decoded, nor can one at the very start or end without data.
+    std::int64_t before = 0;
+    for (const std::int64_t n : withData) {
+        if (n > before + 1) {
+            if (before == 0)
+                for (std::int64_t m = 1; m < n; ++m) result_.undecodable.push_back(static_cast<int>(m));
+            else
+                result_.gaps.push_back({static_cast<int>(before), static_cast<int>(n), static_cast<int>(n - before - 1)});
         }
-        if (runStart > 0) {
-            result_.gaps.push_back({runStart - 1, n, n - runStart});
-            runStart = 0;
-        }
-        if (state[at] != Shown) result_.undecodable.push_back(n);
-        if (duplicate[at]) result_.duplicates.push_back(n);
+        if (!std::binary_search(shown.begin(), shown.end(), n)) result_.undecodable.push_back(static_cast<int>(n));
+        before = n;
     }
+    for (std::int64_t m = before + 1; m <= frames; ++m) result_.undecodable.push_back(static_cast<int>(m));
 }
 
 void Audit::findRate() {
