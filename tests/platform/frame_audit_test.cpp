@@ -25,12 +25,6 @@ Q_DECLARE_METATYPE(FrameAuditResult)
 
 namespace {
 
-QString fileNameOf(const QString& name) {
-    QString file = name;
-    file.replace(' ', '_');
-    return file + ".avi";
-}
-
 // The code that frame n shows when the frames in `faulty` repeat the picture before them.
 int shownCode(int n, const QList<int>& faulty) { return faulty.contains(n) ? shownCode(n - 1, faulty) : n; }
 

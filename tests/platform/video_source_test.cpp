@@ -17,30 +17,8 @@ using namespace wl::test;
 
 namespace {
 
-const QSize kSmall(160, 120);
-
 // Every codec the source is checked with: keyframe interval, B-frames, open GOP.
-const TestVideo kVideos[] = {
-    {"mjpeg", videoSettings(AviCodec::Mjpeg, kSmall), 40},
-    {"mpeg4 B-frames open GOP 250", videoSettings(AviCodec::Mpeg4, kSmall, 250, 2, true), 520},
-    {"mpeg4 B-frames closed GOP 60", videoSettings(AviCodec::Mpeg4, kSmall, 60, 3, false), 130},
-    {"h264 B-frames GOP 100", videoSettings(AviCodec::H264, kSmall, 100, 3, false), 230},
-    {"h264 B-frames open GOP 50", videoSettings(AviCodec::H264, kSmall, 50, 3, true), 130},
-    {"mpeg2 B-frames GOP 30", videoSettings(AviCodec::Mpeg2, kSmall, 30, 2, true), 70},
-    {"msmpeg4v2 GOP 25", videoSettings(AviCodec::MsMpeg4v2, kSmall, 25), 60},
-    {"msmpeg4v3 GOP 25", videoSettings(AviCodec::MsMpeg4v3, kSmall, 25), 60},
-    {"ffv1", videoSettings(AviCodec::Ffv1, kSmall), 30},
-    {"huffyuv", videoSettings(AviCodec::HuffYuv, kSmall), 20},
-    {"utvideo", videoSettings(AviCodec::UtVideo, kSmall), 20},
-    {"raw", videoSettings(AviCodec::Raw, kSmall), 20},
-    {"dv", videoSettings(AviCodec::Dv, QSize(720, 576)), 12},
-};
-
-QString fileNameOf(const QString& name) {
-    QString file = name;
-    file.replace(' ', '_');
-    return file + ".avi";
-}
+const auto& kVideos = kEveryCodec;
 
 }  // namespace
 

@@ -73,6 +73,13 @@ inline const TestVideo kEveryCodec[] = {
     {"dv", videoSettings(AviCodec::Dv, {720, 576}), 12},
 };
 
+// The file name of a test video: its name with underscores, ".avi".
+inline QString fileNameOf(const QString& name) {
+    QString file = name;
+    file.replace(' ', '_');
+    return file + ".avi";
+}
+
 // The file's first `bytes` bytes only, as a copy cut off in the middle would be.
 inline bool writeTruncatedCopy(const QString& from, const QString& to, qint64 bytes) {
     QFile in(from);
