@@ -133,10 +133,8 @@ class FrameAuditTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        for (const TestVideo& v : kEveryCodec) {
-            const QString error = writeCodedVideo(path(fileNameOf(v.name)), v.settings, v.frames);
-            QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(v.name, error)));
-        }
+        const QString error = writeEveryCodecVideo(dir_.path());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void everyCodecsCleanVideoHasNoFindings_data() {

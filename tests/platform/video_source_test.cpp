@@ -46,10 +46,8 @@ class VideoSourceTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        for (const TestVideo& v : kVideos) {
-            const QString error = writeCodedVideo(path(fileNameOf(v.name)), v.settings, v.frames);
-            QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(v.name, error)));
-        }
+        const QString error = writeEveryCodecVideo(dir_.path());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void everyCodecGivesTheExactFrame_data() {

@@ -80,6 +80,15 @@ inline QString fileNameOf(const QString& name) {
     return file + ".avi";
 }
 
+// Writes every video of kEveryCodec into `folder`, named by fileNameOf; an
+// empty text, else the first reason.
+inline QString writeEveryCodecVideo(const QString& folder) {
+    for (const TestVideo& v : kEveryCodec)
+        if (const QString error = writeCodedVideo(folder + '/' + fileNameOf(v.name), v.settings, v.frames); !error.isEmpty())
+            return QStringLiteral("%1: %2").arg(QLatin1String(v.name), error);
+    return {};
+}
+
 // The file's first `bytes` bytes only, as a copy cut off in the middle would be.
 inline bool writeTruncatedCopy(const QString& from, const QString& to, qint64 bytes) {
     QFile in(from);
