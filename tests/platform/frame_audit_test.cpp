@@ -493,19 +493,8 @@ private slots:
     void damagedVideosAreAuditedToTheEnd() {
         QFETCH(int, index);
         const TestVideo& v = kEveryCodec[index];
-        QFile in(path(fileNameOf(v.name)));
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        QByteArray bytes = in.readAll();
-        QRandomGenerator random(99u + index);
-        for (int i = 0; i < 6; ++i) {
-            const int at = 4096 + int(random.bounded(bytes.size() - 8192));
-            for (int j = 0; j < 64; ++j) bytes[at + j] = char(random.bounded(256));
-        }
         const QString damaged = path(QStringLiteral("damaged_%1.avi").arg(index));
-        QFile out(damaged);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
+        QVERIFY(writeDamagedCopy(path(fileNameOf(v.name)), damaged, 99u + index));
         const FrameAuditResult r = auditFrames(damaged);
         QCOMPARE(r.outcome, AuditOutcome::Complete);
         QVERIFY(r.frames <= v.frames && r.frames >= v.frames - 6);

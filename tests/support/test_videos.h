@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QRandomGenerator>
 #include <QString>
 
 namespace wl::test {
@@ -95,6 +96,22 @@ inline bool writeTruncatedCopy(const QString& from, const QString& to, qint64 by
     QFile out(to);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
     return out.write(in.read(bytes)) >= 0;
+}
+
+// A copy with six runs of 64 bytes in the middle of the data overwritten with
+// noise (drawn from `seed`), as a damaged disk or transfer leaves a file.
+inline bool writeDamagedCopy(const QString& from, const QString& to, quint32 seed) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = in.readAll();
+    if (bytes.size() < 16384) return false;
+    QRandomGenerator random(seed);
+    for (int i = 0; i < 6; ++i) {
+        const int at = 4096 + int(random.bounded(bytes.size() - 8192));
+        for (int j = 0; j < 64; ++j) bytes[at + j] = char(random.bounded(256));
+    }
+    QFile out(to);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
 }
 
 }  // namespace wl::test
