@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh release
 if [[ $# -eq 0 ]]; then
-  if [[ ! -f demo/pass.avi || ! -f demo/pass.truth.txt || ! -f demo/pass.ipt ]]; then
+  # Made again when missing or made by an older generator (another camera).
+  if [[ ! -f demo/pass.avi || ! -f demo/pass.truth.txt || ! -f demo/pass.ipt ]] ||
+     ! head -n 1 demo/pass.truth.txt | grep -q '^Wakeline pass truth 2'; then
     echo "Making the demo pass demo/pass.avi (once, a few seconds)"
     build/release/tools/passgen/wakeline-passgen --out demo --name pass --direction toward \
       --size 640x480 --fps 25 --entrance-frame 40 --exit-frame 450 --frames 490 --seed 1 --codec mjpeg

@@ -65,16 +65,22 @@ bool samePlanes(const AVFrame* a, const AVFrame* b) {
     return true;
 }
 
-// The largest mean absolute difference of brightness of a 16 x 16 block (the
-// blocks at the right and bottom edges may be smaller) between two pictures
-// of a format with a brightness plane. Counting stops once a block exceeds
-// `limit`: the result is then that block's, above the limit.
-double worstBlockDifference(const AVFrame* a, const AVFrame* b, double limit) {
+// How much two pictures of a format with a brightness plane differ: the
+// largest mean absolute difference of brightness (0..255) of a 16 x 16 block
+// (the blocks at the right and bottom edges may be smaller), and the mean
+// absolute difference over the whole picture.
+struct Difference {
+    double worstBlock = 0;
+    double mean = 0;
+};
+
+Difference brightnessDifference(const AVFrame* a, const AVFrame* b) {
     constexpr int kBlock = 16;
     const int w = a->width, h = a->height;
     const int columns = (w + kBlock - 1) / kBlock;
     std::vector<int> sums(static_cast<std::size_t>(columns));
-    double worst = 0;
+    Difference d;
+    double total = 0;
     for (int top = 0; top < h; top += kBlock) {
         const int rows = std::min(kBlock, h - top);
         std::fill(sums.begin(), sums.end(), 0);
@@ -90,20 +96,31 @@ double worstBlockDifference(const AVFrame* a, const AVFrame* b, double limit) {
         }
         for (int c = 0; c < columns; ++c) {
             const int pixels = (std::min(w, (c + 1) * kBlock) - c * kBlock) * rows;
-            worst = std::max(worst, sums[static_cast<std::size_t>(c)] / static_cast<double>(pixels));
+            const double sum = sums[static_cast<std::size_t>(c)];
+            d.worstBlock = std::max(d.worstBlock, sum / pixels);
+            total += sum;
         }
-        if (worst > limit) break;
     }
-    return worst;
+    d.mean = w > 0 && h > 0 ? total / (static_cast<double>(w) * h) : 0;
+    return d;
 }
 
 // Tells duplicates from new pictures, in display order. A picture is a
 // duplicate when it is the same as the last new picture byte for byte, or
-// nearly the same while the video moves: every block within
-// kNearDuplicateLevel, and at most kMotionShare of the typical step between
-// new pictures (the median of the last eight). The second condition keeps a
-// still scene, whose consecutive frames are all nearly the same, from being
-// taken for duplicates.
+// nearly the same while the video moves:
+//   - no 16 x 16 block more than 2.5 levels of brightness (0..255) apart on
+//     average, and the whole picture within 0.6: an MPEG-4 copy stays within
+//     2.2 and 0.45, while a frame of a boat moving far off, or between shaken
+//     frames, differs by 2.6 and 0.56 and more;
+//   - and its mean difference at most half, its worst block at most 0.6 of
+//     the recent ones between new pictures (the medians of the last eight
+//     steps): the frames of a still scene, nearly the same one after the
+//     other, are not a run of copies.
+// The figures come from generated passes of every camera, size, codec,
+// direction and shake: in them every copy is found and no real frame taken
+// for one, each condition holding with some 10 % to spare. H.264 copies
+// differ more than MPEG-4 ones (at CRF 20 up to 2.9 and 0.6) and are mostly
+// not found.
 class DuplicateFinder {
 public:
     // Whether `f` repeats the last new picture; `f` becomes the last new picture when not.
@@ -115,15 +132,16 @@ public:
         const AVFrame* a = last_.get();
         const bool comparable = a->format == f->format && a->width == f->width && a->height == f->height;
         if (comparable && samePlanes(a, f.get())) return true;
-        const bool luma = comparable && hasLumaPlane(static_cast<AVPixelFormat>(f->format));
-        const double step = luma ? worstBlockDifference(a, f.get(), 2 * kNearDuplicateLevel) : kNoStep;
-        if (step <= kNearDuplicateLevel && !steps_.empty()) {
-            std::vector<double> recent = steps_;
-            std::nth_element(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(recent.size() / 2), recent.end());
-            if (step <= kMotionShare * recent[recent.size() / 2]) return true;
-        }
-        if (luma) {
-            steps_.push_back(step);
+        if (comparable && hasLumaPlane(static_cast<AVPixelFormat>(f->format))) {
+            Difference d = brightnessDifference(a, f.get());
+            if (d.worstBlock <= kWorstBlock && d.mean <= kMean && !steps_.empty()) {
+                const Difference recent = medianStep();
+                if (d.mean <= kMeanShare * recent.mean && d.worstBlock <= kWorstShare * recent.worstBlock) return true;
+            }
+            // A boat far off and a boat near make blocks differ by a few levels
+            // or by a hundred: a step's worst block counts up to a bound.
+            d.worstBlock = std::min(d.worstBlock, kStepBound);
+            steps_.push_back(d);
             if (steps_.size() > 8) steps_.erase(steps_.begin());
         }
         last_ = std::move(f);
@@ -133,10 +151,27 @@ public:
     void forget() { last_.reset(); }
 
 private:
-    static constexpr double kMotionShare = 0.5;
-    static constexpr double kNoStep = 1e9;
+    static constexpr double kWorstBlock = 2.5;
+    static constexpr double kMean = 0.6;
+    static constexpr double kMeanShare = 0.5;
+    static constexpr double kWorstShare = 0.6;
+    static constexpr double kStepBound = 6;
+
+    Difference medianStep() const {
+        std::vector<double> means, worsts;
+        for (const Difference& d : steps_) {
+            means.push_back(d.mean);
+            worsts.push_back(d.worstBlock);
+        }
+        const auto middle = [](std::vector<double>& v) {
+            std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        return {middle(worsts), middle(means)};
+    }
+
     ff::Frame last_;
-    std::vector<double> steps_;  // the steps to the last new pictures (at most 2 x kNearDuplicateLevel counted)
+    std::vector<Difference> steps_;  // between the last new pictures
 };
 
 // ---------------------------------------------------------------- the audit

@@ -10,8 +10,10 @@
 //     in a file with presentation times the step from one picture to the next
 //     is more than one frame long;
 //   - duplicated frames: a picture the same as the one before it, byte for
-//     byte, or nearly so while the video moves (a copy that the encoder coded
-//     again, as MPEG-4 does with a repeated picture; see kNearDuplicateLevel);
+//     byte, or nearly so while the video moves: a copy that the encoder coded
+//     again, as MPEG-4 does with a repeated picture (frame_audit.cpp gives
+//     the rule: MPEG-4 copies are found; H.264 copies differ more and are
+//     mostly not, nor is any copy while the picture stands still);
 //   - frames whose data is damaged and gives no picture;
 //   - the frame count the container states against the frames found;
 //   - the frame rate the stream states, and, where the file has presentation
@@ -40,16 +42,6 @@
 #include <vector>
 
 namespace wl {
-
-// A nearly identical picture: every 16 x 16 block's brightness (0..255)
-// within this mean absolute difference of the picture before it, and within
-// half the typical difference between the frames before it (so that the
-// frames of a still scene, all nearly the same, are not taken for copies). A
-// picture coded again stays within about 2 of the one before it (MPEG-4;
-// H.264 at CRF 20 within 3), while the frames of a pass in which the boat
-// moves differ by 5 or more in some block. A copy coded at a low quality
-// (H.264 at CRF 30 and worse) differs more and is then not found.
-inline constexpr double kNearDuplicateLevel = 3.0;
 
 enum class AuditOutcome {
     Complete,   // every picture was looked at

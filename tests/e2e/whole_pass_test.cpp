@@ -71,11 +71,12 @@ struct PassCase {
     int lineOption;        // Option1..Option10
     const char* interval;  // object name of the frame interval option
     bool browse;           // the video named with "Browse"; else typed into "File Name"
-    int setupFrame;        // a frame on which the boat hides none of the gate buoys
+    int setupFrame;        // a frame on which the boat hides none of the gate buoys: the camera stands low on
+                           // the centre line, so while the boat is in the course it covers the far gate
 };
 
 PassSettings passSettings(PassDirection direction, int fps, int entrance, int exit, std::uint32_t seed,
-                          PassCodec codec) {
+                          PassCodec codec, int framesAfterExit = 4) {
     PassSettings s;
     s.direction = direction;
     s.fps = fps;
@@ -84,7 +85,7 @@ PassSettings passSettings(PassDirection direction, int fps, int entrance, int ex
     s.size = kSanitized ? QSize(320, 240) : QSize(640, 480);
     s.entranceFrame = entrance;
     s.exitFrame = exit;
-    s.frameCount = exit + 4;
+    s.frameCount = exit + framesAfterExit;
     s.seed = seed;
     s.codec = codec;
     return s;
@@ -95,7 +96,8 @@ const std::array<PassCase, 3> kPasses{{
     {"full record path, coming toward the camera, 25 fps MJPEG",
      passSettings(PassDirection::Toward, 25, 12, 422, 11, PassCodec::Mjpeg), "optRecordPath", 4, "Option11", false, 1},
     {"short record path, going away, 30 fps MPEG-4 with B-frames",
-     passSettings(PassDirection::Away, 30, 15, 505, 22, PassCodec::Mpeg4), "optShortRecord", 7, "Option11", true, 160},
+     passSettings(PassDirection::Away, 30, 15, 505, 22, PassCodec::Mpeg4, 40), "optShortRecord", 7, "Option11", true,
+     544},
     {"every frame at interval 3, coming toward the camera, 25 fps MJPEG",
      passSettings(PassDirection::Toward, 25, 8, 418, 33, PassCodec::Mjpeg), "optAllFrames", 1, "Option13", false, 1},
 }};

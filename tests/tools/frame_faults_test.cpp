@@ -61,7 +61,7 @@ private slots:
         QFETCH(uint, seed);
         const PassSettings s = smallPass(PassCodec(codec), seed);
         const QString folder = dir_.filePath(QStringLiteral("pass_%1_%2_%3_%4").arg(codec).arg(duplicates).arg(drops).arg(seed));
-        const PassGeneration g = generatePass(s, folder, "pass", {}, FrameFaults{duplicates, drops});
+        const PassGeneration g = generatePass(s, folder, "pass", {}, {}, FrameFaults{duplicates, drops});
         QVERIFY2(g.ok(), qPrintable(g.error));
         QCOMPARE(int(g.faults.duplicated.size()), duplicates);
         QCOMPARE(int(g.faults.dropped.size()), drops);
@@ -83,6 +83,38 @@ private slots:
         OpenedVideo opened = openVideoFile(g.videoPath);
         QVERIFY(opened.source);
         QCOMPARE(opened.source->info().frameCount, s.frameCount);
+    }
+
+    // Whole passes at a boat's speed, where real frames come closest to
+    // copies: the wide camera, whose small boat between the gates hardly
+    // moves from one frame to the next, and a shaken camera, whose unshaken
+    // frames of a boat far off differ little next to the shaken ones.
+    void theAuditFindsEveryFaultOfAWholePass_data() {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<double>("shake");
+        QTest::addColumn<uint>("seed");
+        QTest::newRow("mpeg4, wide camera") << int(PassCodec::Mpeg4) << true << 0.0 << 4u;
+        QTest::newRow("mjpeg, shaken camera") << int(PassCodec::Mjpeg) << false << 2.0 << 25u;
+    }
+    void theAuditFindsEveryFaultOfAWholePass() {
+        QFETCH(int, codec);
+        QFETCH(bool, wide);
+        QFETCH(double, shake);
+        QFETCH(uint, seed);
+        PassSettings s = smallPass(PassCodec(codec), seed);
+        s.direction = PassDirection::Toward;
+        s.lens = wide ? PassLens::Wide : PassLens::Standard;
+        s.shakePixels = shake;
+        s.entranceFrame = 40;
+        s.exitFrame = 450;
+        s.frameCount = 490;
+        const PassGeneration g =
+            generatePass(s, dir_.filePath(QStringLiteral("whole%1").arg(seed)), "pass", {}, {}, FrameFaults{6, 4});
+        QVERIFY2(g.ok(), qPrintable(g.error));
+        const FrameAuditResult r = auditFrames(g.videoPath);
+        QCOMPARE(listOf(r.duplicates), listOf(g.faults.duplicated));
+        QCOMPARE(missingFrames(r), listOf(g.faults.dropped));
     }
 
     void theFaultyFramesFollowTheSeedAndStayApart() {

@@ -1,9 +1,12 @@
 // The pass generator: the video, the truth and the setup data file agree with
 // each other, with the camera, and with what the picture shows.
+#include "core/grid_check.h"
+#include "core/number_text.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
 #include "core/transform.h"
 #include "passgen/pass_generator.h"
+#include "passgen/pass_renderer.h"
 #include "platform/video_source.h"
 
 #include <QProcess>
@@ -139,16 +142,40 @@ private slots:
         QVERIFY(t.frame(2).distance - t.frame(1).distance > 0);
         QVERIFY(std::abs(t.frame(2).distance - t.frame(1).distance - t.speed) < 1e-12);
 
-        // The picture: the red gate buoys and the yellow ball on top of the
-        // pylon are where the camera puts them, after compression.
+        // The guide and skier buoys: where the camera puts the standard positions.
+        QCOMPARE(t.guideBuoys.size(), std::size_t(12));
+        QCOMPARE(t.skierBuoys.size(), std::size_t(6));
+        QCOMPARE(t.guideBuoys[0].course, (PlanePoint{0.1, -27}));
+        QCOMPARE(t.guideBuoys[11].course, (PlanePoint{2.4, -232}));
+        QCOMPARE(t.skierBuoys[0].course, (PlanePoint{12.75, -27}));
+        QCOMPARE(t.skierBuoys[1].course, (PlanePoint{-10.25, -68}));
+        QVERIFY(t.guideBuoys == g.truth.guideBuoys && t.skierBuoys == g.truth.skierBuoys);
+        for (const CourseBuoyTruth& b : t.guideBuoys) {
+            const auto course = imageToCourse(t.coefficients, {b.imageX, b.imageY});
+            QVERIFY(course && distanceBetween(*course, b.course) < 1e-6);
+        }
+
+        // The picture: the red gate buoys and the yellow guide buoys where the
+        // camera puts them, after compression, on the frame where the boat is
+        // furthest beyond the far gate (nearer, it hides the far gate from the
+        // camera on the centre line); and the yellow ball on top of the pylon.
+        const int beyond = s.direction == PassDirection::Toward ? 1 : s.frameCount;
+        const VideoFrame still = opened.source->frame(beyond);
+        QVERIFY(still.ok());
+        for (int k = 1; k <= 4; ++k) {
+            const GateBuoyValues& b = t.gateBuoy(k);
+            QVERIFY2(foundNear(still.image, nearestPixel(b.imageX), nearestPixel(b.imageY), red),
+                     qPrintable(QStringLiteral("gate buoy %1").arg(k)));
+        }
+        // The near guide buoys, large enough to be seen after compression at this size.
+        for (const std::size_t k : {std::size_t(5), std::size_t(11)}) {
+            const CourseBuoyTruth& b = t.guideBuoys[k];
+            QVERIFY2(foundNear(still.image, nearestPixel(b.imageX), nearestPixel(b.imageY) - 2, yellow),
+                     qPrintable(QStringLiteral("guide buoy %1").arg(k + 1)));
+        }
         const int middle = (s.entranceFrame + s.exitFrame) / 2;
         const VideoFrame frame = opened.source->frame(middle);
         QVERIFY(frame.ok());
-        for (int k = 1; k <= 4; ++k) {
-            const GateBuoyValues& b = t.gateBuoy(k);
-            QVERIFY2(foundNear(frame.image, nearestPixel(b.imageX), nearestPixel(b.imageY), red),
-                     qPrintable(QStringLiteral("gate buoy %1").arg(k)));
-        }
         const BoatTruth& boat = t.frame(middle);
         const auto ball = t.camera.project({boat.x, boat.y, 2.06});
         QVERIFY(ball);
@@ -157,8 +184,16 @@ private slots:
 
     // The exact transform of the camera is also what the program's own solve
     // makes of the four gate buoys: both put any water point back in place.
+    void theCoefficientsAreTheCamerasAndTheSolveAgrees_data() {
+        QTest::addColumn<int>("lens");
+        QTest::newRow("standard") << int(PassLens::Standard);
+        QTest::newRow("wide") << int(PassLens::Wide);
+    }
     void theCoefficientsAreTheCamerasAndTheSolveAgrees() {
-        const PassTruth t = passTruth(PassSettings{});
+        QFETCH(int, lens);
+        PassSettings settings;
+        settings.lens = PassLens(lens);
+        const PassTruth t = passTruth(settings);
         PassState state;
         for (int k = 1; k <= 4; ++k) {
             state.BuoyImageX[k] = t.gateBuoy(k).imageX;
@@ -190,6 +225,88 @@ private slots:
         QVERIFY(largest <= kMaxDeviation);
         QVERIFY(largest > 0.1);  // a visible curve, not a straight line
         QVERIFY(passDeviation(1, 100.0) != passDeviation(2, 100.0));
+
+        // The swing points to each buoy in turn: buoy 1 on the side of larger
+        // x coming toward the camera, of smaller x going away.
+        for (PassDirection direction : {PassDirection::Toward, PassDirection::Away}) {
+            PassSettings s;
+            s.direction = direction;
+            s.buoySwing = 0.3;
+            const double toBuoy1 = direction == PassDirection::Toward ? 1 : -1;
+            for (int b = 1; b <= 6; ++b) {
+                const double d = 27 + 41 * (b - 1);
+                const double towardBuoy = (b % 2 == 1 ? 1 : -1) * toBuoy1;
+                QCOMPARE(boatDeviation(s, d) - passDeviation(s.seed, d), towardBuoy * 0.3);
+            }
+            QCOMPARE(boatDeviation(s, 0.0), passDeviation(s.seed, 0.0));  // faded out at the gates
+            QCOMPARE(boatDeviation(s, 259.0), passDeviation(s.seed, 259.0));
+        }
+    }
+
+    // The default camera frames the course as a record asks: the far gate at
+    // least 1/6 of a 1024-pixel screen at zoom 100, so loading its setup file
+    // gives no back-ratio warning; the wide camera's does.
+    void theStandardCameraMeetsTheBackRatioRuleAndTheWideOneDoesNot() {
+        for (PassLens lens : {PassLens::Standard, PassLens::Wide}) {
+            PassSettings s;
+            s.lens = lens;
+            const PassTruth t = passTruth(s);
+            // The official clicks whole pixels: the marks as the screen stores them.
+            const auto field = [&](int k) { return numberText(15 * std::round(t.gateBuoy(k).imageX / 15)); };
+            const GridCheck check = grid_check(field(2), field(4), field(1), field(3), "1024");
+            QVERIFY(check.measured);
+            QCOMPARE(!check.warning, lens == PassLens::Standard);
+            if (lens == PassLens::Standard) QVERIFY(check.backRatio >= kMinimumBackRatio);
+            // Both gates lie inside the picture.
+            for (int k = 1; k <= 4; ++k) {
+                QVERIFY(t.gateBuoy(k).imageX > 0 && t.gateBuoy(k).imageX < 15 * (s.size.width() - 1));
+                QVERIFY(t.gateBuoy(k).imageY > 0 && t.gateBuoy(k).imageY < 15 * (s.size.height() - 1));
+            }
+        }
+    }
+
+    // A shaken frame is the still picture moved by the frame's shake.
+    void aShakenFrameIsTheStillPictureMoved() {
+        PassSettings s = smallPass(PassDirection::Toward, PassCodec::Mjpeg);
+        s.size = QSize(640, 480);
+        PassTruth t = passTruth(s);
+        const QImage still = PassRenderer(t).frame(1);
+        t.boat[0].shakeX = 5;
+        t.boat[0].shakeY = -3;
+        const QImage moved = PassRenderer(t).frame(1);
+        // A turn of 5 pixels in 29440 moves the middle of the picture as one.
+        int differing = 0, compared = 0;
+        for (int y = 180; y < 300; y += 3)
+            for (int x = 240; x < 400; x += 3, ++compared) {
+                const QRgb a = still.pixel(x, y), b = moved.pixel(x + 5, y - 3);
+                if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 6)
+                    ++differing;
+            }
+        QVERIFY2(differing * 100 < compared, qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(compared)));
+        QVERIFY(still != moved);
+        // The truth's image positions of a shaken frame follow the shake.
+        s.shakePixels = 2;
+        s.shakeShare = 1;
+        t = passTruth(s);
+        for (int n = 1; n <= s.frameCount; ++n) {
+            const BoatTruth& b = t.frame(n);
+            QVERIFY(b.shaken());
+            QVERIFY(std::abs(std::hypot(b.shakeX, b.shakeY) - 2) < 1e-12);
+            const PlanePoint centre = t.imageOf(n, {1.25, -129.5}).value();
+            const PlanePoint stillCentre = t.imageOf(n, {1.25, -129.5}).value();
+            QCOMPARE(centre, stillCentre);
+            const auto unshaken = t.camera.waterToTwips().apply({b.x, b.y}).value();
+            QVERIFY(std::abs(b.imageX - unshaken.x - 15 * b.shakeX) < 15 * 0.05);
+            QVERIFY(std::abs(b.imageY - unshaken.y - 15 * b.shakeY) < 15 * 0.05);
+        }
+        // Half the frames of a pass with the default share.
+        s.shakeShare = 0.5;
+        s.frameCount = 400;
+        s.exitFrame = 380;
+        s.entranceFrame = 20;
+        int shaken = 0;
+        for (const BoatTruth& b : passTruth(s).boat) shaken += b.shaken();
+        QVERIFY(shaken > 160 && shaken < 240);
     }
 
     void settingsThatCannotMakeAPassAreRefusedAndWriteNothing_data() {
@@ -204,13 +321,21 @@ private slots:
         oddSize.size = QSize(321, 240);
         PassSettings noFps = s;
         noFps.fps = 0;
+        // Frames of 6.475 m enough to bring the boat within 15 m of the camera
+        // beyond the near gate.
+        const int tooMany =
+            int(std::ceil((lensSettings(PassLens::Standard).behindNearGate - 15) / (259.0 / 40))) + 1;
         PassSettings pastTheCamera = s;
-        pastTheCamera.frameCount = 60;  // 15 frames of 6.5 m after the exit gate
+        pastTheCamera.frameCount = s.exitFrame + tooMany;
         PassSettings startBehindTheCamera = s;
         startBehindTheCamera.direction = PassDirection::Away;
-        startBehindTheCamera.entranceFrame = 10;
-        startBehindTheCamera.exitFrame = 50;
-        startBehindTheCamera.frameCount = 50;
+        startBehindTheCamera.entranceFrame = 1 + tooMany;
+        startBehindTheCamera.exitFrame = startBehindTheCamera.entranceFrame + 40;
+        startBehindTheCamera.frameCount = startBehindTheCamera.exitFrame;
+        PassSettings tooMuchShake = s;
+        tooMuchShake.shakePixels = 20.5;
+        PassSettings tooMuchSwing = s;
+        tooMuchSwing.buoySwing = 1.5;
         QTest::newRow("exit not after entrance") << exitFirst << "The exit frame must come after the entrance frame.";
         QTest::newRow("video ends before the exit")
             << shortVideo << "The video must hold the exit frame and at most 100000 frames.";
@@ -219,6 +344,8 @@ private slots:
         QTest::newRow("toward, runs over the camera") << pastTheCamera << "The boat would come closer than 15 m";
         QTest::newRow("away, starts behind the camera")
             << startBehindTheCamera << "The boat would come closer than 15 m";
+        QTest::newRow("shake over 20 pixels") << tooMuchShake << "The shake must be 0 to 20 pixels.";
+        QTest::newRow("swing over 1 m") << tooMuchSwing << "The swing toward the buoys must be 0 to 1 m.";
     }
     void settingsThatCannotMakeAPassAreRefusedAndWriteNothing() {
         QFETCH(PassSettings, settings);
@@ -236,18 +363,30 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("error");
-        QTest::newRow("not a truth file") << "Wakeline pass truth 1"
+        QTest::newRow("not a truth file") << "Wakeline pass truth 2"
                                           << "Something else"
                                           << "line 1: not a Wakeline";
         QTest::newRow("no exit") << "exit 45\r\n"
                                  << ""
-                                 << "line 18: no \"exit N\" line before the frames";
+                                 << "line 39: no \"exit N\" line before the frames";
+        QTest::newRow("no lens") << "lens standard\r\n"
+                                 << ""
+                                 << "line 39: no \"lens standard|wide\" line before the frames";
+        QTest::newRow("a guide buoy out of order") << "guide 3 "
+                                                   << "guide 4 "
+                                                   << "line 40: guide line 3 is not \"guide 3 X Y x y\"";
+        QTest::newRow("a skier buoy missing") << "skier 6 "
+                                              << "skierbuoy 6 "
+                                              << "line 40: no 6 \"skier\" lines before the frames";
         QTest::newRow("a tenth coefficient") << "coefficients "
                                              << "coefficients 1 "
-                                             << "line 19: no \"coefficients\" line with 8 numbers";
+                                             << "line 40: no \"coefficients\" line with 8 numbers";
         QTest::newRow("frame out of order") << "frame 2 "
                                             << "frame 3 "
-                                            << "line 20: expected the line of frame 2";
+                                            << "line 41: expected the line of frame 2";
+        QTest::newRow("a frame without its shake") << " 0 0\r\nframe 5 "
+                                                   << "\r\nframe 5 "
+                                                   << "line 43: expected the line of frame 4";
     }
     void aDamagedTruthFileIsRefusedWithTheLine() {
         QFETCH(QString, from);
@@ -264,7 +403,7 @@ private slots:
         // A file cut off before its last frame.
         const TruthFileRead cut = parseTruthFile(good.substr(0, good.rfind("frame ")));
         QVERIFY(!cut.truth);
-        QCOMPARE(cut.error, std::string("line 66: the file ends before frame 48"));
+        QCOMPARE(cut.error, std::string("line 87: the file ends before frame 48"));
     }
 
     void theProgramWritesThePassFromItsOptionsAndRefusesBadOnes() {
@@ -272,7 +411,8 @@ private slots:
         QProcess p;
         p.start(WAKELINE_PASSGEN_BINARY,
                 {"--direction", "away", "--size", "160x120", "--entrance-frame", "3", "--exit-frame", "43", "--frames",
-                 "44", "--seed", "3", "--codec", "mpeg4", "--out", folder, "--name", "cli"});
+                 "44", "--seed", "3", "--codec", "mpeg4", "--camera", "wide", "--swing", "0.25", "--shake", "1.5",
+                 "--shake-share", "0.25", "--out", folder, "--name", "cli"});
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitCode(), 0);
         const TruthFileRead read = parseTruthFile(readText(folder + "/cli.truth.txt"));
@@ -282,10 +422,24 @@ private slots:
         QCOMPARE(read.truth->settings.size, QSize(160, 120));
         QCOMPARE(read.truth->settings.frameCount, 44);
         QCOMPARE(read.truth->settings.seed, 3u);
+        QVERIFY(read.truth->settings.lens == PassLens::Wide);
+        QCOMPARE(read.truth->settings.buoySwing, 0.25);
+        QCOMPARE(read.truth->settings.shakePixels, 1.5);
+        QCOMPARE(read.truth->settings.shakeShare, 0.25);
+        // The setup file's description is one field for every reader of the
+        // format, including one that splits lines at commas.
+        const SetupFileRead setup = readSetupFile((folder + "/cli.ipt").toStdString());
+        QVERIFY(setup.ok());
+        QCOMPARE(setup.data->description,
+                 std::string("Generated pass camera 50 m behind the near gate and 4 m above the water with a focal "
+                             "length of 640 px"));
+        QVERIFY(setup.data->description.find_first_of(",\"") == std::string::npos);
         QVERIFY(QFile::exists(folder + "/cli.avi") && QFile::exists(folder + "/cli.ipt"));
 
-        for (const QStringList& args : {QStringList{"--direction", "sideways"}, QStringList{"--size", "640"},
-                                        QStringList{"--fps", "abc"}, QStringList{"--exit-frame", "10"}}) {
+        for (const QStringList& args :
+             {QStringList{"--direction", "sideways"}, QStringList{"--size", "640"}, QStringList{"--fps", "abc"},
+              QStringList{"--exit-frame", "10"}, QStringList{"--camera", "fisheye"}, QStringList{"--shake", "21"},
+              QStringList{"--swing", "-0.1"}, QStringList{"--shake-share", "x"}}) {
             p.start(WAKELINE_PASSGEN_BINARY, args + QStringList{"--out", dir_.filePath("bad")});
             QVERIFY(p.waitForFinished(120000));
             QCOMPARE(p.exitCode(), 2);

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -19,22 +20,29 @@ int fail(const QString& message) {
     return 2;
 }
 
-// A whole number option; false with `error` set when it is not one.
-bool wholeNumber(const QCommandLineParser& parser, const QString& option, long long low, long long high,
-                 long long& value, QString& error) {
+// A number option from low to high, whole when T is; false with `error` set
+// when it is not one.
+template <typename T>
+bool numberOption(const QCommandLineParser& parser, const QString& option, T low, T high, T& value, QString& error) {
     if (!parser.isSet(option)) return true;
     bool ok = false;
-    const long long v = parser.value(option).toLongLong(&ok);
-    if (!ok || v < low || v > high) {
-        error = QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
-                    .arg(option)
+    const QString text = parser.value(option);
+    const T v = std::is_integral_v<T> ? static_cast<T>(text.toLongLong(&ok)) : static_cast<T>(text.toDouble(&ok));
+    if (!ok || !(v >= low && v <= high)) {
+        error = QStringLiteral("--%1 takes a %2 from %3 to %4, not \"%5\"")
+                    .arg(option, std::is_integral_v<T> ? QStringLiteral("whole number") : QStringLiteral("number"))
                     .arg(low)
                     .arg(high)
-                    .arg(parser.value(option));
+                    .arg(text);
         return false;
     }
     value = v;
     return true;
+}
+
+bool wholeNumber(const QCommandLineParser& parser, const QString& option, long long low, long long high,
+                 long long& value, QString& error) {
+    return numberOption(parser, option, low, high, value, error);
 }
 
 }  // namespace
@@ -43,11 +51,18 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("wakeline-passgen"));
     QCommandLineParser parser;
+    const wl::LensSettings standard = wl::lensSettings(wl::PassLens::Standard);
+    const wl::LensSettings wide = wl::lensSettings(wl::PassLens::Wide);
     parser.setApplicationDescription(
-        "Renders a water-ski slalom pass seen from a camera 60 m behind the near gate, 3 m above the water,\n"
-        "with a boat whose path is known, and writes FOLDER/NAME.avi, NAME.truth.txt (the true boat\n"
-        "position on every frame, the gate buoys' image positions) and NAME.ipt (a setup data file with\n"
-        "the camera's exact calibration).");
+        QStringLiteral(
+            "Renders a water-ski slalom pass seen from a camera %1 m behind the near gate, %2 m above the water\n"
+            "(--camera wide: %3 m behind, %4 m above), with a boat whose path is known, and writes\n"
+            "FOLDER/NAME.avi, NAME.truth.txt (the true boat position on every frame, the buoys' image\n"
+            "positions) and NAME.ipt (a setup data file with the camera's exact calibration).")
+            .arg(standard.behindNearGate)
+            .arg(standard.height)
+            .arg(wide.behindNearGate)
+            .arg(wide.height));
     parser.addHelpOption();
     parser.addOptions({
         {"direction", "toward (the default) or away: the boat comes toward the camera or goes away.", "toward|away"},
@@ -58,6 +73,14 @@ int main(int argc, char** argv) {
         {"frames", "Frames in the video (default the exit frame plus 1.6 s).", "N"},
         {"seed", "Seed of the boat's deviation curve and of the scene (default 1).", "N"},
         {"codec", "mjpeg (the default) or mpeg4 (MPEG-4 part 2, a keyframe every 250 frames, B-frames).", "codec"},
+        {"camera",
+         "standard (the default: a telephoto that shows the far gate as wide as a record needs) or wide "
+         "(a wide angle whose far gate is too small: the calibration screen warns about its back ratio).",
+         "standard|wide"},
+        {"swing", "Metres by which the boat swings toward each skier buoy in turn (default 0, at most 1).", "M"},
+        {"shake", "Camera shake: the picture moves by this many pixels on shaken frames (default 0, at most 20).",
+         "PIXELS"},
+        {"shake-share", "The share of frames shaken, 0 to 1 (default 0.5).", "SHARE"},
         {"out", "Folder to write into (default the current folder).", "FOLDER"},
         {"name", "Base name of the files (default pass).", "NAME"},
         {"still", "Write only frame N as NAME-N.png (no video, no truth), to look at the picture.", "N"},
@@ -82,6 +105,17 @@ int main(int argc, char** argv) {
         if (c != "mjpeg" && c != "mpeg4") return fail("--codec takes mjpeg or mpeg4, not \"" + c + "\"");
         s.codec = c == "mjpeg" ? wl::PassCodec::Mjpeg : wl::PassCodec::Mpeg4;
     }
+    if (parser.isSet("camera")) {
+        const QString c = parser.value("camera");
+        if (c != "standard" && c != "wide") return fail("--camera takes standard or wide, not \"" + c + "\"");
+        s.lens = c == "standard" ? wl::PassLens::Standard : wl::PassLens::Wide;
+    }
+    const auto decimal = [&](const char* option, double low, double high, double& value) {
+        return numberOption(parser, QLatin1String(option), low, high, value, error);
+    };
+    if (!decimal("swing", 0, 1, s.buoySwing) || !decimal("shake", 0, 20, s.shakePixels) ||
+        !decimal("shake-share", 0, 1, s.shakeShare))
+        return fail(error);
     if (parser.isSet("size")) {
         const auto m = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(parser.value("size"));
         if (!m.hasMatch())
@@ -125,17 +159,17 @@ int main(int argc, char** argv) {
         [&](int done, int all) {
             if (showProgress && (done % 25 == 0 || done == all)) std::fprintf(stderr, "\rframe %d of %d", done, all);
         },
-        faults);
+        {}, faults);
     if (showProgress) std::fprintf(stderr, "\n");
     if (!g.ok()) {
         std::fprintf(stderr, "wakeline-passgen: %s\n", qPrintable(g.error));
         return 1;
     }
     std::printf(
-        "%s: %d frames, %d x %d, %d fps, %s, boat %s the camera\n"
+        "%s: %d frames, %d x %d, %d fps, %s, %s camera, boat %s the camera\n"
         "  entrance gate at frame %d, exit gate at frame %d\n%s\n%s\n",
         qPrintable(g.videoPath), s.frameCount, s.size.width(), s.size.height(), s.fps,
-        qPrintable(wl::codecName(s.codec)),
+        qPrintable(wl::codecName(s.codec)), qPrintable(wl::lensName(s.lens)),
         s.direction == wl::PassDirection::Toward ? "coming toward" : "going away from", s.entranceFrame, s.exitFrame,
         qPrintable(g.truthPath), qPrintable(g.setupPath));
     const auto list = [](const std::vector<int>& numbers) {

@@ -28,7 +28,7 @@ QString fileError(FileError error, const QString& path) {
 }  // namespace
 
 PassGeneration generatePass(const PassSettings& settings, const QString& folder, const QString& name,
-                            const PassProgress& progress, const FrameFaults& faults) {
+                            const PassProgress& progress, const PassFramesDrawn& drawn, const FrameFaults& faults) {
     PassGeneration g;
     if (const QString why = checkPassSettings(settings); !why.isEmpty()) {
         g.error = why;
@@ -66,7 +66,7 @@ PassGeneration generatePass(const PassSettings& settings, const QString& folder,
         if (recorded == Recorded::Drop) {
             writer->skip();
         } else {
-            if (recorded == Recorded::Picture) picture = renderer.frame(n);
+            if (recorded == Recorded::Picture && (n == 1 || !drawn || drawn(n))) picture = renderer.frame(n);
             if (!writer->write(picture)) {
                 g.error = writer->error();
                 return g;

@@ -30,13 +30,18 @@ struct PassGeneration {
 
 // Called after each frame is written: (frames done, frames in all).
 using PassProgress = std::function<void(int, int)>;
+// Which frames are drawn; a frame that is not repeats the last one drawn (the
+// first frame is always drawn). For programs that look at a few frames of
+// many passes; the truth is the whole pass's either way.
+using PassFramesDrawn = std::function<bool(int)>;
 
 // Creates `folder` when missing and writes NAME.avi, NAME.truth.txt and
 // NAME.ipt into it (MJPEG, or MPEG-4 part 2 with a keyframe every 250 frames
 // and up to 2 B-frames in a row), with the recording faults asked for
 // (frame_faults.h; their frames are drawn from the settings' seed).
 PassGeneration generatePass(const PassSettings& settings, const QString& folder, const QString& name,
-                            const PassProgress& progress = {}, const FrameFaults& faults = {});
+                            const PassProgress& progress = {}, const PassFramesDrawn& drawn = {},
+                            const FrameFaults& faults = {});
 
 // Frame n of the pass as the generator draws it, before compression.
 QImage renderPassFrame(const PassSettings& settings, int n);

@@ -71,12 +71,30 @@ public:
             amplitude[w] = std::pow(std::hypot(kx[w], ky[w]), -1.5) * ky[w];
             phase[w] = 2 * kPi * unit(seed, stream, 4 * w + 2);
         }
+        // The wave numbers are whole, so each wave's angle at (i, j) is 2π m / N
+        // plus its phase, m = (kx i + ky j) mod N: one table of cos and sin
+        // serves every wave and point.
+        std::vector<double> cosine(N), sine(N);
+        for (int m = 0; m < N; ++m) {
+            cosine[static_cast<std::size_t>(m)] = std::cos(2 * kPi * m / N);
+            sine[static_cast<std::size_t>(m)] = std::sin(2 * kPi * m / N);
+        }
+        std::vector<int> wx(waves), wy(waves);
+        std::vector<double> ca(waves), sa(waves);
+        for (int w = 0; w < waves; ++w) {
+            wx[w] = static_cast<int>(kx[w]);
+            wy[w] = static_cast<int>(ky[w]);
+            ca[w] = amplitude[w] * std::cos(phase[w]);
+            sa[w] = amplitude[w] * std::sin(phase[w]);
+        }
         double sumSquares = 0;
         for (int j = 0; j < N; ++j)
             for (int i = 0; i < N; ++i) {
                 double s = 0;
-                for (int w = 0; w < waves; ++w)
-                    s += amplitude[w] * std::cos(2 * kPi * (kx[w] * i + ky[w] * j) / N + phase[w]);
+                for (int w = 0; w < waves; ++w) {
+                    const auto m = static_cast<std::size_t>(((wx[w] * i + wy[w] * j) % N + N) % N);
+                    s += ca[w] * cosine[m] - sa[w] * sine[m];  // a cos(θ + φ)
+                }
                 v_[static_cast<std::size_t>(j * N + i)] = static_cast<float>(s);
                 sumSquares += s * s;
             }
@@ -169,12 +187,8 @@ struct PassRenderer::Scene {
     void makeBuoys() {
         const Rgb gate{228, 36, 28}, guide{250, 196, 18}, skier{252, 118, 16};
         for (const GateBuoyValues& b : truth.gateBuoys) buoys.push_back({{b.surveyX, b.surveyY, 0}, 0.14, gate});
-        for (int i = 0; i < 6; ++i) {
-            const double y = -27.0 - 41.0 * i;
-            buoys.push_back({{0.1, y, 0}, 0.12, guide});
-            buoys.push_back({{2.4, y, 0}, 0.12, guide});
-            buoys.push_back({{kCourseCentreX + (i % 2 == 0 ? 11.5 : -11.5), y, 0}, 0.14, skier});
-        }
+        for (const CourseBuoyTruth& b : truth.guideBuoys) buoys.push_back({{b.course.x, b.course.y, 0}, 0.12, guide});
+        for (const CourseBuoyTruth& b : truth.skierBuoys) buoys.push_back({{b.course.x, b.course.y, 0}, 0.14, skier});
     }
 
     // The tree line of the far shore: rounded crowns of 5 to 10 m over a
@@ -277,7 +291,10 @@ struct PassRenderer::Scene {
         QPainter houses(&background);
         houses.setRenderHint(QPainter::Antialiasing);
         for (int k = 0; k < 4; ++k) {
-            const double x = camera.position.x + (unit(seed, 51, k) - 0.5) * 1.6 * width * metresPerPixel;
+            // Spread along at least 300 m of shore, so that a telephoto sees
+            // the odd house rather than a wall.
+            const double spread = std::max(1.6 * width * metresPerPixel, 300.0);
+            const double x = camera.position.x + (unit(seed, 51, k) - 0.5) * spread;
             const double w = 7 + 8 * unit(seed, 52, k), h = 3.5 + 2.5 * unit(seed, 53, k);
             const Rgb wall = k % 2 == 0 ? Rgb{226, 222, 210} : Rgb{150, 62, 48};
             const auto a = at({x - w / 2, shoreY, 0.8}), b = at({x + w / 2, shoreY, 0.8});
@@ -359,7 +376,7 @@ struct PassRenderer::Scene {
     // The boat's centre line x at a course y (where it was when it passed there).
     double pathX(double y) const {
         const double d = truth.settings.direction == PassDirection::Toward ? -y : y + kCourseLength;
-        return kCourseCentreX + passDeviation(truth.settings.seed, d);
+        return kCourseCentreX + boatDeviation(truth.settings, d);
     }
 
     // The skier's x at a course y: swinging out beyond each skier buoy, through
@@ -815,9 +832,47 @@ struct PassRenderer::Scene {
     }
 };
 
+namespace {
+
+// The still camera's picture as the turned camera sees it: every pixel p' of
+// the result reads the still picture at S^-1 p' (bilinear; the border pixels
+// continue beyond the edge).
+QImage shaken(const QImage& still, const Homography& shake) {
+    const Homography back = shake.inverse();
+    QImage out(still.size(), QImage::Format_RGB32);
+    const int w = still.width(), h = still.height();
+    const auto pixel = [&](int x, int y) {
+        return reinterpret_cast<const QRgb*>(still.constScanLine(std::clamp(y, 0, h - 1)))[std::clamp(x, 0, w - 1)];
+    };
+    for (int v = 0; v < h; ++v) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(v));
+        for (int u = 0; u < w; ++u) {
+            const auto p = back.apply({double(u), double(v)});
+            if (!p) {
+                line[u] = pixel(u, v);
+                continue;
+            }
+            const double fx = std::floor(p->x), fy = std::floor(p->y);
+            const double tx = p->x - fx, ty = p->y - fy;
+            const int x0 = static_cast<int>(std::clamp(fx, -1.0, double(w))), y0 = static_cast<int>(std::clamp(fy, -1.0, double(h)));
+            const Rgb a = fromQRgb(pixel(x0, y0)), b = fromQRgb(pixel(x0 + 1, y0));
+            const Rgb c = fromQRgb(pixel(x0, y0 + 1)), d = fromQRgb(pixel(x0 + 1, y0 + 1));
+            line[u] = toQRgb(mixRgb(mixRgb(a, b, tx), mixRgb(c, d, tx), ty));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 PassRenderer::PassRenderer(const PassTruth& truth) : scene_(std::make_unique<Scene>(truth)) {}
 PassRenderer::~PassRenderer() = default;
 
-QImage PassRenderer::frame(int n) const { return scene_->render(n); }
+QImage PassRenderer::frame(int n) const {
+    QImage still = scene_->render(n);
+    const BoatTruth& boat = scene_->truth.frame(n);
+    if (!boat.shaken()) return still;
+    return shaken(still, shakeHomography(scene_->camera, boat.shakeX, boat.shakeY));
+}
 
 }  // namespace wl

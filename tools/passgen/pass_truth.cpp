@@ -1,7 +1,9 @@
 #include "passgen/pass_truth.h"
 
+#include "core/check_buoys.h"
 #include "passgen/pass_random.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -40,6 +42,10 @@ QString codecName(PassCodec codec) {
     return codec == PassCodec::Mjpeg ? QStringLiteral("mjpeg") : QStringLiteral("mpeg4");
 }
 
+QString lensName(PassLens lens) {
+    return lens == PassLens::Standard ? QStringLiteral("standard") : QStringLiteral("wide");
+}
+
 double courseYOfDistance(PassDirection direction, double distance) {
     return direction == PassDirection::Toward ? 0.0 - distance : distance - kCourseLength;  // 0 - 0 is +0
 }
@@ -60,6 +66,23 @@ double passDeviation(std::uint32_t seed, double distance) {
            (offset + a1 * std::sin(twoPi * distance / l1 + p1) + a2 * std::sin(twoPi * distance / l2 + p2) + wobble);
 }
 
+double boatDeviation(const PassSettings& s, double distance) {
+    const double curve = passDeviation(s.seed, distance);
+    if (s.buoySwing == 0) return curve;
+    constexpr double fade = 15.0;
+    const double inCourse = smoothStep(std::clamp(distance / fade, 0.0, 1.0)) *
+                            smoothStep(std::clamp((kCourseLength - distance) / fade, 0.0, 1.0));
+    // Buoy 1 lies on the side of larger x coming toward the camera, of smaller x going away.
+    const double towardBuoy1 = s.direction == PassDirection::Toward ? 1.0 : -1.0;
+    return curve + towardBuoy1 * s.buoySwing * inCourse * std::cos(std::numbers::pi * (distance - 27.0) / 41.0);
+}
+
+QPointF frameShake(const PassSettings& s, int n) {
+    if (s.shakePixels == 0 || !(unit(s.seed, 131, n) < s.shakeShare)) return {0, 0};
+    const double angle = 2 * std::numbers::pi * unit(s.seed, 132, n);
+    return {s.shakePixels * std::cos(angle), s.shakePixels * std::sin(angle)};
+}
+
 QString checkPassSettings(const PassSettings& s) {
     if (s.fps < 1 || s.fps > 240) return QStringLiteral("The frame rate must be 1 to 240 frames per second.");
     if (s.size.width() < 64 || s.size.height() < 48 || s.size.width() > 4096 || s.size.height() > 4096 ||
@@ -71,7 +94,11 @@ QString checkPassSettings(const PassSettings& s) {
         return QStringLiteral("The video must hold the exit frame and at most 100000 frames.");
     const double speed = kCourseLength / (s.exitFrame - s.entranceFrame);
     const double first = (1 - s.entranceFrame) * speed, last = (s.frameCount - s.entranceFrame) * speed;
-    const double cameraY = -kCourseLength - kCameraBehindNearGate;
+    if (!(s.buoySwing >= 0 && s.buoySwing <= 1)) return QStringLiteral("The swing toward the buoys must be 0 to 1 m.");
+    if (!(s.shakePixels >= 0 && s.shakePixels <= 20)) return QStringLiteral("The shake must be 0 to 20 pixels.");
+    if (!(s.shakeShare >= 0 && s.shakeShare <= 1))
+        return QStringLiteral("The share of shaken frames must be 0 to 1.");
+    const double cameraY = -kCourseLength - lensSettings(s.lens).behindNearGate;
     const double nearest = std::min(courseYOfDistance(s.direction, first), courseYOfDistance(s.direction, last));
     if (nearest - cameraY < kNearestToCamera)
         return QStringLiteral(
@@ -81,10 +108,17 @@ QString checkPassSettings(const PassSettings& s) {
     return {};
 }
 
+std::optional<PlanePoint> PassTruth::imageOf(int n, PlanePoint course) const {
+    const QPointF shake = frameShake(settings, n);
+    const Homography scale{{{{kTwipsPerPixelOfPass, 0, 0}, {0, kTwipsPerPixelOfPass, 0}, {0, 0, 1}}}};
+    if (shake.isNull()) return camera.waterToTwips().apply(course);
+    return scale.times(shakeHomography(camera, shake.x(), shake.y())).times(camera.waterToPixel()).apply(course);
+}
+
 PassTruth passTruth(const PassSettings& settings) {
     PassTruth t;
     t.settings = settings;
-    t.camera = passCamera(settings.size);
+    t.camera = passCamera(settings.size, settings.lens);
     t.speed = kCourseLength / (settings.exitFrame - settings.entranceFrame);
     const Homography toTwips = t.camera.waterToTwips();
     for (int k = 0; k < 4; ++k) {
@@ -94,16 +128,28 @@ PassTruth passTruth(const PassSettings& settings) {
         b.imageY = image.y;
         t.gateBuoys[static_cast<std::size_t>(k)] = b;
     }
+    for (const CheckBuoy& b : standardCheckBuoys()) {
+        const PlanePoint image = toTwips.apply(b.course).value();
+        const CourseBuoyTruth truth{b.course, image.x, image.y};
+        if (b.name.starts_with("Skier")) t.skierBuoys.push_back(truth);
+        else t.guideBuoys.push_back(truth);
+    }
+    // The right guide buoys by station, then the left ones.
+    std::stable_sort(t.guideBuoys.begin(), t.guideBuoys.end(),
+                     [](const CourseBuoyTruth& a, const CourseBuoyTruth& b) { return a.course.x < b.course.x; });
     t.coefficients = imageToCourseCoefficients(t.camera);
     t.boat.reserve(static_cast<std::size_t>(settings.frameCount));
     for (int n = 1; n <= settings.frameCount; ++n) {
         BoatTruth b;
         b.frame = n;
         b.distance = (n - settings.entranceFrame) * t.speed;
-        b.deviation = passDeviation(settings.seed, b.distance);
+        b.deviation = boatDeviation(settings, b.distance);
         b.x = kCourseCentreX + b.deviation;
         b.y = courseYOfDistance(settings.direction, b.distance);
-        const PlanePoint image = toTwips.apply({b.x, b.y}).value();
+        const QPointF shake = frameShake(settings, n);
+        b.shakeX = shake.x();
+        b.shakeY = shake.y();
+        const PlanePoint image = t.imageOf(n, {b.x, b.y}).value();
         b.imageX = image.x;
         b.imageY = image.y;
         t.boat.push_back(b);
@@ -114,7 +160,7 @@ PassTruth passTruth(const PassSettings& settings) {
 std::string truthFileText(const PassTruth& t, std::string_view videoName) {
     const PassSettings& s = t.settings;
     TextLines out;
-    out.line("Wakeline pass truth 1");
+    out.line(std::string(kTruthHeader));
     out.line("video " + std::string(videoName));
     out.line("direction " + directionName(s.direction).toStdString());
     out.line("fps " + std::to_string(s.fps));
@@ -125,6 +171,9 @@ std::string truthFileText(const PassTruth& t, std::string_view videoName) {
     out.line("speed " + text(t.speed));
     out.line("seed " + std::to_string(s.seed));
     out.line("codec " + codecName(s.codec).toStdString());
+    out.line("lens " + lensName(s.lens).toStdString());
+    out.line("swing " + text(s.buoySwing));
+    out.line("shake " + text(s.shakePixels) + " " + text(s.shakeShare));
     const PinholeCamera& c = t.camera;
     out.line("camera " + text(c.position.x) + " " + text(c.position.y) + " " + text(c.position.z) + " " +
              text(c.pitch) + " " + text(c.focal) + " " + text(c.cx) + " " + text(c.cy));
@@ -133,13 +182,21 @@ std::string truthFileText(const PassTruth& t, std::string_view videoName) {
         out.line("buoy " + std::to_string(k) + " " + text(b.imageX) + " " + text(b.imageY) + " " + text(b.surveyX) +
                  " " + text(b.surveyY));
     }
+    const auto buoyLines = [&](const char* key, const std::vector<CourseBuoyTruth>& buoys) {
+        for (std::size_t k = 0; k < buoys.size(); ++k)
+            out.line(std::string(key) + " " + std::to_string(k + 1) + " " + text(buoys[k].imageX) + " " +
+                     text(buoys[k].imageY) + " " + text(buoys[k].course.x) + " " + text(buoys[k].course.y));
+    };
+    buoyLines("guide", t.guideBuoys);
+    buoyLines("skier", t.skierBuoys);
     std::string coefficients = "coefficients";
     for (int i = 1; i <= 8; ++i) coefficients += " " + text(t.coefficients[i]);
     out.line(coefficients);
-    out.line("columns frame x deviation distance y X Y");
+    out.line("columns frame x deviation distance y X Y dX dY");
     for (const BoatTruth& b : t.boat)
         out.line("frame " + std::to_string(b.frame) + " " + text(b.x) + " " + text(b.deviation) + " " +
-                 text(b.distance) + " " + text(b.y) + " " + text(b.imageX) + " " + text(b.imageY));
+                 text(b.distance) + " " + text(b.y) + " " + text(b.imageX) + " " + text(b.imageY) + " " +
+                 text(b.shakeX) + " " + text(b.shakeY));
     return out.str();
 }
 
@@ -180,7 +237,7 @@ TruthFileRead parseTruthFile(std::string_view fileText) {
         result.error = "line " + std::to_string(line + 1) + ": " + why;
         return result;
     };
-    if (lines.empty() || lines[0] != "Wakeline pass truth 1") return fail(0, "not a Wakeline pass truth file");
+    if (lines.empty() || lines[0] != kTruthHeader) return fail(0, "not a Wakeline pass truth file");
 
     PassTruth t;
     std::map<std::string, std::vector<std::string_view>, std::less<>> header;
@@ -227,6 +284,13 @@ TruthFileRead parseTruthFile(std::string_view fileText) {
     if (!number("exit", s.exitFrame)) return missing("\"exit N\" line");
     if (!number("seed", s.seed)) return missing("\"seed N\" line");
     if (!number("speed", t.speed)) return missing("\"speed V\" line");
+    const auto* lens = field("lens", 1);
+    if (!lens || ((*lens)[0] != "standard" && (*lens)[0] != "wide")) return missing("\"lens standard|wide\" line");
+    s.lens = (*lens)[0] == "standard" ? PassLens::Standard : PassLens::Wide;
+    if (!number("swing", s.buoySwing)) return missing("\"swing A\" line");
+    const auto* shake = field("shake", 2);
+    if (!shake || !readValue((*shake)[0], s.shakePixels) || !readValue((*shake)[1], s.shakeShare))
+        return missing("\"shake PIXELS SHARE\" line");
     if (const QString why = checkPassSettings(s); !why.isEmpty()) return fail(i, why.toStdString());
 
     const auto* camera = field("camera", 7);
@@ -250,6 +314,26 @@ TruthFileRead parseTruthFile(std::string_view fileText) {
             return fail(
                 i, "buoy line " + std::to_string(k + 1) + " is not \"buoy " + std::to_string(k + 1) + " X Y x y\"");
     }
+    // Guide and skier buoys: "guide k X Y x y", k = 1.. in order.
+    const auto courseBuoys = [&](std::string_view key, std::size_t count,
+                                 std::vector<CourseBuoyTruth>& into) -> std::optional<std::string> {
+        for (std::size_t k = 1; k < i; ++k) {
+            const auto w = words(lines[k]);
+            if (w.empty() || w[0] != key) continue;
+            CourseBuoyTruth b;
+            int index = 0;
+            if (w.size() != 6 || !readValue(w[1], index) || index != static_cast<int>(into.size() + 1) ||
+                !readValue(w[2], b.imageX) || !readValue(w[3], b.imageY) || !readValue(w[4], b.course.x) ||
+                !readValue(w[5], b.course.y))
+                return std::string(key) + " line " + std::to_string(into.size() + 1) + " is not \"" +
+                       std::string(key) + " " + std::to_string(into.size() + 1) + " X Y x y\"";
+            into.push_back(b);
+        }
+        if (into.size() != count) return "no " + std::to_string(count) + " \"" + std::string(key) + "\" lines";
+        return std::nullopt;
+    };
+    if (const auto why = courseBuoys("guide", 12, t.guideBuoys)) return fail(i, *why + " before the frames");
+    if (const auto why = courseBuoys("skier", 6, t.skierBuoys)) return fail(i, *why + " before the frames");
     const auto* coefficients = field("coefficients", 8);
     if (!coefficients) return missing("\"coefficients\" line with 8 numbers");
     for (int k = 1; k <= 8; ++k)
@@ -260,10 +344,11 @@ TruthFileRead parseTruthFile(std::string_view fileText) {
         if (i >= lines.size()) return fail(i, "the file ends before frame " + std::to_string(n));
         const auto w = words(lines[i]);
         BoatTruth b;
-        if (w.size() != 8 || w[0] != "frame" || !readValue(w[1], b.frame) || b.frame != n || !readValue(w[2], b.x) ||
-            !readValue(w[3], b.deviation) || !readValue(w[4], b.distance) || !readValue(w[5], b.y) ||
-            !readValue(w[6], b.imageX) || !readValue(w[7], b.imageY))
-            return fail(i, "expected the line of frame " + std::to_string(n) + " with 7 numbers");
+        if (w.size() != 10 || w[0] != "frame" || !readValue(w[1], b.frame) || b.frame != n ||
+            !readValue(w[2], b.x) || !readValue(w[3], b.deviation) || !readValue(w[4], b.distance) ||
+            !readValue(w[5], b.y) || !readValue(w[6], b.imageX) || !readValue(w[7], b.imageY) ||
+            !readValue(w[8], b.shakeX) || !readValue(w[9], b.shakeY))
+            return fail(i, "expected the line of frame " + std::to_string(n) + " with 9 numbers");
         t.boat.push_back(b);
     }
     for (; i < lines.size(); ++i)
@@ -275,12 +360,15 @@ TruthFileRead parseTruthFile(std::string_view fileText) {
 SetupData passSetupData(const PassTruth& t, const std::string& path) {
     SetupData d;
     d.path = path;
-    d.description = "Generated pass camera: " + text(kCameraBehindNearGate) + " m behind the near gate, " +
-                    text(t.camera.position.z) + " m above the water, focal length " + text(t.camera.focal) + " px";
+    // No comma and no double quote: a reader that splits the line at commas
+    // must find one field.
+    const PinholeCamera& c = t.camera;
+    d.description = "Generated pass camera " + text(-kCourseLength - c.position.y) + " m behind the near gate and " +
+                    text(c.position.z) + " m above the water with a focal length of " + text(c.focal) + " px";
     d.values.buoys = t.gateBuoys;
     d.values.coefficients = t.coefficients;
-    d.values.jumpX = t.camera.position.x;
-    d.values.jumpY = t.camera.position.y;
+    d.values.jumpX = c.position.x;
+    d.values.jumpY = c.position.y;
     d.values.trailing = trailingOfSave(1);
     return d;
 }

@@ -90,15 +90,32 @@ std::optional<PlanePoint> PinholeCamera::pixelToWater(QPointF pixel) const {
 
 double PinholeCamera::horizonRow() const { return cy - focal * std::tan(pitch); }
 
-PinholeCamera passCamera(QSize size) {
+LensSettings lensSettings(PassLens lens) {
+    if (lens == PassLens::Wide) return {50.0, 4.0, 4.0, 0.25};
+    return {150.0, 2.0, 46.0, 0.05};
+}
+
+PinholeCamera passCamera(QSize size, PassLens lens) {
+    const LensSettings l = lensSettings(lens);
     PinholeCamera c;
     c.size = size;
-    c.focal = kFocalPerWidth * size.width();
+    c.focal = l.focalPerWidth * size.width();
     c.cx = (size.width() - 1) / 2.0;
     c.cy = (size.height() - 1) / 2.0;
-    c.position = {1.25, -259.0 - kCameraBehindNearGate, kCameraHeight};
-    c.pitch = std::atan((c.cy - kHorizonFraction * size.height()) / c.focal);
+    c.position = {1.25, -259.0 - l.behindNearGate, l.height};
+    c.pitch = std::atan((c.cy - l.horizonFraction * size.height()) / c.focal);
     return c;
+}
+
+Homography shakeHomography(const PinholeCamera& camera, double dx, double dy) {
+    const double f = camera.focal;
+    const double a = std::atan(dx / f);
+    const double b = std::atan(dy * std::cos(a) / f);
+    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+    const Homography ry{{{{ca, 0, sa}, {0, 1, 0}, {-sa, 0, ca}}}};
+    const Homography rx{{{{1, 0, 0}, {0, cb, sb}, {0, -sb, cb}}}};  // Rx(-b)
+    const Homography k{{{{f, 0, camera.cx}, {0, f, camera.cy}, {0, 0, 1}}}};
+    return k.times(ry).times(rx).times(k.inverse());
 }
 
 Coefficients imageToCourseCoefficients(const PinholeCamera& camera) {

@@ -77,19 +77,45 @@ struct PinholeCamera {
     double horizonRow() const;
 };
 
-// The camera of every generated pass, scaled with the picture: on the course
-// centre line 50 m behind the near gate, 4 m above the water (a camera on a
-// small tower), focal length 4 x the picture width (a telephoto: 2560 px for
-// 640 x 480, a horizontal field of 14.25 degrees), principal point at the
-// picture's centre, pitched down so that the horizon lies a quarter of the way
-// down the picture. For 640 x 480 the far gate is 21 px wide at row 153 and
-// the near gate 128 px wide at row 325; the lowest row shows the water 28 m in
-// front of the camera.
-inline constexpr double kCameraBehindNearGate = 50.0;
-inline constexpr double kCameraHeight = 4.0;
-inline constexpr double kFocalPerWidth = 4.0;
-inline constexpr double kHorizonFraction = 0.25;
-PinholeCamera passCamera(QSize size);
+// The two cameras of the generated passes, scaled with the picture. Each stands
+// on the course centre line behind the near gate, its principal point at the
+// picture's centre, pitched down so that the horizon lies at a given share of
+// the picture's height.
+//
+// Standard: 150 m behind the near gate, 2 m above the water, focal length 46 x
+// the picture width (a long telephoto: a horizontal field of 1.25 degrees),
+// horizon 5 % of the way down. It frames the course as the back-ratio rule of
+// the calibration screen asks for a record: at 640 x 480 the far gate is 180
+// px wide on row 168, 17.6 % of the 1024-pixel reference width (the rule asks
+// for 1/6), and the near gate 491 px wide on row 417.
+//
+// Wide: 50 m behind the near gate, 4 m above the water, focal length 4 x the
+// width (14.25 degrees), horizon a quarter of the way down. At 640 x 480 the
+// far gate is 21 px wide on row 153 (back ratio 2 %: the calibration screen
+// warns) and the near gate 128 px wide on row 325.
+enum class PassLens { Standard, Wide };
+
+struct LensSettings {
+    double behindNearGate;  // metres
+    double height;          // metres above the water
+    double focalPerWidth;   // focal length / picture width
+    double horizonFraction; // the horizon's row / picture height
+};
+LensSettings lensSettings(PassLens lens);
+
+PinholeCamera passCamera(QSize size, PassLens lens = PassLens::Standard);
+
+// Camera shake: the camera turned (panned and tilted about its own centre) so
+// that the picture moves by (dx, dy) pixels at the principal point. A turn
+// about the centre moves every point of the picture by one homography,
+// whatever its distance:
+//
+//        p' ~ K M K^-1 p,   M = Ry(a) Rx(-b),   a = atan(dx / F),
+//                                               b = atan(dy cos a / F)
+//
+// so the principal ray (0, 0, 1) goes to (F tan a, F tan b / cos a) = (dx, dy).
+// Maps pixel positions of the still camera to those of the turned one.
+Homography shakeHomography(const PinholeCamera& camera, double dx, double dy);
 
 // The image (twips) to course transform of the camera in the system's
 // coefficient order c1..c8 (core/transform.h), from the camera model itself.
