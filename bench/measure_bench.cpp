@@ -14,19 +14,21 @@
 //
 // With --stand-in the recording player (no decoding, no paced playing) takes
 // the real player's place, so the figures cover the loop and the screen alone.
-#include "app/form1.h"
+#include "test_session.h"
+#include "start/form1.h"
 #include "app/session.h"
 #include "gate_marks.h"
 #include "core/transform.h"
 #include "frames/fselect.h"
 #include "measure/measure.h"
-#include "platform/avi_writer.h"
+#include "avi_writer/avi_writer.h"
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/key_state.h"
-#include "platform/recording_player.h"
-#include "platform/scripted_dialogs.h"
+#include "recording_player.h"
+#include "scripted_dialogs.h"
+#include "test_doubles.h"
 #include "platform/video_player.h"
 
 
@@ -49,6 +51,7 @@
 #include <vector>
 
 using namespace wl;
+using wl::test::child;
 
 namespace {
 
@@ -133,8 +136,8 @@ Figures measure(const std::function<Player*(QWidget*)>& makePlayer, const QStrin
     Session session(services);
     session.start();
     Form1& start = session.form1();
-    start.txtCapturedFiles->setText(video);
-    start.Command1->click();
+    child<QLineEdit>(start, "txtCapturedFiles")->setText(video);
+    child<QPushButton>(start, "Command1")->click();
     fSelect& frames = session.frameSelection();
     PassState& s = session.state;
     calibrate(s);
@@ -142,8 +145,8 @@ Figures measure(const std::function<Player*(QWidget*)>& makePlayer, const QStrin
     // Samples every few frames from frame 20 on, as a record path spaces them.
     const int first = 20;
     const int step = std::max(1, (videoFrames - first - 10) / points);
-    frames.txtStartFrame->setText(QString::number(first));
-    frames.txtLastFrame->setText(QString::number(first + step * points));
+    child<QLineEdit>(frames, "txtStartFrame")->setText(QString::number(first));
+    child<QLineEdit>(frames, "txtLastFrame")->setText(QString::number(first + step * points));
     s.SampleCount = points;
     for (int i = 1; i <= points; ++i) {
         s.SampleFrame[i] = first + step * (i - 1);
@@ -151,14 +154,14 @@ Figures measure(const std::function<Player*(QWidget*)>& makePlayer, const QStrin
     }
 
     Measure& m = session.measure();
-    PaintWatch paints(m.picture);
+    PaintWatch paints(child<PictureCanvas>(m, "picture"));
     // A new point is on the picture when the loop waits for its answer; the
     // first repaint after that shows it.
     QObject::connect(&m.loop(), &MeasurementLoop::stateChanged, &paints, [&](MeasurementLoop::State st) {
         if (st == MeasurementLoop::State::Waiting) paints.arm();
     });
     Figures f;
-    frames.btnGoToMeasure->click();
+    child<QPushButton>(frames, "btnGoToMeasure")->click();
     for (int j = 0; j < points; ++j) {
         const auto shown = [&] { return m.loop().state() == MeasurementLoop::State::Waiting && m.loop().pointIndex() == j; };
         if (!spinUntil(shown, 10000)) {
@@ -167,7 +170,7 @@ Figures measure(const std::function<Player*(QWidget*)>& makePlayer, const QStrin
         }
         spin(workMs);
         const qint64 clicked = paints.clock.nsecsElapsed();
-        m.Command1->click();
+        child<QPushButton>(m, "Command1")->click();
         if (j + 1 == points) break;
         paints.armed = false;
         const auto painted = [&] {
@@ -179,7 +182,7 @@ Figures measure(const std::function<Player*(QWidget*)>& makePlayer, const QStrin
             break;
         }
         f.ms.push_back(static_cast<double>(paints.firstPaint - clicked) / 1e6);
-        if (frames.ezAVIWnd1->position() != static_cast<int>(s.SampleFrame[j + 2])) ++f.wrongFrames;
+        if (frames.player().position() != static_cast<int>(s.SampleFrame[j + 2])) ++f.wrongFrames;
     }
     spinUntil([&] { return !m.loop().running(); }, 10000);
     return f;

@@ -13,7 +13,7 @@
 // --cache-mb. The test videos (1,500 frames of 640 x 480 by default, a keyframe
 // every 250 frames) are made once in DIR and reused.
 #include "frame_code.h"
-#include "platform/avi_writer.h"
+#include "avi_writer/avi_writer.h"
 #include "platform/ffmpeg_handles.h"
 #include "platform/video_source.h"
 

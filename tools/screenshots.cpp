@@ -2,7 +2,9 @@
 // Opens the screens in typical states on the current display (run it under
 // xvfb-run) and writes one PNG per screen into OUTDIR, for looking at the
 // layout without clicking through a pass.
-#include "app/form1.h"
+#include "calibration_helpers.h"
+#include "test_session.h"
+#include "start/form1.h"
 #include "app/session.h"
 #include "calibration/grid_setup.h"
 #include "core/number_text.h"
@@ -15,14 +17,19 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/key_state.h"
-#include "platform/recording_player.h"
-#include "platform/scripted_dialogs.h"
+#include "recording_player.h"
+#include "scripted_dialogs.h"
+#include "test_doubles.h"
+#include "model/pass_file.h"
+#include "model/video_fingerprint.h"
+#include "sample_pass.h"
 #include "platform/video_player.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -35,6 +42,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+
+using wl::test::child;
 
 namespace {
 
@@ -87,10 +96,9 @@ QImage lakePicture(QSize size, const GateBuoys& kGateBuoys) {
     }
     if (!wl::SolveTransform(s).solved()) return picture;
     auto buoy = [&](double x, double y, QColor colour) {
-        s.CourseX = x;
-        s.CourseY = y;
-        if (!wl::CourseToImage(s)) return;
-        const QPointF at(s.ImageX / 15, s.ImageY / 15);
+        const auto image = wl::courseToImage(s.TransformCoefficients, {x, y});
+        if (!image) return;
+        const QPointF at(image->x / 15, image->y / 15);
         const double r = 1.5 + 5.0 * (at.y() - 40) / (picture.height() - 40);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 60));
@@ -206,23 +214,33 @@ int main(int argc, char** argv) {
     wl::FixedClock clock;
     wl::MemoryClipboard clipboard;
     wl::ScriptedKeys keys;
+    QTemporaryDir folder;  // the application folder
+    // A pass left unfinished there, which the start screen offers to resume.
+    {
+        wl::PassRecord unfinished = wl::test::measuredPass();
+        unfinished.measurements[0].status = wl::MeasurementRun::Status::Measuring;
+        unfinished.measurements[0].ended.reset();
+        wl::savePassFile(QDir(folder.path()).filePath("Anna_Smith_2026-12-13_1433.wlpass"), unfinished);
+    }
     wl::Services services{dialogs,  clock, clipboard, keys,
                           [&dialogs, &video](QWidget* parent) -> wl::Player* {
                               if (video.isEmpty()) return new wl::RecordingPlayer(parent);
                               return new wl::VideoPlayer(dialogs, parent);
                           },
-                          QDir::tempPath(), 1280, 1024, [] {}};
+                          folder.path(), 1280, 1024, [] {}};
     wl::Session session(services);
+    session.start();
 
     wl::Form1& form = session.form1();
-    form.txtSkierName->setText("J. Doe");
-    form.txtTournament->setText("Autumn Classic");
-    form.txtLocation->setText("Lake Serene");
-    form.txtDate->setText("12-07-2026");
-    form.txtBoat->setText("Tournament 200");
-    form.txtDriver->setText("A. Driver");
-    form.txtCapturedFiles->setText("/home/official/passes/pass12.avi");
+    child<QLineEdit>(form, "txtSkierName")->setText("J. Doe");
+    child<QLineEdit>(form, "txtTournament")->setText("Autumn Classic");
+    child<QLineEdit>(form, "txtLocation")->setText("Lake Serene");
+    child<QLineEdit>(form, "txtDate")->setText("12-07-2026");
+    child<QLineEdit>(form, "txtBoat")->setText("Tournament 200");
+    child<QLineEdit>(form, "txtDriver")->setText("A. Driver");
+    child<QLineEdit>(form, "txtCapturedFiles")->setText("/home/official/passes/pass12.avi");
     save(form, out + "/start.png");
+    child<QPushButton>(form, "btnSetAside")->click();
     form.hide();
 
     session.manual().showManual();
@@ -231,20 +249,20 @@ int main(int argc, char** argv) {
 
     if (!video.isEmpty()) {
         // The frame selection window with the video open, in both panels.
-        form.txtCapturedFiles->setText(video);
-        form.Command1->click();
+        child<QLineEdit>(form, "txtCapturedFiles")->setText(video);
+        child<QPushButton>(form, "Command1")->click();
         wl::fSelect& frames = session.frameSelection();
-        frames.Text1->setText("40");
-        frames.btnSelectSetup->click();
-        frames.btnSelectStart->click();
-        frames.Text1->setText("244");
-        frames.btnForward->click();
+        child<QLineEdit>(frames, "Text1")->setText("40");
+        child<QPushButton>(frames, "btnSelectSetup")->click();
+        child<QPushButton>(frames, "btnSelectStart")->click();
+        child<QLineEdit>(frames, "Text1")->setText("244");
+        child<QPushButton>(frames, "btnForward")->click();
         save(frames, out + "/fselect_video.png");
-        frames.btnReview->click();
+        child<QPushButton>(frames, "btnReview")->click();
         save(frames, out + "/fselect_video_review.png");
-        frames.btnReview->click();
+        child<QPushButton>(frames, "btnReview")->click();
         frames.hide();
-        form.txtCapturedFiles->setText("/home/official/passes/pass12.avi");
+        child<QLineEdit>(form, "txtCapturedFiles")->setText("/home/official/passes/pass12.avi");
     }
 
     // The calibration screen: four marks placed by clicks, "Complete", the
@@ -256,42 +274,42 @@ int main(int argc, char** argv) {
     QTest::qWait(100);
     auto calibrate = [&](const GateBuoys& buoys) {
         for (wl::Corner c : wl::kCornerOrder) {
-            grid.selector(c)->click();
-            QTest::mouseClick(grid.canvas, Qt::LeftButton, Qt::NoModifier, buoys[static_cast<std::size_t>(c)].toPoint());
+            wl::test::selectorOf(grid, c)->click();
+            QTest::mouseClick(child<wl::PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier, buoys[static_cast<std::size_t>(c)].toPoint());
         }
-        grid.Load->click();
+        child<QPushButton>(grid, "Load")->click();
     };
-    grid.ipt_file_description_2->setText("Tower camera, north end");
+    child<QLineEdit>(grid, "ipt_file_description_2")->setText("Tower camera, north end");
     calibrate(kTowerCamera);
-    grid.show_alignment->click();
-    grid.btnShowAllBuoys->click();
-    grid.chkboxGridLock->click();
+    child<QPushButton>(grid, "show_alignment")->click();
+    child<QPushButton>(grid, "btnShowAllBuoys")->click();
+    child<QCheckBox>(grid, "chkboxGridLock")->click();
     save(grid, out + "/grid_setup.png");
-    grid.chkboxGridLock->click();
+    child<QCheckBox>(grid, "chkboxGridLock")->click();
 
     // The accuracy labels, with the display options open.
-    grid.optAdvancedAccuracy->click();
-    grid.optDetailMeasurement->click();
-    grid.btnAccuracyCheck->click();
+    child<QRadioButton>(grid, "optAdvancedAccuracy")->click();
+    child<QRadioButton>(grid, "optDetailMeasurement")->click();
+    child<QPushButton>(grid, "btnAccuracyCheck")->click();
     save(grid, out + "/grid_accuracy.png");
 
     // Level codes where the far end of the course is only a few pixels wide.
     clipboard.setPicture(lakePicture({720, 480}, kShoreCamera));
-    grid.mnuPaste->trigger();
-    grid.ipt_file_description_2->setText("Shore camera, south end");
+    child<QAction>(grid, "mnuPaste")->trigger();
+    child<QLineEdit>(grid, "ipt_file_description_2")->setText("Shore camera, south end");
     calibrate(kShoreCamera);
-    grid.optAdvancedAccuracy->click();
-    grid.optHomolgationLevel->click();
-    grid.btnAccuracyCheck->click();
+    child<QRadioButton>(grid, "optAdvancedAccuracy")->click();
+    child<QRadioButton>(grid, "optHomolgationLevel")->click();
+    child<QPushButton>(grid, "btnAccuracyCheck")->click();
     save(grid, out + "/grid_accuracy_levels.png");
 
     grid.hide();
 
     // Results of a record check, with an earlier pass of the same skier drawn over it.
-    form.txtCapturedFiles->setText("/home/official/passes/doe_pass3.avi");
-    form.lineLengthOptions[8]->setChecked(true);
-    session.frameSelection().txtStartFrame->setText("1000");
-    session.frameSelection().txtLastFrame->setText("1799");
+    child<QLineEdit>(form, "txtCapturedFiles")->setText("/home/official/passes/doe_pass3.avi");
+    child<QRadioButton>(form, "Option9")->setChecked(true);
+    child<QLineEdit>(session.frameSelection(), "txtStartFrame")->setText("1000");
+    child<QLineEdit>(session.frameSelection(), "txtLastFrame")->setText("1799");
     wl::PassState& s = session.state;
     const double samples[6][3][2] = {{{0.05, 27.9}, {0.06, 28.23}, {0.06, 28.56}},
                                      {{0.05, 68.9}, {-0.04, 69.23}, {-0.02, 69.56}},
@@ -348,29 +366,46 @@ int main(int argc, char** argv) {
     const double boatX = 1.4, distance = 90;
     session.frames().capture(passFrame(s, boatX, -distance));
     wl::Measure& m = session.measure();
-    m.Timer1->stop();
-    s.CourseX = boatX;
-    s.CourseY = -distance;
-    (void)wl::CourseToImage(s);
-    m.lnMeasure->setX1(s.ImageX);
-    m.lnMeasure->setX2(s.ImageX);
-    m.lnMeasure1->setX1(s.ImageX + 15);
-    m.lnMeasure1->setX2(s.ImageX + 15);
-    m.lnMeasure->setY1(s.ImageY - 1500);
-    m.lnMeasure1->setY1(s.ImageY - 1500);
-    s.CourseX = 1.25;
-    (void)wl::CourseToImage(s);
-    m.lnHorizPos->setPoints(s.ImageX - 200, s.ImageY, s.ImageX + 200, s.ImageY);
-    m.left_edge->setY1(s.ImageY - 900);
-    m.right_edge->setY1(s.ImageY - 900);
-    m.chkEdgeOn->click();
-    m.optYellow->click();
-    m.txtSample->setText(" 12");
-    m.txtFrame->setText(" 1342");
-    m.txtDistance->setText(QString::fromStdString(wl::numberText(distance)));
+    child<QTimer>(m, "Timer1")->stop();
+    const wl::PlanePoint boat = wl::courseToImage(s.TransformCoefficients, {boatX, -distance}).value_or(wl::PlanePoint{});
+    child<wl::CanvasLine>(m, "lnMeasure")->setX1(boat.x);
+    child<wl::CanvasLine>(m, "lnMeasure")->setX2(boat.x);
+    child<wl::CanvasLine>(m, "lnMeasure1")->setX1(boat.x + 15);
+    child<wl::CanvasLine>(m, "lnMeasure1")->setX2(boat.x + 15);
+    child<wl::CanvasLine>(m, "lnMeasure")->setY1(boat.y - 1500);
+    child<wl::CanvasLine>(m, "lnMeasure1")->setY1(boat.y - 1500);
+    const wl::PlanePoint centre = wl::courseToImage(s.TransformCoefficients, {1.25, -distance}).value_or(wl::PlanePoint{});
+    child<wl::CanvasLine>(m, "lnHorizPos")->setPoints(centre.x - 200, centre.y, centre.x + 200, centre.y);
+    child<wl::CanvasLine>(m, "left_edge")->setY1(centre.y - 900);
+    child<wl::CanvasLine>(m, "right_edge")->setY1(centre.y - 900);
+    child<QCheckBox>(m, "chkEdgeOn")->click();
+    child<QRadioButton>(m, "optYellow")->click();
+    child<QLineEdit>(m, "txtSample")->setText(" 12");
+    child<QLineEdit>(m, "txtFrame")->setText(" 1342");
+    child<QLineEdit>(m, "txtDistance")->setText(QString::fromStdString(wl::numberText(distance)));
     m.show();
     m.Form_Activate();
     m.updateMeasurement();
     save(m, out + "/measure.png");
+    m.hide();
+
+    // A finished pass opened with "Open Pass" whose video has changed since.
+    {
+        const QString changedVideo = QDir(folder.path()).filePath("anna.avi");
+        QFile v(changedVideo);
+        if (v.open(QIODevice::WriteOnly)) v.write("frames of the pass");
+        v.close();
+        const wl::FileFingerprint f = wl::fingerprintFile(changedVideo);
+        const QString passFile = QDir(folder.path()).filePath("Anna_Smith_2026-12-13_1431.wlpass");
+        wl::savePassFile(passFile, wl::test::measuredPass(changedVideo, QString(64, QLatin1Char('0')), f.size));
+        session.openPassFile(passFile);
+        QTest::qWait(700);  // the video check and the graph timer
+        if (wl::Results* opened = session.results()) {
+            save(*opened, out + "/results_opened.png");
+            opened->hide();
+        }
+        session.destroyResults();
+    }
+
     return 0;
 }

@@ -1,68 +1,41 @@
-// wakeline [VIDEO]                       start with VIDEO named on the start screen
-// wakeline --export-frame VIDEO N OUT    write frame N of VIDEO as the picture OUT (.png, .jpg, .bmp)
+// wakeline [VIDEO | PASS]                   start; VIDEO named on the start screen, or PASS opened
+// wakeline --export-frame VIDEO N OUT       write frame N of VIDEO as the picture OUT (.png, .jpg, .bmp)
+// wakeline replay PASS --out DIR            write every output file of PASS again
+// wakeline report PASS                      print the report of PASS
 // wakeline --help | --version
+#include "app/command_line.h"
 #include "app/desktop_identity.h"
-#include "app/form1.h"
-#include "app/frame_export.h"
 #include "app/session.h"
+#include "model/pass.h"
 #include "platform/app_folder.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/key_state.h"
 #include "platform/qt_dialogs.h"
 #include "platform/video_player.h"
 
 #include <QApplication>
-#include <QLineEdit>
+#include <QFileInfo>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
-const char* kUsage =
-    "Usage: wakeline [VIDEO]\n"
-    "       wakeline --export-frame VIDEO N OUT.png\n"
-    "       wakeline --help | --version\n"
-    "\n"
-    "Checks from an AVI recording of a slalom pass how straight the tow boat was driven.\n"
-    "VIDEO names the pass video on the start screen.\n"
-    "--export-frame writes frame N of VIDEO (the first frame is 1), exactly as the player\n"
-    "shows it at zoom 100, as OUT.png, OUT.jpg or OUT.bmp (the extension names the format).\n";
+void write(std::FILE* to, const QByteArray& bytes) {
+    if (!bytes.isEmpty()) std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "--export-frame") == 0) {
-        if (argc != 5) {
-            std::fprintf(stderr, "wakeline: --export-frame needs VIDEO N OUT.png\n%s", kUsage);
-            return 2;
-        }
-        const wl::FrameExport result = wl::exportFrame(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                                                       QString::fromLocal8Bit(argv[4]));
-        if (result.exitCode != 0) std::fprintf(stderr, "%s\n", result.message.toLocal8Bit().constData());
-        return result.exitCode;
-    }
-    QString video;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("Wakeline Version 20.0");
-            return 0;
-        }
-        if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "wakeline: unknown option %s\n%s", argv[i], kUsage);
-            return 2;
-        }
-        if (!video.isEmpty()) {
-            std::fprintf(stderr, "wakeline: only one video may be named\n%s", kUsage);
-            return 2;
-        }
-        video = QString::fromLocal8Bit(argv[i]);
-    }
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const wl::CommandLineResult command = wl::runCommandLine(arguments);
+    write(stdout, command.out);
+    write(stderr, command.err);
+    if (command.exitCode) return *command.exitCode;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wakeline"));
@@ -86,6 +59,21 @@ int main(int argc, char** argv) {
                           [] { QCoreApplication::exit(0); }};
     wl::Session session(services);
     session.start();
-    if (!video.isEmpty()) session.form1().txtCapturedFiles->setText(video);
-    return QApplication::exec();
+    const wl::Launch& launch = command.launch;
+    if (!launch.video.isEmpty()) session.pass().setDetailText(wl::DetailText::VideoFile, launch.video);
+    // Once the start screen is up: a pass file opens as with "Open Pass"; a
+    // setup data file belongs on the calibration screen, which needs the
+    // video and its setup frame first.
+    QTimer::singleShot(0, [&session, launch] {
+        if (!launch.passFile.isEmpty()) session.openPassFile(QFileInfo(launch.passFile).absoluteFilePath());
+        if (!launch.setupFile.isEmpty())
+            session.dialogs().inform(
+                QStringLiteral("%1 is a setup data file. Name the pass video and choose its setup frame, then load "
+                               "it on the setup screen with \"Load Setup Data File\".")
+                    .arg(launch.setupFile));
+    });
+    const int code = QApplication::exec();
+    // A pass file still waiting for its video's SHA-256 gets it before the program ends.
+    session.pass().completeVideoHash();
+    return code;
 }

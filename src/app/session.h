@@ -1,13 +1,19 @@
 #pragma once
-// One run of the program: the shared pass state, the platform services the
-// screens use, and the six screens. Screens are created on first use and kept
-// until the end (Results is built anew at every opening); each screen holds the
-// Session and reaches the others through it.
+// One run of the program: the platform services, the pass (the model every
+// screen reads and writes), the measurement loop and the six screens. Screens
+// are created on first use and kept until the end (Results is built anew at
+// every opening).
 //
-//   Services   the seams to the outside world: real ones in main.cpp, scripted
-//              ones in tests (tests/support/test_session.h)
-//   state      the shared pass state, the one instance
+// A screen never includes another screen's headers: what one screen needs of
+// another goes through the session's navigation below, and everything they
+// share lives in the pass.
+//
+//   Services    the seams to the outside world: real ones in main.cpp, scripted
+//               ones in tests (tests/support/test_session.h)
+//   pass()      the model: details, frames, calibration, measurement, pass file
+//   state       pass().state, the shared pass state
 #include "core/pass_state.h"
+#include "model/pass.h"
 #include "platform/clipboard.h"
 
 #include <QString>
@@ -21,7 +27,9 @@ namespace wl {
 class Clock;
 class Dialogs;
 class KeyState;
+class MeasurementLoop;
 class Player;
+class VideoFingerprint;
 
 class Form1;
 class fSelect;
@@ -49,7 +57,13 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    PassState state;
+    Pass& pass() { return *pass_; }
+
+private:
+    std::unique_ptr<Pass> pass_;  // (declared before `state`, which refers into it)
+
+public:
+    PassState& state;
 
     Dialogs& dialogs() { return services_.dialogs; }
     Clock& clock() { return services_.clock; }
@@ -62,11 +76,14 @@ public:
     int screenWidthPixels() const { return services_.screenWidthPixels; }
     int screenHeightPixels() const { return services_.screenHeightPixels; }
 
-    // Program start: the start screen loads (which creates Measure hidden) and shows.
+    // Program start: the start screen loads (which creates Measure hidden) and
+    // shows, offering to resume the newest unfinished pass of the application
+    // folder.
     void start();
     // Closing the start, frame selection, calibration or measurement screen.
     void endProgram();
 
+    // --- the screens, for the session and the tests ---------------------------------
     Form1& form1();
     fSelect& frameSelection();
     bool hasFrameSelection() const { return fSelect_ != nullptr; }
@@ -74,12 +91,58 @@ public:
     bool hasGridSetup() const { return gridSetup_ != nullptr; }
     Measure& measure();
     Manual& manual();
-    // Results is destroyed by its "Return" and rebuilt at each opening.
-    Results& openResults();
     Results* results() { return results_.get(); }
+    // The loop behind "Proceed to Measure" (creates the frame selection window
+    // for its player and the measurement screen for its view).
+    MeasurementLoop& measurement();
+
+    // --- navigation: what one screen asks of another ----------------------------------
+    // The start screen's load: the measurement screen exists, hidden, from now on.
+    void loadMeasureScreen();
+    void showStartScreen();     // "Return to Start"
+    void showFrameSelection();  // back from the calibration, the measurement, the results
+    void hideFrameSelection();
+    // "Next Screen", first part: the frame selection window's player goes back
+    // to its normal size, also when no video is named.
+    void frameSelectionToNormalSize();
+    // "Next Screen" with a video named: the player reopens it, the sample plan
+    // follows the line length when both frames are set, and the frame
+    // selection window takes the start screen's place.
+    void handVideoToFrameSelection();
+    // "Browse", first part: the player lets go of its file.
+    void closeVideo();
+    // The frame shown by the player, as the measurement and calibration
+    // screens take it ("Capture_Desktop").
+    void captureFrame();
+    void showCalibration();  // "Proceed to Setup", after the capture
+    void startMeasurement();  // "Proceed to Measure"
+    // "Display Results": a new results screen, shown in front of the screen that asked.
+    void showResults();
+    // A new results screen (built, not shown yet).
+    Results& openResults();
+    // "Return" on the results screen: back to the screen that opened it.
+    void closeResults();
     void destroyResults();
+    void showManual();
+
+    // --- pass files -----------------------------------------------------------------------
+    // "Open Pass": shows a finished pass's results as they were, marking them
+    // when its video is missing or differs; offers to resume an unfinished one.
+    void openPassFile(const QString& path);
+    // Takes the unfinished pass of `path` up again at its next point: the
+    // video (which must be the one measured), the frames, the calibration and
+    // the recorded points. False when it cannot (the operator is told why).
+    bool resumePassFile(const QString& path);
+    // The unfinished pass the start screen offers to resume; empty when none.
+    const QString& offeredPass() const { return offeredPass_; }
+    // The start screen's answers to the offer.
+    void resumeOfferedPass();
+    void setOfferedPassAside();
 
 private:
+    void offerUnfinishedPass();
+    void checkVideoOfPass(const VideoIdentity& video, std::function<void(VideoCheck)> done);
+
     Services services_;
     FrameHandOver frames_;
     std::unique_ptr<Form1> form1_;
@@ -88,6 +151,10 @@ private:
     std::unique_ptr<Measure> measure_;
     std::unique_ptr<Manual> manual_;
     std::unique_ptr<Results> results_;
+    std::unique_ptr<MeasurementLoop> loop_;
+    std::unique_ptr<VideoFingerprint> videoCheck_;
+    bool resultsReturnToStart_ = false;
+    QString offeredPass_;
 };
 
 }  // namespace wl

@@ -5,6 +5,8 @@
 #include "core/grid_check.h"
 #include "core/number_text.h"
 #include "core/transform.h"
+#include "model/calibration.h"
+#include "model/pass.h"
 #include "platform/canvas.h"
 
 #include <QLineEdit>
@@ -17,8 +19,6 @@ const QString kNoUniqueSolution = QStringLiteral("No Unique Solution - Re-enter 
 }  // namespace
 
 void Grid_Setup::Load_Click() {
-    PassState& s = session().state;
-
     // A mark still "auto" or a survey value still "input" stops here.
     bool complete = true;
     for (int i = static_cast<int>(CalibrationField::UpperLeftX); complete && i <= static_cast<int>(CalibrationField::LowerRightY); ++i)
@@ -34,41 +34,32 @@ void Grid_Setup::Load_Click() {
     canvas->clearDrawing();
     // The image positions are the placed (or loaded) marks already held in
     // BuoyImageX/Y; only the survey values come from the fields.
+    Calibration& c = calibration();
     auto value = [](const QLineEdit* e) { return readNumber(e->text().toStdString()); };
-    s.BuoySurveyX[UpperRight] = value(ur_survey_x);
-    s.BuoySurveyY[UpperRight] = value(ur_survey_y);
-    s.BuoySurveyX[LowerRight] = value(lr_survey_x);
-    s.BuoySurveyY[LowerRight] = value(lr_survey_y);
-    s.BuoySurveyX[UpperLeft] = value(ul_survey_x);
-    s.BuoySurveyY[UpperLeft] = value(ul_survey_y);
-    s.BuoySurveyX[LowerLeft] = value(ll_survey_x);
-    s.BuoySurveyY[LowerLeft] = value(ll_survey_y);
+    c.setSurveyX(UpperRight, value(ur_survey_x));
+    c.setSurveyY(UpperRight, value(ur_survey_y));
+    c.setSurveyX(LowerRight, value(lr_survey_x));
+    c.setSurveyY(LowerRight, value(lr_survey_y));
+    c.setSurveyX(UpperLeft, value(ul_survey_x));
+    c.setSurveyY(UpperLeft, value(ul_survey_y));
+    c.setSurveyX(LowerLeft, value(ll_survey_x));
+    c.setSurveyY(LowerLeft, value(ll_survey_y));
 
+    // The gate ratios of this calibration, for the accuracy report (the
+    // warning belongs to loading a setup file).
+    const GridCheck ratios = grid_check(lower_right_x->text().toStdString(), lower_left_x->text().toStdString(),
+                                        upper_right_x->text().toStdString(), upper_left_x->text().toStdString(),
+                                        session().state.ScreenWidthText);
     // A failed solve keeps the previous coefficients, grid records and
     // SetupValid, and the icon keeps saying what it said.
-    if (!SolveTransform(s).solved()) {
+    if (!c.complete(ipt_file_description->text().toStdString(), ipt_file_description_2->text().toStdString(), ratios)
+             .solved()) {
         calibrationError(kNoUniqueSolution);
         appendCalibrationLog(MarkUnits::Pixels);
         return;
     }
     showStateIcon(true);
     showAccuracyControls();
-
-    s.GridSolved[1] = true;
-    s.CurrentGrid = 1;
-    s.GridFileName[1] = ipt_file_description->text().toStdString();
-    s.GridDescription[1] = ipt_file_description_2->text().toStdString();
-    storeInGridRecord(s.GridStore[1], workingCalibration(s, kTrailingOfComplete));
-
-    // The gate ratios of this calibration, for the accuracy report (the
-    // warning belongs to loading a setup file).
-    const GridCheck ratios = grid_check(lower_right_x->text().toStdString(), lower_left_x->text().toStdString(),
-                                        upper_right_x->text().toStdString(), upper_left_x->text().toStdString(),
-                                        s.ScreenWidthText);
-    s.FrontRatio = ratios.frontRatio;
-    s.BackRatio = ratios.backRatio;
-
-    applyValidityRule();
     appendCalibrationLog(MarkUnits::Pixels);
 }
 

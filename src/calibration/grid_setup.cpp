@@ -52,13 +52,9 @@ Grid_Setup::Grid_Setup(Session& session) : ScreenWindow(session, QStringLiteral(
 Grid_Setup::~Grid_Setup() = default;
 
 void Grid_Setup::Form_Load() {
-    PassState& s = session().state;
-    s.CurrentGrid = 1;
-    s.GridCount = 1;
     grid_select->setText(QStringLiteral("Grid 1"));
-    s.CrossRadius = 2.0 * Setup_Cross_size->value();
-    for (Corner c : kCornerOrder) s.mark(c) = {};
-    s.SetupValid = 0;
+    calibration().setCrossSize(Setup_Cross_size->value());
+    calibration().startEditing();
 
     showStateIcon(false);
     hideAccuracyControls();
@@ -123,12 +119,7 @@ void Grid_Setup::hideAccuracyControls() {
     fmAccuracyDisplay->hide();
 }
 
-// All slots in use must be solved; with one slot in use that is slot 1. The
-// rule only ever makes the setup valid.
-void Grid_Setup::applyValidityRule() {
-    PassState& s = session().state;
-    if (s.GridSolved[1]) s.SetupValid = 1;
-}
+Calibration& Grid_Setup::calibration() { return session().pass().calibration(); }
 
 void Grid_Setup::unlockGrid() {
     chkboxGridLock->setChecked(false);

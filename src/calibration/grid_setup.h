@@ -43,6 +43,7 @@ class QToolButton;
 
 namespace wl {
 
+class Calibration;
 class PictureCanvas;
 class LabelDrag;
 
@@ -63,72 +64,7 @@ public:
     // Setup_Cross_size: half-length of a mark's cross arms, twips.
     static constexpr int kCrossSizeMin = 15, kCrossSizeMax = 105, kCrossSizeStep = 15, kCrossSizeInitial = 90;
     static constexpr double kNudgeTwips = 15;  // one screen pixel
-
-    // --- controls -----------------------------------------------------------
-    QScrollArea* pictureArea;
-    PictureCanvas* canvas;  // the setup picture and everything drawn over it
-
-    QGroupBox* Frame1;  // "Gate Buoy Selection"
-    QRadioButton* upper_left_button;
-    QRadioButton* upper_right_button;
-    QRadioButton* lower_left_button;
-    QRadioButton* lower_right_button;
-
-    QLineEdit* upper_left_x;
-    QLineEdit* upper_left_y;
-    QLineEdit* upper_right_x;
-    QLineEdit* upper_right_y;
-    QLineEdit* lower_left_x;
-    QLineEdit* lower_left_y;
-    QLineEdit* lower_right_x;
-    QLineEdit* lower_right_y;
-    QLineEdit* ul_survey_x;
-    QLineEdit* ul_survey_y;
-    QLineEdit* ur_survey_x;
-    QLineEdit* ur_survey_y;
-    QLineEdit* ll_survey_x;
-    QLineEdit* ll_survey_y;
-    QLineEdit* lr_survey_x;
-    QLineEdit* lr_survey_y;
-    QLineEdit* jump_x;
-    QLineEdit* jump_y;
-    QLineEdit* ipt_file_description;    // setup file name of the active slot
-    QLineEdit* ipt_file_description_2;  // description line of the active slot
-
-    QLabel* AdjustmentLabel;  // "Micro-Adjust"
-    QToolButton* AdjustUp;
-    QToolButton* AdjustDown;
-    QToolButton* AdjustLeft;
-    QToolButton* AdjustRight;
-    QLabel* CrossSizeLabel;  // "Cross Size", draggable, carries Setup_Cross_size
-    QScrollBar* Setup_Cross_size;
-    QCheckBox* chkboxGridLock;  // "Lock Grid Buoys"
-    QLabel* gridLockedLabel;    // "GRID LOCKED!", draggable
-
-    QPushButton* Load;             // "Complete"
-    QPushButton* grid_select;      // "Grid 1" / "Grid 2"
-    QPushButton* show_alignment;   // "Draw Buoys"
-    QPushButton* btnShowAllBuoys;  // "Show Course"
-    QLabel* grid_state_icon;       // smiling face when the setup is OK, warning sign otherwise
-
-    QPushButton* btnAccuracyCheck;  // "Accuracy"
-    QGroupBox* fmAccuracyDisplay;   // "Accuracy "
-    QRadioButton* optAdvancedAccuracy;
-    QGroupBox* fmAccuracyConfig;  // "Display"
-    QRadioButton* optDisplayDistance;
-    QRadioButton* optDetailMeasurement;
-    QRadioButton* optHomolgationLevel;
-    QPushButton* btnClearAccuracy;  // "Clear Accuracy Values"
-    static constexpr int kAccuracyIndicators = 51;
-    std::array<QLabel*, kAccuracyIndicators> AccuracyIndicator{};  // on the picture; 0..41 used
-
-    QAction* gridLoad;  // "&Load Setup Data File"
-    QAction* gridSave;  // "&Save Data Setup File"
-    QAction* gridExit;  // "E&xit"
-    QMenu* mnuSetupPicture;
-    QAction* mnuLoadPicture;
-    QAction* mnuClearPicture;
-    QAction* mnuPaste;
+    static constexpr int kAccuracyIndicators = 51;  // AccuracyIndicator0..50, on the picture; 0..41 used
 
     // --- the screen's operations, one per control event ----------------------
     void Form_Load();
@@ -161,13 +97,9 @@ public:
     void mnuClearPicture_Click();
     void mnuPaste_Click();
 
-    // --- for the other screens and tests ------------------------------------
+    // --- for tests ------------------------------------------------------------
     // "face02" while the smiling face shows, "msgbox03" while the warning sign shows.
     QString stateIconName() const;
-    QLineEdit* field(CalibrationField f) const { return fields_[static_cast<std::size_t>(f)]; }
-    QRadioButton* selector(Corner c) const;
-    QLineEdit* imageXField(Corner c) const;
-    QLineEdit* imageYField(Corner c) const;
     LabelDrag& crossSizeDrag() const { return *crossSizeDrag_; }
     LabelDrag& lockedLabelDrag() const { return *lockedLabelDrag_; }
 
@@ -176,6 +108,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLineEdit* field(CalibrationField f) const { return fields_[static_cast<std::size_t>(f)]; }
+    QRadioButton* selector(Corner c) const;
+    QLineEdit* imageXField(Corner c) const;
+    QLineEdit* imageYField(Corner c) const;
+
     // grid_setup_layout.cpp
     void buildControls();
     QWidget* buildPanel();
@@ -196,7 +133,7 @@ private:
     void showStateIcon(bool setupOk);
     void showAccuracyControls();
     void hideAccuracyControls();
-    void applyValidityRule();
+    Calibration& calibration();
     void unlockGrid();
     bool applicationFolderUsable();
     CalibrationFieldTexts fieldTexts() const;
@@ -226,6 +163,66 @@ private:
     std::unique_ptr<LabelDrag> lockedLabelDrag_;
     QLabel* stateText_ = nullptr;  // the icon's meaning in words
     QString stateIcon_;
+
+private:
+    // The controls: other code finds them by their object names.
+    QScrollArea* pictureArea;
+    PictureCanvas* canvas;  // the setup picture and everything drawn over it
+    QGroupBox* Frame1;  // "Gate Buoy Selection"
+    QRadioButton* upper_left_button;
+    QRadioButton* upper_right_button;
+    QRadioButton* lower_left_button;
+    QRadioButton* lower_right_button;
+    QLineEdit* upper_left_x;
+    QLineEdit* upper_left_y;
+    QLineEdit* upper_right_x;
+    QLineEdit* upper_right_y;
+    QLineEdit* lower_left_x;
+    QLineEdit* lower_left_y;
+    QLineEdit* lower_right_x;
+    QLineEdit* lower_right_y;
+    QLineEdit* ul_survey_x;
+    QLineEdit* ul_survey_y;
+    QLineEdit* ur_survey_x;
+    QLineEdit* ur_survey_y;
+    QLineEdit* ll_survey_x;
+    QLineEdit* ll_survey_y;
+    QLineEdit* lr_survey_x;
+    QLineEdit* lr_survey_y;
+    QLineEdit* jump_x;
+    QLineEdit* jump_y;
+    QLineEdit* ipt_file_description;    // setup file name of the active slot
+    QLineEdit* ipt_file_description_2;  // description line of the active slot
+    QLabel* AdjustmentLabel;  // "Micro-Adjust"
+    QToolButton* AdjustUp;
+    QToolButton* AdjustDown;
+    QToolButton* AdjustLeft;
+    QToolButton* AdjustRight;
+    QLabel* CrossSizeLabel;  // "Cross Size", draggable, carries Setup_Cross_size
+    QScrollBar* Setup_Cross_size;
+    QCheckBox* chkboxGridLock;  // "Lock Grid Buoys"
+    QLabel* gridLockedLabel;    // "GRID LOCKED!", draggable
+    QPushButton* Load;             // "Complete"
+    QPushButton* grid_select;      // "Grid 1" / "Grid 2"
+    QPushButton* show_alignment;   // "Draw Buoys"
+    QPushButton* btnShowAllBuoys;  // "Show Course"
+    QLabel* grid_state_icon;       // smiling face when the setup is OK, warning sign otherwise
+    QPushButton* btnAccuracyCheck;  // "Accuracy"
+    QGroupBox* fmAccuracyDisplay;   // "Accuracy "
+    QRadioButton* optAdvancedAccuracy;
+    QGroupBox* fmAccuracyConfig;  // "Display"
+    QRadioButton* optDisplayDistance;
+    QRadioButton* optDetailMeasurement;
+    QRadioButton* optHomolgationLevel;
+    QPushButton* btnClearAccuracy;  // "Clear Accuracy Values"
+    std::array<QLabel*, kAccuracyIndicators> AccuracyIndicator{};  // on the picture; 0..41 used
+    QAction* gridLoad;  // "&Load Setup Data File"
+    QAction* gridSave;  // "&Save Data Setup File"
+    QAction* gridExit;  // "E&xit"
+    QMenu* mnuSetupPicture;
+    QAction* mnuLoadPicture;
+    QAction* mnuClearPicture;
+    QAction* mnuPaste;
 };
 
 }  // namespace wl

@@ -5,6 +5,8 @@
 #include "app/session.h"
 #include "calibration/grid_setup.h"
 #include "core/grid_check.h"
+#include "model/calibration.h"
+#include "model/pass.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 
@@ -41,30 +43,23 @@ void Grid_Setup::gridLoad_Click() {
     }
     const SetupData& data = *read.data;
 
-    PassState& s = session().state;
-    s.GridCount = 1;
-    s.CurrentGrid = 1;
-    // The path that was opened, not the one written inside the file.
-    s.GridFileName[1] = chosen->toStdString();
-    s.GridDescription[1] = data.description;
-    applyCalibration(s, data.values);
-    storeInGridRecord(s.GridStore[1], data.values);
+    // The file becomes slot 1 and the working calibration; the fields show it
+    // (each write invalidates the setup, as any edit does), then the grid
+    // check of the gate widths runs on the fields and the setup is valid.
+    calibration().loadSetup(data, chosen->toStdString());
     showCalibrationInFields(1);
     appendCalibrationLog(MarkUnits::Twips);
 
     canvas->clearDrawing();
     const GridCheck check = grid_check(lower_right_x->text().toStdString(), lower_left_x->text().toStdString(),
                                        upper_right_x->text().toStdString(), upper_left_x->text().toStdString(),
-                                       s.ScreenWidthText);
-    s.FrontRatio = check.frontRatio;
-    s.BackRatio = check.backRatio;
+                                       session().state.ScreenWidthText);
     if (check.warning) session().dialogs().inform(QString::fromStdString(*check.warning));
 
     showStateIcon(true);
     showAccuracyControls();
-    s.GridSolved[1] = true;
     grid_select->setText(QStringLiteral("Grid 1"));
-    s.SetupValid = 1;
+    calibration().loadedSetupChecked(check);
     Show_grid();
 }
 
@@ -82,14 +77,10 @@ void Grid_Setup::gridSave_Click() {
         {QStringLiteral("Enter descriptive line about grid"), QStringLiteral("Grid Description"), ipt_file_description_2->text()});
     if (!description) return;
 
-    PassState& s = session().state;
-    const int slot = static_cast<int>(s.CurrentGrid);
     SetupData data;
     data.path = chosen->toStdString();
     data.description = description->toStdString();
-    data.values = workingCalibration(s, trailingOfSave(slot));
-    data.values.jumpX = s.JumpSurveyX;  // the working jump point becomes the stored one
-    data.values.jumpY = s.JumpSurveyY;
+    data.values = calibration().valuesToSave();
 
     const std::filesystem::path path = data.path;
     const FileError error = writeSetupFile(path, data);
@@ -97,13 +88,9 @@ void Grid_Setup::gridSave_Click() {
         calibrationError(QString::fromStdString(describe(error, path)) + QStringLiteral(" The setup was not saved."));
         return;
     }
-    s.GridDescription[slot] = data.description;
-    s.GridFileName[slot] = data.path;
+    calibration().saved(data, data.path);
     ipt_file_description_2->setText(*description);
     ipt_file_description->setText(*chosen);
-    s.StoredJumpSurveyX = s.JumpSurveyX;
-    s.StoredJumpSurveyY = s.JumpSurveyY;
-    storeInGridRecord(s.GridStore[slot], data.values);
 }
 
 }  // namespace wl

@@ -4,6 +4,8 @@
 #include "app/session.h"
 #include "calibration/grid_setup.h"
 #include "calibration/panel_parts.h"
+#include "model/calibration.h"
+#include "model/pass.h"
 #include "platform/canvas.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -272,7 +275,11 @@ void Grid_Setup::connectControls() {
     connect(AdjustDown, &QToolButton::clicked, this, &Grid_Setup::AdjustDown_Click);
     connect(AdjustLeft, &QToolButton::clicked, this, &Grid_Setup::AdjustLeft_Click);
     connect(AdjustRight, &QToolButton::clicked, this, &Grid_Setup::AdjustRight_Click);
-    connect(chkboxGridLock, &QCheckBox::clicked, this, &Grid_Setup::chkboxGridLock_Click);
+    // The lock's rule runs whenever the box changes: by a click, a key or an
+    // accessibility action alike.
+    connect(chkboxGridLock, &QCheckBox::toggled, this, &Grid_Setup::chkboxGridLock_Click);
+    // The measurement screen draws its marks with the same cross size.
+    connect(Setup_Cross_size, &QScrollBar::valueChanged, this, [this](int v) { calibration().setCrossSize(v); });
 
     connect(Load, &QPushButton::clicked, this, &Grid_Setup::Load_Click);
     connect(grid_select, &QPushButton::clicked, this, &Grid_Setup::grid_select_Click);

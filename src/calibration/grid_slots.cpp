@@ -2,7 +2,8 @@
 // screen, which makes slot 1 the working calibration when the setup is valid.
 #include "app/session.h"
 #include "calibration/grid_setup.h"
-#include "frames/fselect.h"
+#include "model/calibration.h"
+#include "model/pass.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 
@@ -16,54 +17,52 @@ constexpr double kExitCrossArm = 100;  // twips
 }  // namespace
 
 void Grid_Setup::grid_select_Click() {
-    PassState& s = session().state;
     canvas->clearDrawing();
+    int slot = calibration().currentSlot();
     if (grid_select->text() == QStringLiteral("Grid 1")) {
         grid_select->setText(QStringLiteral("Grid 2"));
-        s.CurrentGrid = 2;
+        slot = 2;
     } else if (grid_select->text() == QStringLiteral("Grid 2")) {
         grid_select->setText(QStringLiteral("Grid 1"));
-        s.CurrentGrid = 1;
+        slot = 1;
     }
-    const int slot = static_cast<int>(s.CurrentGrid);
     // A slot never filled holds zeros, which act as an uncalibrated transform.
-    applyCalibration(s, readGridRecord(s.GridStore[slot]));
+    calibration().showSlot(slot);
     showCalibrationInFields(slot);
-    if (s.GridSolved[slot]) {
+    if (calibration().slotSolved(slot)) {
         showStateIcon(true);
         showAccuracyControls();
     }
-    applyValidityRule();
+    calibration().applyValidityRule();
 }
 
 void Grid_Setup::gridExit_Click() {
-    PassState& s = session().state;
-    if (s.SetupValid != 1.0) {
+    if (session().state.SetupValid != 1.0) {
         const MessageAnswer answer = session().dialogs().message(
             {kLeaveIncomplete, MessageIcon::None, QStringLiteral("Grid Setup Error"), MessageButtons::YesNo});
         if (answer != MessageAnswer::Yes) return;
         hide();
-        session().frameSelection().show();
+        session().showFrameSelection();
         return;
     }
 
     hide();
-    session().frameSelection().show();
+    session().showFrameSelection();
     // The measurement works with slot 1, whatever slot was shown; the fields
     // are left as they are.
-    s.CurrentGrid = 1;
-    applyCalibration(s, readGridRecord(s.GridStore[1]));
+    calibration().takeSlot1();
 
     // White crosses on the marks and the two side lines, seen when the screen
     // is opened again.
     const QColor white(255, 255, 255);
-    for (Corner c : kCornerOrder) {
-        const MarkPosition m = s.mark(c);
+    const Calibration& c = calibration();
+    for (Corner corner : kCornerOrder) {
+        const MarkPosition m = c.mark(corner);
         canvas->drawLine(m.x - kExitCrossArm, m.y, m.x + kExitCrossArm, m.y, white);
         canvas->drawLine(m.x, m.y - kExitCrossArm, m.x, m.y + kExitCrossArm, white);
     }
-    const MarkPosition ul = s.mark(Corner::UpperLeft), ur = s.mark(Corner::UpperRight);
-    const MarkPosition ll = s.mark(Corner::LowerLeft), lr = s.mark(Corner::LowerRight);
+    const MarkPosition ul = c.mark(Corner::UpperLeft), ur = c.mark(Corner::UpperRight);
+    const MarkPosition ll = c.mark(Corner::LowerLeft), lr = c.mark(Corner::LowerRight);
     canvas->drawLine(lr.x, lr.y, ur.x, ur.y, white);
     canvas->drawLine(ll.x, ll.y, ul.x, ul.y, white);
 }

@@ -4,6 +4,8 @@
 #include "app/session.h"
 #include "calibration/grid_setup.h"
 #include "core/number_text.h"
+#include "model/calibration.h"
+#include "model/pass.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 
@@ -51,15 +53,11 @@ void Grid_Setup::MoveBuoyMarks(const std::function<MarkPosition(Corner, MarkPosi
         const MarkPosition p = newPosition(c, old);
         imageXField(c)->setText(QString::fromStdString(numberText(p.x)));
         imageYField(c)->setText(QString::fromStdString(numberText(p.y)));
-        s.mark(c) = p;
+        calibration().moveMark(c, p);
 
         const double v = Setup_Cross_size->value();
         canvas->drawLine(p.x - v, p.y, p.x + v, p.y, kMarkColor);
         canvas->drawLine(p.x, p.y - v, p.x, p.y + v, kMarkColor);
-
-        const int k = gateBuoyOf(c);
-        s.BuoyImageX[k] = p.x;
-        s.BuoyImageY[k] = p.y;
     }
 }
 

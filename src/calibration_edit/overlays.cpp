@@ -51,7 +51,7 @@ void Grid_Setup::show_alignment_Click() {
 }
 
 void Grid_Setup::btnShowAllBuoys_Click() {
-    PassState& s = session().state;
+    const PassState& s = session().state;
     if (s.SetupValid == 0) {
         session().dialogs().inform(kSetupNotOk);
         return;
@@ -60,12 +60,11 @@ void Grid_Setup::btnShowAllBuoys_Click() {
     // course point the picture shows at infinity gets no cross.
     for (double x : kGuideLineX) {
         for (int j = 0; j < kStations; ++j) {
-            s.CourseX = x;
-            s.CourseY = kFirstStationY + kStationStepY * j;
-            if (!CourseToImage(s)) continue;
+            const auto image = courseToImage(s.TransformCoefficients, {x, kFirstStationY + kStationStepY * j});
+            if (!image) continue;
             const double v = Setup_Cross_size->value();
-            canvas->drawLine(s.ImageX - v, s.ImageY, s.ImageX + v, s.ImageY, kWhite);
-            canvas->drawLine(s.ImageX, s.ImageY - v, s.ImageX, s.ImageY + v, kWhite);
+            canvas->drawLine(image->x - v, image->y, image->x + v, image->y, kWhite);
+            canvas->drawLine(image->x, image->y - v, image->x, image->y + v, kWhite);
         }
     }
 }

@@ -65,13 +65,6 @@ std::optional<JumpDistanceResult> jumpDistance(const Coefficients& c, PlanePoint
     return JumpDistanceResult{*course, *distance};
 }
 
-std::optional<double> distance_calculation(PassState& state) {
-    if (!ImageToCourse(state)) return std::nullopt;
-    const double dy = state.JumpSurveyY - state.CourseY;
-    const double dx = state.JumpSurveyX - state.CourseX;
-    return finiteOrNone(std::sqrt(dy * dy + dx * dx) + kJumpAllowance);
-}
-
 std::optional<double> HResolution(const Coefficients& c, PlanePoint image) {
     const auto here = imageToCourse(c, image);
     const auto right = imageToCourse(c, {image.x + kPixelTwips, image.y});

@@ -59,11 +59,6 @@ struct JumpDistanceResult {
 };
 std::optional<JumpDistanceResult> jumpDistance(const Coefficients& c, PlanePoint image, double jumpX, double jumpY);
 
-// The register form: maps (ImageX, ImageY) like ImageToCourse (CourseX, CourseY
-// and TransformDenominator, with the same failure) and returns JumpDistance
-// from the working jump point (JumpSurveyX, JumpSurveyY).
-std::optional<double> distance_calculation(PassState& state);
-
 // Metres of course across one pixel (15 twips) to the right of an image point.
 std::optional<double> HResolution(const Coefficients& c, PlanePoint image);
 

@@ -7,6 +7,7 @@ namespace wl {
 struct LocalDateTime {
     int year = 2000, month = 1, day = 1;
     int hour = 0, minute = 0, second = 0;
+    bool operator==(const LocalDateTime&) const = default;
 };
 
 std::string dateText(const LocalDateTime& t);      // "12-07-2026" (mm-dd-yyyy)

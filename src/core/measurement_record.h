@@ -14,7 +14,7 @@
 //   startMeasurement(state, plan);
 //   for (const MeasuringPoint& point : plan.points) {
 //       ... show point.frame, wait for the answer ...
-//       RecordResult r = recordPoint(state, plan, point, readNumber(txtDeviation), state.CourseY);
+//       RecordResult r = recordPoint(state, plan, point, deviationShown, measuredCourseY);
 //   }
 //   every-frame: summariseFrames(state, plan); append boatPathFileText(state)
 //   record path: write deviationFileText(state, plan, loopCounts)

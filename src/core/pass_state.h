@@ -72,7 +72,6 @@ struct PassState {
     double JumpSurveyX = 0, JumpSurveyY = 0;              // working copy, as typed
     double StoredJumpSurveyX = 0, StoredJumpSurveyY = 0;  // stored copy, for records and files
     Indexed<double, 1, 8> TransformCoefficients;          // c1..c8
-    double ImageX = 0, ImageY = 0, CourseX = 0, CourseY = 0, TransformDenominator = 0;
     Indexed<GridRecord, 0, 3> GridStore;
     Indexed<bool, 1, 3> GridSolved;
     Indexed<std::string, 0, 3> GridFileName, GridDescription;

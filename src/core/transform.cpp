@@ -303,24 +303,4 @@ std::optional<PlanePoint> courseToImage(const Coefficients& c, PlanePoint course
     return image;
 }
 
-bool ImageToCourse(PassState& state) {
-    const PlanePoint image{state.ImageX, state.ImageY};
-    state.TransformDenominator = imageDenominator(state.TransformCoefficients, image);
-    const auto course = imageToCourse(state.TransformCoefficients, image);
-    if (!course) return false;
-    state.CourseX = course->x;
-    state.CourseY = course->y;
-    return true;
-}
-
-bool CourseToImage(PassState& state) {
-    const PlanePoint course{state.CourseX, state.CourseY};
-    state.TransformDenominator = courseDenominator(state.TransformCoefficients, course);
-    const auto image = courseToImage(state.TransformCoefficients, course);
-    if (!image) return false;
-    state.ImageX = image->x;
-    state.ImageY = image->y;
-    return true;
-}
-
 }  // namespace wl

@@ -111,13 +111,4 @@ double courseDenominator(const Coefficients& c, PlanePoint course);
 std::optional<PlanePoint> imageToCourse(const Coefficients& c, PlanePoint image);
 std::optional<PlanePoint> courseToImage(const Coefficients& c, PlanePoint course);
 
-// The register forms used by the screens. ImageToCourse maps (ImageX, ImageY)
-// with the active TransformCoefficients into (CourseX, CourseY) and stores D in
-// TransformDenominator; CourseToImage maps (CourseX, CourseY) into (ImageX,
-// ImageY) and stores W there. Both return false, and leave their two output
-// registers as they were, when the point has no counterpart; the denominator
-// register still shows the denominator that was computed.
-[[nodiscard]] bool ImageToCourse(PassState& state);
-[[nodiscard]] bool CourseToImage(PassState& state);
-
 }  // namespace wl

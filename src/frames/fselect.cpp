@@ -1,7 +1,6 @@
 #include "frames/fselect.h"
 
 #include "app/controls.h"
-#include "app/form1.h"
 #include "app/session.h"
 #include "platform/player.h"
 
@@ -40,7 +39,7 @@ QLabel* columnLabel(QWidget* parent, const char* name, const char* caption) {
 }  // namespace
 
 fSelect::fSelect(Session& session)
-    : ScreenWindow(session, QStringLiteral("fSelect"), OnClose::EndProgram), logs_(session) {
+    : ScreenWindow(session, QStringLiteral("fSelect"), OnClose::EndProgram), logs_(session.pass().services()) {
     setWindowTitle(QStringLiteral("Start and End Frame Selection Window"));
 
     auto* central = new QWidget(this);
@@ -69,6 +68,7 @@ fSelect::fSelect(Session& session)
     setCentralWidget(central);
 
     connectControls();
+    showFrames();
     Form_Load();
 }
 
@@ -348,6 +348,16 @@ void fSelect::connectControls() {
         });
     connect(Text2, &QLineEdit::textChanged, this, &fSelect::Text2_Change);
 
+    // The frame boxes show the pass's frames; whatever writes a box writes the pass.
+    const std::pair<QLineEdit*, FrameRole> boxes[] = {
+        {txtSetupFrame, FrameRole::Setup}, {txtStartFrame, FrameRole::Start}, {txtLastFrame, FrameRole::End}};
+    for (const auto& [box, role] : boxes)
+        connect(box, &QLineEdit::textChanged, this, [this, role = role](const QString& t) {
+            session().pass().setFrameText(role, t);
+        });
+    connect(&session().pass(), &Pass::framesChanged, this, &fSelect::showFrames);
+    connect(&session().pass(), &Pass::videoChosen, this, [this] { Text1->setText(QStringLiteral("1")); });
+
     connect(btnBack, &QPushButton::clicked, this, &fSelect::btnBack_Click);
     connect(btnForward, &QPushButton::clicked, this, &fSelect::btnForward_Click);
     connect(btnSelectSetup, &QPushButton::clicked, this, &fSelect::btnSelectSetup_Click);
@@ -379,7 +389,8 @@ void fSelect::Form_Load() {
     p.setDisplayMode(3);
     selectZoomOption(0);
     p.setZoom(100);
-    p.setFileName(session().form1().txtCapturedFiles->text());
+    p.setFileName(session().pass().details().videoFile);
+    videoFileSet();
     txtFilename->setText(p.FileName());
     session().state.PlayerPosition = 1;
     placeFileNameBox();

@@ -12,8 +12,9 @@
 // The settings boxes of the sequences correct themselves as the operator
 // types; the player settings panel stays hidden until the skier name box holds
 // the word that reveals it.
-#include "app/operator_logs.h"
 #include "app/screen_window.h"
+#include "model/operator_logs.h"
+#include "model/pass_details.h"
 
 #include <QList>
 #include <array>
@@ -36,76 +37,14 @@ class fSelect final : public ScreenWindow {
 public:
     explicit fSelect(Session& session);
 
-    // --- the player and its controls ------------------------------------------
-    Player* ezAVIWnd1;
-    std::array<QRadioButton*, 2> optZoom{};       // "Normal", "Zoom"
-    std::array<QPushButton*, 3> cmdControl{};     // "Play", "Stop", "Reverse"
-    QPushButton* cmdOpenFile;                     // "OpenFile"
-    QLineEdit* txtFilename;                       // the video's file name, under the player
-    QCheckBox* cb1024x768;                        // capture size; at most one is checked
-    QCheckBox* cb800x600;
-    QCheckBox* cb640x480;
-
-    // The player settings panel (hidden until the skier name is the hidden word).
-    QPushButton* cmdZoom;
-    QLineEdit* txtZoom;
-    QPushButton* cmdVolume;
-    QLineEdit* txtVolume;
-    QPushButton* cmdSpeed;
-    QLineEdit* txtSpeed;
-    QPushButton* cmdSendString;
-    QLineEdit* txtMCIString;
-    QPushButton* cmdSetUTimer;
-    QLineEdit* txtUTimer;
-    QPushButton* cmdSetWidth;
-    QLineEdit* txtWidth;
-    QPushButton* cmdSetHeight;
-    QLineEdit* txtHeight;
-    QCheckBox* chkAutoSize;
-    QCheckBox* chkShowCtls;
-    QCheckBox* chkRepeat;
-    QCheckBox* chkBorder;
-
-    // --- frame selection ------------------------------------------------------
-    QLineEdit* Text1;  // "Selected Frame"
-    QPushButton* btnBack;
-    QPushButton* btnForward;
-    QPushButton* btnSelectSetup;
-    QLineEdit* txtSetupFrame;
-    QPushButton* btnSelectStart;
-    QLineEdit* txtStartFrame;
-    QPushButton* btnSelectLast;
-    QLineEdit* txtLastFrame;
-    QPushButton* btnGoToSetup;
-    QPushButton* btnGoToMeasure;
-    QPushButton* Command1;  // "Display Results"
-    QPushButton* cmdExit;   // "Return to Start"
-    QLineEdit* Text2;       // "Skier Name"
-
-    // --- playback sequences and review ----------------------------------------
-    QPushButton* btnStart;
-    QPushButton* btnStartOK;
-    QPushButton* btnPlayThru;
-    QPushButton* btnReview;  // "Review" / "Timer": switches the panels
-    QPushButton* btnSelectBeginning;
-    QLineEdit* txtSelectedReviewStart;
-    QPushButton* btnSelectEnd;
-    QLineEdit* txtSelectedReviewEnd;
-    QPushButton* btnPlayReview;
-    QPushButton* btnAbortReview;
-    QLineEdit* txtStartVidSpeed;
-    QLineEdit* txtStartRepeatCount;
-    QLineEdit* txtStartStopDelay;
-    QLineEdit* txtStartFrames;
-    QLineEdit* txtEndVidSpeed;
-    QLineEdit* txtEndRepeatCount;
-    QLineEdit* txtEndStopDelay;
-    QLineEdit* txtEndFrames;
-    QLineEdit* txtReviewVidSpeed;
-    QLineEdit* txtReviewRepeatCount;
-    QLineEdit* txtReviewStopDelay;
-
-    // --- operations offered to the other screens --------------------------------
+    // --- operations offered to the other screens, through the session ---------------
+    Player& player() { return *ezAVIWnd1; }
+    // "Next Screen": "Normal" selected (running the zoom choice when it was not
+    // selected before) and zoom 100.
+    void toNormalSize();
+    // "Next Screen" with a video named: the player closes its file and opens
+    // `path`, and the settings boxes follow the player.
+    void openVideo(const QString& path);
     // Selects zoom option `index` as another operation does: runs the zoom
     // choice exactly as a click when the option was not selected before.
     void selectZoomOption(int index);
@@ -172,8 +111,11 @@ private:
     void placeFileNameBox();
 
     // Frame selection.
-    void selectFrame(QLineEdit* box);
+    void selectFrame(FrameRole role);
+    void showFrames();
     void showFrameOf(const QString& frameText);
+    // The player has (or has not) opened a file: the pass learns which.
+    void videoFileSet();
 
     // Playback.
     void sendSpeedCommands(QLineEdit* speedBox);
@@ -203,6 +145,70 @@ private:
     bool expert_ = false;
     bool reviewRunning_ = false;
     bool sequenceRunning_ = false;
+
+private:
+    // The controls: other code finds them by their object names.
+    Player* ezAVIWnd1;
+    std::array<QRadioButton*, 2> optZoom{};       // "Normal", "Zoom"
+    std::array<QPushButton*, 3> cmdControl{};     // "Play", "Stop", "Reverse"
+    QPushButton* cmdOpenFile;                     // "OpenFile"
+    QLineEdit* txtFilename;                       // the video's file name, under the player
+    QCheckBox* cb1024x768;                        // capture size; at most one is checked
+    QCheckBox* cb800x600;
+    QCheckBox* cb640x480;
+    QPushButton* cmdZoom;
+    QLineEdit* txtZoom;
+    QPushButton* cmdVolume;
+    QLineEdit* txtVolume;
+    QPushButton* cmdSpeed;
+    QLineEdit* txtSpeed;
+    QPushButton* cmdSendString;
+    QLineEdit* txtMCIString;
+    QPushButton* cmdSetUTimer;
+    QLineEdit* txtUTimer;
+    QPushButton* cmdSetWidth;
+    QLineEdit* txtWidth;
+    QPushButton* cmdSetHeight;
+    QLineEdit* txtHeight;
+    QCheckBox* chkAutoSize;
+    QCheckBox* chkShowCtls;
+    QCheckBox* chkRepeat;
+    QCheckBox* chkBorder;
+    QLineEdit* Text1;  // "Selected Frame"
+    QPushButton* btnBack;
+    QPushButton* btnForward;
+    QPushButton* btnSelectSetup;
+    QLineEdit* txtSetupFrame;
+    QPushButton* btnSelectStart;
+    QLineEdit* txtStartFrame;
+    QPushButton* btnSelectLast;
+    QLineEdit* txtLastFrame;
+    QPushButton* btnGoToSetup;
+    QPushButton* btnGoToMeasure;
+    QPushButton* Command1;  // "Display Results"
+    QPushButton* cmdExit;   // "Return to Start"
+    QLineEdit* Text2;       // "Skier Name"
+    QPushButton* btnStart;
+    QPushButton* btnStartOK;
+    QPushButton* btnPlayThru;
+    QPushButton* btnReview;  // "Review" / "Timer": switches the panels
+    QPushButton* btnSelectBeginning;
+    QLineEdit* txtSelectedReviewStart;
+    QPushButton* btnSelectEnd;
+    QLineEdit* txtSelectedReviewEnd;
+    QPushButton* btnPlayReview;
+    QPushButton* btnAbortReview;
+    QLineEdit* txtStartVidSpeed;
+    QLineEdit* txtStartRepeatCount;
+    QLineEdit* txtStartStopDelay;
+    QLineEdit* txtStartFrames;
+    QLineEdit* txtEndVidSpeed;
+    QLineEdit* txtEndRepeatCount;
+    QLineEdit* txtEndStopDelay;
+    QLineEdit* txtEndFrames;
+    QLineEdit* txtReviewVidSpeed;
+    QLineEdit* txtReviewRepeatCount;
+    QLineEdit* txtReviewStopDelay;
 };
 
 }  // namespace wl

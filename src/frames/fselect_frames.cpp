@@ -1,23 +1,17 @@
 // Frame selection: stepping, the setup, starting and ending frames with the
-// rule between the last two, and the ways out of the window.
-#include "app/form1.h"
-#include "app/sample_plan_step.h"
+// rule between the last two (the pass keeps it), and the ways out of the window.
 #include "app/session.h"
-#include "calibration/grid_setup.h"
 #include "core/number_text.h"
 #include "frames/fselect.h"
 #include "frames/playback_commands.h"
-#include "measure/measure.h"
 #include "platform/dialogs.h"
 #include "platform/player.h"
-#include "results/results.h"
 
 #include <QLineEdit>
 
 namespace wl {
 
 namespace {
-const QString kEndingTooClose = QStringLiteral("The ending frame must be 100 greater than the starting frame");
 const QString kNoSetupFrame = QStringLiteral("You must select a setup frame before you can proceed to this selection");
 
 double numberIn(const QLineEdit* box) { return readNumber(box->text().toStdString()); }
@@ -36,29 +30,20 @@ void fSelect::btnForward_Click() {
     showFrameOf(Text1->text());
 }
 
-void fSelect::btnSelectSetup_Click() { txtSetupFrame->setText(Text1->text()); }
-void fSelect::btnSelectStart_Click() { selectFrame(txtStartFrame); }
-void fSelect::btnSelectLast_Click() { selectFrame(txtLastFrame); }
+void fSelect::btnSelectSetup_Click() { selectFrame(FrameRole::Setup); }
+void fSelect::btnSelectStart_Click() { selectFrame(FrameRole::Start); }
+void fSelect::btnSelectLast_Click() { selectFrame(FrameRole::End); }
 
-void fSelect::selectFrame(QLineEdit* box) {
-    box->setText(Text1->text());
-    if (txtStartFrame->text().isEmpty() || txtLastFrame->text().isEmpty()) return;
-    // The ending frame must lie at least 101 frames after the starting frame.
-    const double d = numberIn(txtLastFrame) - numberIn(txtStartFrame);
-    if (d <= 100) {
-        session().dialogs().inform(kEndingTooClose, MessageIcon::Exclamation);
-        box->clear();
-        return;
-    }
-    // A pair becomes effective only with its plan: a refused plan leaves the
-    // last accepted RunFrames and plan in place, like a refused pair.
-    PassState& s = session().state;
-    const double previous = s.RunFrames;
-    s.RunFrames = d + 1;
-    if (!runStepsCalculation(session())) {
-        s.RunFrames = previous;
-        box->clear();
-    }
+// The selected frame, exactly as its box holds it, becomes the frame; the
+// pass applies the rule between the starting and ending frames.
+void fSelect::selectFrame(FrameRole role) { session().pass().selectFrame(role, Text1->text()); }
+
+void fSelect::showFrames() {
+    const FrameChoice& f = session().pass().frames();
+    const std::pair<QLineEdit*, const QString*> boxes[] = {
+        {txtSetupFrame, &f.setup}, {txtStartFrame, &f.start}, {txtLastFrame, &f.end}};
+    for (const auto& [box, text] : boxes)
+        if (box->text() != *text) box->setText(*text);
 }
 
 void fSelect::btnGoToSetup_Click() {
@@ -74,22 +59,26 @@ void fSelect::btnGoToSetup_Click() {
     const QString frame = txtSetupFrame->text();
     ezAVIWnd1->SendMCIString(playCommand(QString::fromStdString(numberText(setup + 2)), frame, true));
     ezAVIWnd1->SendMCIString(playCommand(frame, frame, true));
-    session().frames().clear();
-    Capture_Desktop(session().pathInApplicationFolder(QStringLiteral("desktop1.bmp")));
+    session().captureFrame();
     hide();
-    session().gridSetup().show();
+    session().showCalibration();
 }
 
-void fSelect::btnGoToMeasure_Click() { session().measure().runMeasurementLoop(); }
+void fSelect::btnGoToMeasure_Click() {
+    // A playback sequence drives the player while it waits; the measurement
+    // starts once it has ended.
+    if (sequenceRunning()) return;
+    session().startMeasurement();
+}
 
 void fSelect::Command1_Click() {
     hide();
-    session().openResults().show();
+    session().showResults();
 }
 
 void fSelect::cmdExit_Click() {
     hide();
-    session().form1().show();
+    session().showStartScreen();
 }
 
 }  // namespace wl

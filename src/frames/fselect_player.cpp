@@ -1,7 +1,6 @@
 // The player side of the frame selection window: the settings panel, the zoom
 // choice, the check boxes, the position notification and the frame capture.
 #include "app/controls.h"
-#include "app/form1.h"
 #include "app/session.h"
 #include "core/number_text.h"
 #include "frames/fselect.h"
@@ -34,6 +33,27 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 float playerSide(double pixels) { return static_cast<float>(std::clamp(pixels, 0.0, kMaxPlayerSide)); }
 
 }  // namespace
+
+void fSelect::toNormalSize() {
+    selectZoomOption(0);
+    ezAVIWnd1->setZoom(100);
+    // No further scaling: the zoom choice has already brought a zoomed player
+    // back to its normal size, and opening the file sizes the player to the
+    // video, which the width and height boxes then follow. Scaling again here
+    // would shrink the picture at every return to the start screen.
+}
+
+void fSelect::openVideo(const QString& path) {
+    ezAVIWnd1->setFileName(QString());
+    ezAVIWnd1->setFileName(path);
+    videoFileSet();
+    show_player_settings();
+}
+
+void fSelect::videoFileSet() {
+    Player& p = *ezAVIWnd1;
+    if (p.frameCount() > 0) session().pass().videoOpened(p.FileName(), p.frameCount(), p.codecName(), p.framesPerSecond());
+}
 
 void fSelect::selectZoomOption(int index) {
     // toggled() runs the zoom choice only when the option was not selected before.
@@ -144,9 +164,10 @@ void fSelect::cmdSendString_Click() {
 }
 
 void fSelect::cmdOpenFile_Click() {
-    ezAVIWnd1->OpenFile(session().form1().txtCapturedFiles->text(), QStringLiteral("ezVid File Dialog"));
+    ezAVIWnd1->OpenFile(session().pass().details().videoFile, QStringLiteral("ezVid File Dialog"));
     const QString name = ezAVIWnd1->FileName();
     if (name.isEmpty()) return;
+    videoFileSet();
     // Only the bare file name, whichever separator the path uses.
     txtFilename->setText(name.mid(qMax(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/'))) + 1));
     // The player has sized itself to the new video: the boxes follow it first,

@@ -12,14 +12,16 @@ class Manual final : public ScreenWindow {
 public:
     explicit Manual(Session& session);
 
-    QPlainTextEdit* Text1;
-    QPushButton* Command1;  // "Return"
-
     // Shows the screen with the text at its start.
     void showManual();
     void Command1_Click();
 
     static QString manualText();
+
+private:
+    // The controls: other code finds them by their object names.
+    QPlainTextEdit* Text1;
+    QPushButton* Command1;  // "Return"
 };
 
 }  // namespace wl

@@ -2,10 +2,9 @@
 
 #include "app/controls.h"
 #include "app/session.h"
-#include "calibration/grid_setup.h"
-#include "frames/fselect.h"
-#include "measure/measure_marks.h"
 #include "core/number_text.h"
+#include "measure/measure_marks.h"
+#include "model/pass.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 #include "platform/key_state.h"
@@ -104,8 +103,6 @@ Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measu
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     if (auto* tracker = dynamic_cast<ArrowKeyTracker*>(&session.keys()))
         tracker->setSwallow([this] { return takesArrowKeys(QApplication::focusWidget()); });
-
-    loop_ = std::make_unique<MeasurementLoop>(session, *this);
 
     // Form load.
     Timer1->start(50);
@@ -251,21 +248,71 @@ void Measure::connectControls() {
     connect(cmdResample, &QPushButton::clicked, this, &Measure::cmdResample_Click);
     connect(btnAbort, &QPushButton::clicked, this, &Measure::btnAbort_Click);
     connect(btnPause, &QPushButton::clicked, this, &Measure::btnPause_Click);
-    connect(chkEdgeOn, &QCheckBox::clicked, this, &Measure::chkEdgeOn_Click);
-    connect(chkThinLine, &QCheckBox::clicked, this, &Measure::chkThinLine_Click);
+    // Every way of changing a box or an option (a click, a key, an
+    // accessibility action) runs its rule: the boxes on every change. An
+    // option applies its colour or style when it becomes selected, and again
+    // when it is clicked while selected (the lines start in the system's
+    // colours whatever option shows as selected).
+    connect(chkEdgeOn, &QCheckBox::toggled, this, &Measure::chkEdgeOn_Click);
+    connect(chkThinLine, &QCheckBox::toggled, this, &Measure::chkThinLine_Click);
     const std::pair<QRadioButton*, QColor> colours[] = {
         {optWhite, QColor(255, 255, 255)}, {optBlack, QColor(0, 0, 0)}, {optYellow, QColor(255, 255, 0)}};
-    for (const auto& [option, colour] : colours)
+    for (const auto& [option, colour] : colours) {
+        connect(option, &QRadioButton::toggled, this, [this, c = colour](bool on) {
+            if (on) lineColour_Click(c);
+        });
         connect(option, &QRadioButton::clicked, this, [this, c = colour] { lineColour_Click(c); });
+    }
     const std::pair<QRadioButton*, Qt::PenStyle> styles[] = {
         {optSolid, Qt::SolidLine}, {optDash, Qt::DashLine}, {optDot, Qt::DotLine}};
-    for (const auto& [option, style] : styles)
+    for (const auto& [option, style] : styles) {
+        connect(option, &QRadioButton::toggled, this, [this, s = style](bool on) {
+            if (on) lineStyle_Click(s);
+        });
         connect(option, &QRadioButton::clicked, this, [this, s = style] { lineStyle_Click(s); });
+    }
 }
 
 // ---------------------------------------------------------------- the loop
 
-void Measure::runMeasurementLoop() { loop_->start(); }
+MeasurementLoop& Measure::loop() { return session().measurement(); }
+
+void Measure::placeMeasuringLine(double x) {
+    lnMeasure->setX1(x);
+    lnMeasure->setX2(x);
+    lnMeasure1->setX1(x + 15);
+    lnMeasure1->setX2(x + 15);
+}
+
+void Measure::presentPoint(const MeasuringPoint& p, std::optional<PlanePoint> reference) {
+    session().captureFrame();
+    if (!isVisible()) {
+        show();
+        activateWindow();
+    }
+    session().hideFrameSelection();
+    Form_Activate();
+
+    txtSample->setText(QString::fromStdString(numberText(p.number)));
+    txtFrame->setText(QString::fromStdString(numberText(p.frame)));
+    txtDistance->setText(QString::fromStdString(numberText(roundTo(p.distance, 1))));
+    if (reference) lnHorizPos->setPoints(reference->x - 200, reference->y, reference->x + 200, reference->y);
+    // The deviation shown belongs to this point's reference line from the start.
+    pointShown();
+}
+
+PlanePoint Measure::measuringPoint() const { return {lnMeasure->X1(), lnHorizPos->Y1()}; }
+
+void Measure::leaveMeasurement() {
+    Timer2->stop();
+    hide();
+    session().showFrameSelection();
+}
+
+void Measure::measurementComplete() {
+    chkAuto->setChecked(false);
+    Timer2->stop();
+}
 
 void Measure::Form_Activate() {
     setPicture(session().frames().capturedFrame());
@@ -313,27 +360,33 @@ int Measure::autoAdvanceInterval() {
 
 // ---------------------------------------------------------------- answers
 
-void Measure::answer(std::int16_t result) {
-    session().state.MeasureResult = result;
-    if (loop_->running()) {
-        loop_->answer();
-    } else if (isVisible()) {
+void Measure::answer(MeasurementLoop::Answer a, bool autoAdvance) {
+    MeasurementLoop& measurement = loop();
+    if (measurement.running()) {
+        measurement.answer(a, autoAdvance);
+        return;
+    }
+    session().state.MeasureResult = static_cast<std::int16_t>(a);
+    if (isVisible()) {
         hide();
-        session().frameSelection().show();
+        session().showFrameSelection();
     }
 }
 
 void Measure::Command1_Click() {
     session().state.FocusAfterMove = 0;
-    answer(1);
+    answer(MeasurementLoop::Answer::Record);
 }
 
-void Measure::cmdResample_Click() { answer(2); }
-void Measure::btnAbort_Click() { answer(3); }
+void Measure::cmdResample_Click() { answer(MeasurementLoop::Answer::Resample); }
+void Measure::btnAbort_Click() { answer(MeasurementLoop::Answer::Abort); }
 
 void Measure::Timer2_Timer() {
     Timer2->stop();
-    if (chkAuto->isChecked()) Command1_Click();
+    if (!chkAuto->isChecked()) return;
+    // Acts exactly as "Record Deviation", and the point says auto-advance recorded it.
+    session().state.FocusAfterMove = 0;
+    answer(MeasurementLoop::Answer::Record, true);
 }
 
 void Measure::btnPause_Click() {
@@ -389,9 +442,7 @@ void Measure::keepMeasuredPointInView() {
 
 void Measure::focusRecord() { Command1->setFocus(Qt::OtherFocusReason); }
 
-int Measure::crossSize() const {
-    return session().hasGridSetup() ? session().gridSetup().Setup_Cross_size->value() : kDefaultCrossSize;
-}
+int Measure::crossSize() const { return session().pass().calibration().crossSize(); }
 
 // ---------------------------------------------------------------- arrow keys
 

@@ -3,16 +3,16 @@
 // line moved with the arrow keys, the deviation shown and recorded, the boat
 // edge markers, auto-advance, and the buoy and course marks over the frame.
 //
-//   measure.cpp            the controls, their layout, activation and answers
+//   measure.cpp            the controls, their layout, activation and answers,
+//                          and the view of the measurement loop (model/measurement_loop.h)
 //   measure_tick.cpp       the 50 ms tick: the arrow keys, the measured point,
 //                          the deviation text and the edge markers
 //   measure_marks.*        the marks drawn over the frame at every repaint
-//   measurement_loop.*     the loop over the measuring points behind
-//                          "Proceed to Measure"
 //
 // Positions are twips of the frame image, 15 to a screen pixel.
 #include "app/screen_window.h"
-#include "measure/measurement_loop.h"
+#include "model/measurement_loop.h"
+#include "model/measurement_view.h"
 
 #include <QString>
 #include <memory>
@@ -30,52 +30,22 @@ namespace wl {
 class CanvasLine;
 class PictureCanvas;
 
-class Measure final : public ScreenWindow {
+class Measure final : public ScreenWindow, public MeasurementView {
     Q_OBJECT
 public:
     explicit Measure(Session& session);
     ~Measure() override;
 
-    // --- the frame and its lines ------------------------------------------------
-    PictureCanvas* picture;   // the captured frame, with the marks and the lines
-    CanvasLine* lnMeasure;    // measuring line; its X1 is the measured image x
-    CanvasLine* lnMeasure1;   // its twin, 15 twips to the right
-    CanvasLine* lnHorizPos;   // reference line; its Y1 is the measured image y
-    CanvasLine* left_edge;    // boat edge markers
-    CanvasLine* right_edge;
-
-    // --- fields and answers -------------------------------------------------------
-    QLabel* lblInstructions;
-    QLineEdit* txtSample;     // "Sample Number:"
-    QLineEdit* txtFrame;      // "Frame Number:"
-    QLineEdit* txtDistance;   // "Distance from start:"
-    QLineEdit* txtDeviation;  // "Deviation from Center:"
-    QPushButton* Command1;    // "Record Deviation"
-    QPushButton* cmdResample; // "Resample Frame"
-    QPushButton* btnAbort;    // "Abort Measurement"
-
-    // --- options ---------------------------------------------------------------
-    QCheckBox* chkEdgeOn;     // "Boat Edge Markers On"
-    QLineEdit* txtBoatWidth;  // "Boat Width in meters"
-    QCheckBox* chkThinLine;   // "Check for Thin Line"
-    QCheckBox* chkAuto;       // "Auto-Advance"
-    QLineEdit* txtAutoTime;   // seconds
-    QPushButton* btnPause;    // "Pause" / "Resume"
-    QRadioButton* optWhite;
-    QRadioButton* optBlack;
-    QRadioButton* optYellow;
-    QRadioButton* optSolid;
-    QRadioButton* optDash;
-    QRadioButton* optDot;
-    QLineEdit* Text1;         // spare, " 0"; not shown
-
-    QTimer* Timer1;           // 50 ms: arrow keys, measured point, deviation
-    QTimer* Timer2;           // auto-advance
-
     // --- the loop -----------------------------------------------------------------
-    // "Proceed to Measure" on the frame selection window.
-    void runMeasurementLoop();
-    MeasurementLoop& loop() { return *loop_; }
+    // The measurement loop this screen is the view of (the session's).
+    MeasurementLoop& loop();
+
+    // --- the view of the loop ---------------------------------------------------------
+    void placeMeasuringLine(double imageX) override;
+    void presentPoint(const MeasuringPoint& point, std::optional<PlanePoint> reference) override;
+    PlanePoint measuringPoint() const override;
+    void leaveMeasurement() override;
+    void measurementComplete() override;
 
     // --- what the tick measured -----------------------------------------------------
     // False while the measuring line meets the reference line at a point that
@@ -91,12 +61,8 @@ public:
     void pointShown();
 
     // The cross size of the marks: the calibration screen's cross size scroll
-    // bar once that screen exists, 90 before.
+    // bar, 90 until that screen has been opened.
     int crossSize() const;
-
-    // The deviation text of a course x: (x - 1.25) rounded to two decimals
-    // (halves toward larger values), as number text: 1.3649 -> " .11", 1.2 -> "-.05".
-    static QString deviationText(double courseX);
 
     // The auto-advance interval of txtAutoTime in milliseconds, 0..65535. A
     // value outside 0..65.535 seconds is brought into that range, the box
@@ -127,16 +93,47 @@ private:
     QWidget* buildPanel();
     void buildLines();
     void connectControls();
-    void answer(std::int16_t result);
+    void answer(MeasurementLoop::Answer answer, bool autoAdvance = false);
     void focusRecord();
     void setPicture(const QImage& image);
     // Scrolls a frame larger than the window so that the measured point shows.
     void keepMeasuredPointInView();
 
     QScrollArea* pictureArea_ = nullptr;
-    std::unique_ptr<MeasurementLoop> loop_;
     bool measured_ = false;
     double measuredCourseY_ = 0;
+
+private:
+    // The controls: other code finds them by their object names.
+    PictureCanvas* picture;   // the captured frame, with the marks and the lines
+    CanvasLine* lnMeasure;    // measuring line; its X1 is the measured image x
+    CanvasLine* lnMeasure1;   // its twin, 15 twips to the right
+    CanvasLine* lnHorizPos;   // reference line; its Y1 is the measured image y
+    CanvasLine* left_edge;    // boat edge markers
+    CanvasLine* right_edge;
+    QLabel* lblInstructions;
+    QLineEdit* txtSample;     // "Sample Number:"
+    QLineEdit* txtFrame;      // "Frame Number:"
+    QLineEdit* txtDistance;   // "Distance from start:"
+    QLineEdit* txtDeviation;  // "Deviation from Center:"
+    QPushButton* Command1;    // "Record Deviation"
+    QPushButton* cmdResample; // "Resample Frame"
+    QPushButton* btnAbort;    // "Abort Measurement"
+    QCheckBox* chkEdgeOn;     // "Boat Edge Markers On"
+    QLineEdit* txtBoatWidth;  // "Boat Width in meters"
+    QCheckBox* chkThinLine;   // "Check for Thin Line"
+    QCheckBox* chkAuto;       // "Auto-Advance"
+    QLineEdit* txtAutoTime;   // seconds
+    QPushButton* btnPause;    // "Pause" / "Resume"
+    QRadioButton* optWhite;
+    QRadioButton* optBlack;
+    QRadioButton* optYellow;
+    QRadioButton* optSolid;
+    QRadioButton* optDash;
+    QRadioButton* optDot;
+    QLineEdit* Text1;         // spare, " 0"; not shown
+    QTimer* Timer1;           // 50 ms: arrow keys, measured point, deviation
+    QTimer* Timer2;           // auto-advance
 };
 
 }  // namespace wl

@@ -9,6 +9,8 @@
 #include "core/number_text.h"
 #include "core/transform.h"
 #include "measure/measure.h"
+#include "model/line_measurement.h"
+#include "model/pass.h"
 #include "platform/canvas.h"
 #include "platform/key_state.h"
 
@@ -23,10 +25,6 @@ constexpr double kStepY = 45;
 constexpr double kHighestTop = 720;
 constexpr double kLowestTop = 6000;
 }  // namespace
-
-QString Measure::deviationText(double courseX) {
-    return QString::fromStdString(numberText(roundTo(courseX - 1.25, 2)));
-}
 
 void Measure::Timer1_Timer() {
     KeyState& keys = session().keys();
@@ -68,32 +66,32 @@ void Measure::Timer1_Timer() {
 }
 
 void Measure::updateMeasurement() {
-    PassState& s = session().state;
-    s.ImageX = lnMeasure->X1();
-    s.ImageY = lnHorizPos->Y1();
-    measured_ = ImageToCourse(s);
-    if (!measured_) {
+    const PassState& s = session().state;
+    const auto m = measureLine(s.TransformCoefficients, {lnMeasure->X1(), lnHorizPos->Y1()});
+    measured_ = m.has_value();
+    if (!m) {
         // The lines meet on or beyond the horizon of the water plane: there
         // is no course position, so no deviation to show or record.
         txtDeviation->clear();
         return;
     }
-    measuredCourseY_ = s.CourseY;
-    txtDeviation->setText(deviationText(s.CourseX));
+    measuredCourseY_ = m->course.y;
+    txtDeviation->setText(m->deviationText);
 
     if (s.SetupValid == 0) return;
     // The edge markers stand at the course y of the measured point, half a
     // boat width to each side; the width is read for each side.
-    s.CourseX = s.CourseX - readNumber(txtBoatWidth->text().toStdString()) / 2;
-    if (CourseToImage(s)) {
-        left_edge->setX1(s.ImageX);
-        left_edge->setX2(s.ImageX);
+    const Coefficients& c = s.TransformCoefficients;
+    double x = m->course.x - readNumber(txtBoatWidth->text().toStdString()) / 2;
+    if (const auto left = courseToImage(c, {x, m->course.y})) {
+        left_edge->setX1(left->x);
+        left_edge->setX2(left->x);
     }
     left_edge->setY2(lnHorizPos->Y1());
-    s.CourseX = s.CourseX + readNumber(txtBoatWidth->text().toStdString());
-    if (CourseToImage(s)) {
-        right_edge->setX1(s.ImageX);
-        right_edge->setX2(s.ImageX);
+    x = x + readNumber(txtBoatWidth->text().toStdString());
+    if (const auto right = courseToImage(c, {x, m->course.y})) {
+        right_edge->setX1(right->x);
+        right_edge->setX2(right->x);
     }
     right_edge->setY2(lnHorizPos->Y1());
 }

@@ -25,15 +25,6 @@ public:
     QImage picture() const override;
 };
 
-class MemoryClipboard final : public Clipboard {
-public:
-    void clear() override { picture_ = QImage(); }
-    void setPicture(const QImage& picture) override { picture_ = picture; }
-    QImage picture() const override { return picture_; }
-
-private:
-    QImage picture_;
-};
 
 class FrameHandOver {
 public:

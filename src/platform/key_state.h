@@ -37,23 +37,4 @@ private:
     std::function<bool()> swallow_;
 };
 
-// Keys for tests: hold, release and tap by hand.
-class ScriptedKeys final : public KeyState {
-public:
-    bool poll(ArrowKey key) override {
-        const auto i = static_cast<std::size_t>(key);
-        const bool result = down_[i] || tapped_[i];
-        tapped_[i] = false;
-        return result;
-    }
-    void hold(ArrowKey key) { down_[static_cast<std::size_t>(key)] = true; }
-    void release(ArrowKey key) { down_[static_cast<std::size_t>(key)] = false; }
-    void tap(ArrowKey key) { tapped_[static_cast<std::size_t>(key)] = true; }
-    void releaseAll() { down_ = {}; tapped_ = {}; }
-
-private:
-    std::array<bool, 4> down_{};
-    std::array<bool, 4> tapped_{};
-};
-
 }  // namespace wl

@@ -1,6 +1,10 @@
 #include "platform/mci_command.h"
 
 #include "core/number_text.h"
+#include "platform/player_control.h"
+
+#include <QEventLoop>
+#include <QPointer>
 
 #include <array>
 #include <optional>
@@ -87,6 +91,45 @@ QStringList mciCommandUsage() {
     QStringList lines;
     for (const Row& row : kCommands) lines << QString::fromLatin1(row.usage);
     return lines;
+}
+
+QString runMciCommand(PlayerControl& player, const QString& text) {
+    const auto parsed = parseMciCommand(text);
+    if (const auto* e = std::get_if<MciError>(&parsed)) return e->text;
+    const MciCommand& c = std::get<MciCommand>(parsed);
+    const auto noVideo = [](const char* verb) {
+        return QStringLiteral("Command %1: no video is open").arg(QLatin1String(verb));
+    };
+    switch (c.verb) {
+        case MciVerb::PlayFromTo: {
+            if (player.frameCount() <= 0) return noVideo("play");
+            const int play = player.play(c.a, c.b);
+            if (c.wait && player.isPlaying()) {
+                QPointer<PlayerControl> alive(&player);
+                QEventLoop loop;
+                QObject::connect(&player, &PlayerControl::playEnded, &loop, [&loop, play](int ended) {
+                    if (ended >= play) loop.quit();
+                });
+                QObject::connect(&player, &QObject::destroyed, &loop, &QEventLoop::quit);
+                loop.exec();
+                if (!alive) return {};  // the player went while playing
+            }
+            return player.error();
+        }
+        case MciVerb::SeekTo:
+            if (player.frameCount() <= 0) return noVideo("seek");
+            player.showFrame(c.a);
+            return player.error();
+        case MciVerb::Stop: player.stop(); return {};
+        case MciVerb::SetSpeed:
+            if (c.a < 0) return QStringLiteral("Command set: argument 'speed' must be 0 or more, not %1").arg(c.a);
+            player.setSpeed(c.a);
+            return {};
+        case MciVerb::StatusSpeed: return QString::number(player.speed());
+        case MciVerb::StatusPosition: return QString::number(player.position());
+        case MciVerb::StatusLength: return QString::number(player.frameCount());
+    }
+    return {};
 }
 
 }  // namespace wl

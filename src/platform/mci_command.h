@@ -15,6 +15,10 @@
 //
 // Numbers may carry the leading blank of number text ("play from  345 to  345").
 // Frames are whole numbers after rounding halves to even.
+//
+// runMciCommand runs a command on the typed player interface (player_control.h):
+// the frame selection window's command box and the command strings that its
+// steps and playback sequences send go through it.
 #include <QString>
 #include <QStringList>
 #include <variant>
@@ -38,5 +42,14 @@ std::variant<MciCommand, MciError> parseMciCommand(const QString& text);
 
 // The usage lines of every command, for the help of the free command box.
 QStringList mciCommandUsage();
+
+class PlayerControl;
+
+// Runs one command and returns its answer: the status asked for, the error
+// text of a command that cannot be parsed or run, or the player's error after
+// a play or seek (empty when the frame is shown). A " wait" play returns when
+// its last frame is shown (or it is stopped or replaced), processing the
+// interface's events meanwhile.
+QString runMciCommand(PlayerControl& player, const QString& command);
 
 }  // namespace wl

@@ -1,22 +1,31 @@
 #pragma once
-// The video player that the frame selection window shows and drives: the
+// The video player that the frame selection window shows: the picture, the
 // properties the screens set and read, Play/Stop/Reverse, the text commands of
 // mci_command.h through SendMCIString, and the PositionChange notification,
 // raised every time the displayed frame changes. Positions are frame numbers,
 // the first frame is 1.
 //
-// VideoPlayer is the real one (FFmpeg, frame-exact); RecordingPlayer is the
-// fake for screen tests, which records every command and moves its position
-// the way the real one would.
+// control() is the same player as the small typed interface of
+// player_control.h, which the measurement loop and the text commands drive.
+//
+// VideoPlayer is the real one (FFmpeg, frame-exact); tests have a recording
+// player (tests/support) that records every command and moves its position the
+// way the real one would.
 #include <QImage>
 #include <QWidget>
 
 namespace wl {
 
+class PlayerControl;
+
 class Player : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit Player(QWidget* parent = nullptr);
+    ~Player() override;
+
+    // The typed interface to this player.
+    PlayerControl& control() { return *control_; }
 
     // The open video: setting a path opens it, the empty text closes it.
     virtual QString FileName() const = 0;
@@ -54,16 +63,26 @@ public:
     virtual void Play() = 0;
     virtual void Stop() = 0;
     virtual void Reverse() = 0;
-    // Runs one command (mci_command.h) and returns its answer; an unknown or
-    // malformed command returns an error text. " wait" commands return once the
-    // last frame is shown, processing the interface's events meanwhile.
-    virtual QString SendMCIString(const QString& command) = 0;
+    // Runs one command (mci_command.h) on control() and returns its answer; an
+    // unknown or malformed command returns an error text. " wait" commands
+    // return once the last frame is shown, processing the interface's events
+    // meanwhile.
+    virtual QString SendMCIString(const QString& command);
     // Lets the operator choose a file and opens it; FileName is empty when
     // nothing was chosen.
     virtual void OpenFile(const QString& initialName, const QString& title) = 0;
 
     virtual int position() const = 0;    // the frame shown; 0 without a file
     virtual int frameCount() const = 0;  // 0 without a file
+    virtual double framesPerSecond() const = 0;  // of the open video
+    virtual QString codecName() const = 0;       // the decoder's name; empty without a file
+    // Why the frame shown could not be decoded; empty when it is shown.
+    virtual QString frameError() const { return {}; }
+    // Shows one frame at once, ending any play (PlayerControl::showFrame).
+    virtual void seekFrame(int frame) = 0;
+    // Starts playing from..to and returns the play's number (PlayerControl::play).
+    virtual int playRange(int from, int to) = 0;
+    virtual bool isPlaying() const = 0;
     // The frame shown, at the player's displayed size.
     virtual QImage displayedFrame() const = 0;
     // A hint that `frame` will be asked for soon (the next measuring point).
@@ -71,6 +90,11 @@ public:
 
 signals:
     void PositionChange(int position);
+    // A play ended (shown to its end, stopped, replaced or closed); `play` counts plays.
+    void playEnded(int play);
+
+private:
+    PlayerControl* control_;
 };
 
 }  // namespace wl

@@ -1,14 +1,11 @@
 #include "platform/video_player.h"
 
 #include "platform/dialogs.h"
-#include "platform/mci_command.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QToolButton>
 #include <cmath>
 
@@ -104,6 +101,8 @@ double VideoPlayer::framesPerSecond() const {
     const double fps = source_ ? source_->info().fps : 0.0;
     return fps > 0 ? fps : kDefaultFps;
 }
+
+QString VideoPlayer::codecName() const { return source_ ? source_->info().codecName : QString(); }
 
 void VideoPlayer::prefetch(int frame) {
     // The measurement shows a frame coming from two frames after it: decoding
@@ -281,45 +280,14 @@ void VideoPlayer::Stop() {
     if (playing_) endPlay();
 }
 
-// ---------------------------------------------------------------- commands
+// ---------------------------------------------------------------- the typed interface
 
-QString VideoPlayer::noVideoError(const QString& verb) const {
-    return QStringLiteral("Command %1: no video is open").arg(verb);
+void VideoPlayer::seekFrame(int frame) {
+    if (!source_) return;
+    if (playing_) endPlay();
+    showFrame(qBound(1, frame, frameCount()));
 }
 
-QString VideoPlayer::SendMCIString(const QString& text) {
-    const auto parsed = parseMciCommand(text);
-    if (const auto* e = std::get_if<MciError>(&parsed)) return e->text;
-    const MciCommand& c = std::get<MciCommand>(parsed);
-    switch (c.verb) {
-        case MciVerb::PlayFromTo: {
-            if (!source_) return noVideoError(QStringLiteral("play"));
-            const int play = startPlay(c.a, c.b, false);
-            if (!c.wait || !playing_ || play_ != play) return frameError_;
-            QPointer<VideoPlayer> self(this);
-            QEventLoop loop;
-            connect(this, &VideoPlayer::playEnded, &loop, [&loop, play](int ended) {
-                if (ended >= play) loop.quit();
-            });
-            loop.exec();
-            if (!self) return {};  // destroyed while playing
-            return frameError_;
-        }
-        case MciVerb::SeekTo:
-            if (!source_) return noVideoError(QStringLiteral("seek"));
-            if (playing_) endPlay();
-            showFrame(qBound(1, c.a, frameCount()));
-            return frameError_;
-        case MciVerb::Stop: Stop(); return {};
-        case MciVerb::SetSpeed:
-            if (c.a < 0) return QStringLiteral("Command set: argument 'speed' must be 0 or more, not %1").arg(c.a);
-            setSpeed(c.a);
-            return {};
-        case MciVerb::StatusSpeed: return QString::number(speed_);
-        case MciVerb::StatusPosition: return QString::number(position_);
-        case MciVerb::StatusLength: return QString::number(frameCount());
-    }
-    return {};
-}
+int VideoPlayer::playRange(int from, int to) { return source_ ? startPlay(from, to, false) : 0; }
 
 }  // namespace wl

@@ -57,22 +57,21 @@ public:
     void Play() override;
     void Stop() override;
     void Reverse() override;
-    QString SendMCIString(const QString& command) override;
     void OpenFile(const QString& initialName, const QString& title) override;
 
     int position() const override { return position_; }
     int frameCount() const override;
+    double framesPerSecond() const override;
+    QString codecName() const override;
+    QString frameError() const override { return frameError_; }
+    void seekFrame(int frame) override;
+    int playRange(int from, int to) override;
+    bool isPlaying() const override { return playing_; }
     QImage displayedFrame() const override;
     void prefetch(int frame) override;
 
     // The video's own size; empty without a file.
     QSize videoSize() const;
-    double framesPerSecond() const;
-    bool isPlaying() const { return playing_; }
-
-signals:
-    // A play ended (shown to its end, stopped, replaced or closed); `play` counts plays.
-    void playEnded(int play);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -87,7 +86,6 @@ private:
     QRect pictureRect() const;
     QImage picture(QSize size) const;
     void placeControls();
-    QString noVideoError(const QString& verb) const;
 
     Dialogs& dialogs_;
     VideoSourceOptions options_;

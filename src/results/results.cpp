@@ -1,12 +1,12 @@
 #include "results/results.h"
 
 #include "app/controls.h"
-#include "app/form1.h"
 #include "app/session.h"
 #include "core/deviation_graph.h"
 #include "core/number_text.h"
 #include "core/text_file.h"
-#include "frames/fselect.h"
+#include "model/pass.h"
+#include "model/pass_replay.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -135,6 +135,12 @@ Results::Results(Session& session) : ScreenWindow(session, QStringLiteral("Resul
     Label1->setFont(title);
     Label1->setAlignment(Qt::AlignCenter);
     layout->addWidget(Label1);
+    // Shown for a pass opened from its file: which file, and whether its video is the one measured.
+    lblPassFile = makeLabel(central, QStringLiteral("lblPassFile"), QString());
+    lblPassFile->setAlignment(Qt::AlignCenter);
+    lblPassFile->setWordWrap(true);
+    lblPassFile->hide();
+    layout->addWidget(lblPassFile);
 
     auto* columns = new QHBoxLayout;
     txtResults = named(new QPlainTextEdit(central), QStringLiteral("txtResults"), QStringLiteral("Pass Results"));
@@ -278,32 +284,9 @@ void Results::showText(const std::string& text) {
     btnSaveResults->setEnabled(!shownText_.empty());
 }
 
-ReportInput Results::reportInput() const {
-    Form1& start = session().form1();
-    fSelect& frames = session().frameSelection();
-    ReportInput in;
-    in.skierName = start.txtSkierName->text().toStdString();
-    in.tournament = start.txtTournament->text().toStdString();
-    in.location = start.txtLocation->text().toStdString();
-    in.date = start.txtDate->text().toStdString();
-    in.driver = start.txtDriver->text().toStdString();
-    in.videoFile = start.txtCapturedFiles->text().toStdString();
-    for (std::size_t i = 0; i < start.lineLengthOptions.size(); ++i)
-        if (start.lineLengthOptions[i]->isChecked()) {
-            in.lineLengthOption = static_cast<int>(i) + 1;
-            break;
-        }
-    in.direction = start.optAway->isChecked() ? BoatDirection::AwayFromCamera : BoatDirection::TowardCamera;
-    in.method = start.optAllFrames->isChecked()     ? MeasurementMethod::EveryFrame
-                : start.optShortRecord->isChecked() ? MeasurementMethod::ShortRecordPath
-                                                    : MeasurementMethod::FullRecordPath;
-    in.startFrameText = frames.txtStartFrame->text().toStdString();
-    in.endFrameText = frames.txtLastFrame->text().toStdString();
-    return in;
-}
-
 void Results::Form_Load() {
     List1->clear();
+    Pass& pass = session().pass();
     PassState& state = session().state;
     if (state.MeasurementDone == 0) {
         session().dialogs().inform(kNoResultsMessage);
@@ -311,10 +294,25 @@ void Results::Form_Load() {
     }
     addLegendEntry(kMeasuredLegend, kMeasuredLine);
 
-    input_ = reportInput();
+    input_ = reportInput(pass.details(), pass.frames());
+    if (pass.viewOnly()) {
+        // A pass from its file: the report as it was built then, and nothing
+        // written (the files belong to the pass being worked on).
+        const MeasurementRun* run = pass.runs().empty() ? nullptr : &pass.runs().front();
+        const LocalDateTime when = run && run->reportTime() ? *run->reportTime() : session().clock().now();
+        showText(buildReport(input_, when, state).text);
+        reportBuilt_ = true;
+        showPassFile();
+        connect(&pass, &Pass::videoCheckChanged, this, &Results::showPassFile);
+        Timer1->start();
+        return;
+    }
     const LocalDateTime now = session().clock().now();
     const Report report = buildReport(input_, now, state);
     reportBuilt_ = true;
+    // The pass file notes the report, with the details and frames it shows.
+    if (const QString error = pass.addEvent(PassEvent::Kind::Report, 0, now); !error.isEmpty())
+        session().dialogs().inform(error, MessageIcon::Exclamation);
     if (report.originalMeasurements) {
         const QString path = session().pathInApplicationFolder(QStringLiteral("originalmeasurements.txt"));
         if (const FileError e = writeFileAtomically(filePath(path), *report.originalMeasurements); e != FileError::None)
@@ -478,8 +476,18 @@ void Results::btnSaveGraph_Click() {
 
 void Results::Command1_Click() {
     hide();
-    session().destroyResults();
-    session().frameSelection().show();
+    session().closeResults();
+}
+
+void Results::showPassFile() {
+    const Pass& pass = session().pass();
+    const QString note = videoCheckNote(pass.videoCheck(), pass.record().video);
+    QString text = QStringLiteral("Pass file: %1").arg(QFileInfo(pass.filePath()).fileName());
+    if (!note.isEmpty()) text += QStringLiteral(" - ") + note;
+    lblPassFile->setText(text);
+    const bool warn = pass.videoCheck() == VideoCheck::Missing || pass.videoCheck() == VideoCheck::Differs;
+    lblPassFile->setStyleSheet(warn ? QStringLiteral("QLabel { color: #b00020; font-weight: bold; }") : QString());
+    lblPassFile->show();
 }
 
 // Closing the window leaves the results the way "Return" does, so the operator

@@ -42,23 +42,6 @@ public:
     static const OverlayColour& overlayColour(int number);  // 1..7
     static QString colourPrompt();
 
-    QLabel* Label1;               // "Pass Results"
-    QPlainTextEdit* txtResults;
-    QListWidget* List1;           // legend
-    PictureCanvas* picGraph;      // the drawing surface of the graph
-    QLabel* Label2;               // axis caption "20   10    0   10   20"
-    QLabel* Label3;               // buoy number labels, bottom (Label3) to top (Label8)
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
-    QLabel* Label7;
-    QLabel* Label8;
-    QPushButton* btnSaveResults;  // "Save Result File"
-    QPushButton* btnDisplay;      // "Read and Display Results File"
-    QPushButton* btnSaveGraph;    // "Save Graph"
-    QPushButton* Command1;        // "Return"
-    QTimer* Timer1;               // one shot, 500 ms: draws the measured path
-
     void Form_Load();
     void Timer1_Timer();
     void btnSaveResults_Click();
@@ -78,12 +61,32 @@ private:
     void setBuoyLabels(BoatDirection direction);
     void addLegendEntry(const QString& text, QColor color);
     void showText(const std::string& text);
-    ReportInput reportInput() const;
+    void showPassFile();
 
     ReportInput input_;        // the pass details and options the report was built from
     bool reportBuilt_ = false;
     std::string shownText_;    // what txtResults shows, with its CR LF line ends
     QWidget* graphView_ = nullptr;
+
+private:
+    // The controls: other code finds them by their object names.
+    QLabel* Label1;               // "Pass Results"
+    QLabel* lblPassFile;          // the pass file of a pass opened with "Open Pass", and its video's state
+    QPlainTextEdit* txtResults;
+    QListWidget* List1;           // legend
+    PictureCanvas* picGraph;      // the drawing surface of the graph
+    QLabel* Label2;               // axis caption "20   10    0   10   20"
+    QLabel* Label3;               // buoy number labels, bottom (Label3) to top (Label8)
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label8;
+    QPushButton* btnSaveResults;  // "Save Result File"
+    QPushButton* btnDisplay;      // "Read and Display Results File"
+    QPushButton* btnSaveGraph;    // "Save Graph"
+    QPushButton* Command1;        // "Return"
+    QTimer* Timer1;               // one shot, 500 ms: draws the measured path
 };
 
 }  // namespace wl

@@ -1,8 +1,15 @@
+#include "model/pass_file.h"
+#include "model/pass_replay.h"
+#include "sample_pass.h"
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
-// The program's own command line: help, version and refusals, run as an
-// official would run it.
+// The program's own command line: help, version and refusals, and the
+// commands on pass files, run as an official would run them.
 class CommandLineTest : public QObject {
     Q_OBJECT
 
@@ -10,6 +17,19 @@ class CommandLineTest : public QObject {
         int exitCode;
         QString out, err;
     };
+    QTemporaryDir dir_;
+
+    QString writePass(const QString& name, const wl::PassRecord& record) {
+        const QString path = dir_.filePath(name);
+        if (const QString error = wl::savePassFile(path, record); !error.isEmpty()) qFatal("%s", qPrintable(error));
+        return path;
+    }
+
+    static QByteArray readAll(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     static Run run(const QStringList& arguments) {
         QProcess p;
         p.start(QStringLiteral(WAKELINE_BINARY), arguments);
@@ -38,6 +58,11 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "unknown option --frobnicate";
         QTest::newRow("two videos") << QStringList{"a.avi", "b.avi"} << "only one video";
+        QTest::newRow("replay without a folder") << QStringList{"replay", "a.wlpass"} << "replay needs --out DIR";
+        QTest::newRow("replay without a pass") << QStringList{"replay", "--out", "x"} << "replay needs PASS --out DIR";
+        QTest::newRow("report of two passes") << QStringList{"report", "a.wlpass", "b.wlpass"} << "report needs PASS";
+        QTest::newRow("an option report does not know") << QStringList{"report", "a.wlpass", "--frobnicate"}
+                                                        << "report: Unknown option 'frobnicate'";
     }
     void unknownOptionsAndTwoVideosAreRefused() {
         QFETCH(QStringList, arguments);
@@ -45,7 +70,69 @@ private slots:
         const Run r = run(arguments);
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY2(r.err.contains("Usage: wakeline [VIDEO]"), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
+    }
+
+    void replayWritesEveryFileOfThePassAgain() {
+        const wl::PassRecord record = wl::test::measuredPass();
+        const QString pass = writePass("anna.wlpass", record);
+        const QString out = dir_.filePath("replayed/again");
+        const Run r = run({"replay", pass, "--out", out});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.isEmpty());
+        // The video of this pass is not on this machine: a note, and the files all the same.
+        QCOMPARE(r.err, QStringLiteral("wakeline: note: the video /passes/anna.avi is missing.\n"));
+        const auto outputs = std::get<wl::PassOutputs>(wl::replayPass(record));
+        const std::pair<const char*, std::string> files[] = {{"report.txt", outputs.report},
+                                                             {"ResultLog1213.txt", outputs.resultLogEntry},
+                                                             {"result.txt", outputs.savedResult},
+                                                             {"steps.txt", outputs.steps},
+                                                             {"deviation.txt", *outputs.deviation}};
+        for (const auto& [name, text] : files)
+            QCOMPARE(readAll(QDir(out).filePath(name)), QByteArray::fromStdString(text));
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), 5);
+
+        const Run printed = run({"report", pass});
+        QCOMPARE(printed.exitCode, 0);
+        QCOMPARE(printed.out.toUtf8(), QByteArray::fromStdString(outputs.report));
+    }
+
+    void aPassFileWithoutResultsGivesOneLineAndExitCode1_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        for (const char* command : {"report", "replay"}) {
+            QTest::addRow("%s, damaged", command) << command << "damaged" << "it is not a complete pass file (";
+            QTest::addRow("%s, missing", command) << command << "missing" << "the file does not exist.";
+            QTest::addRow("%s, aborted", command) << command << "aborted" << "has no results: its measurement was aborted.";
+            QTest::addRow("%s, newer", command) << command << "newer" << "it is a pass file of version 2";
+        }
+    }
+    void aPassFileWithoutResultsGivesOneLineAndExitCode1() {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QString pass = dir_.filePath(file + ".wlpass");
+        wl::PassRecord record = wl::test::measuredPass();
+        if (file == "aborted") {
+            record.measurements[0].status = wl::MeasurementRun::Status::Aborted;
+            writePass(file + ".wlpass", record);
+        } else if (file != "missing") {
+            QByteArray text = wl::passFileText(record);
+            if (file == "damaged") text = text.left(100);
+            if (file == "newer") text.replace("\"version\": 1", "\"version\": 2");
+            QFile f(pass);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+        }
+        QStringList arguments{command, pass};
+        if (command == "replay") arguments << "--out" << dir_.filePath("never");
+        const Run r = run(arguments);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.startsWith("wakeline: ") && r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY(!QFile::exists(dir_.filePath("never")));
     }
 };
 

@@ -3,7 +3,7 @@
 // one line on standard error and a non-zero exit. The same table runs through
 // exportFrame() and through the real program.
 #include "app/frame_export.h"
-#include "platform/scripted_dialogs.h"
+#include "scripted_dialogs.h"
 #include "platform/video_player.h"
 #include "test_videos.h"
 

@@ -1,6 +1,7 @@
 // "&Load Setup Data File" and "&Save Data Setup File" on the calibration
 // screen: the dialogs, the round trip, the log record of a load, and broken
 // or unwritable files that leave everything as it was.
+#include "test_session.h"
 #include "calibration/grid_setup.h"
 #include "calibration_helpers.h"
 #include "core/setup_file.h"
@@ -17,13 +18,14 @@
 #include <cmath>
 
 using namespace wl;
+using wl::test::child;
 
 namespace {
 
 QStringList fieldTexts(Grid_Setup& g) {
     QStringList texts;
-    for (int i = 0; i < kCalibrationFields; ++i) texts << g.field(CalibrationField(i))->text();
-    texts << g.ipt_file_description->text() << g.ipt_file_description_2->text() << g.grid_select->text();
+    for (int i = 0; i < kCalibrationFields; ++i) texts << test::fieldOf(g, CalibrationField(i))->text();
+    texts << child<QLineEdit>(g, "ipt_file_description")->text() << child<QLineEdit>(g, "ipt_file_description_2")->text() << child<QPushButton>(g, "grid_select")->text();
     return texts;
 }
 
@@ -39,7 +41,7 @@ void writeFile(const QString& path, const QByteArray& content) {
 QString saveCalibration(test::TestSession& t, Grid_Setup& g, const QString& description = QStringLiteral("North tower")) {
     const QString path = t.path(QStringLiteral("grid.ipt"));
     t.dialogs.answerSave(path).answerInput(description);
-    g.gridSave->trigger();
+    child<QAction>(g, "gridSave")->trigger();
     return path;
 }
 
@@ -53,10 +55,10 @@ private slots:
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
-        g.jump_x->setText(QStringLiteral("1.25"));
-        g.jump_y->setText(QStringLiteral("-300"));
-        g.chkboxGridLock->click();
-        QVERIFY(!g.gridLockedLabel->isHidden());
+        child<QLineEdit>(g, "jump_x")->setText(QStringLiteral("1.25"));
+        child<QLineEdit>(g, "jump_y")->setText(QStringLiteral("-300"));
+        child<QCheckBox>(g, "chkboxGridLock")->click();
+        QVERIFY(!child<QLabel>(g, "gridLockedLabel")->isHidden());
         const QString path = saveCalibration(t, g);
 
         QVERIFY(t.dialogs.errors().isEmpty());
@@ -69,10 +71,10 @@ private slots:
         QCOMPARE(calls[1].input.prompt, QStringLiteral("Enter descriptive line about grid"));
         QCOMPARE(calls[1].input.title, QStringLiteral("Grid Description"));
 
-        QVERIFY(!g.chkboxGridLock->isChecked());
-        QVERIFY(g.gridLockedLabel->isHidden());
-        QCOMPARE(g.ipt_file_description->text(), path);
-        QCOMPARE(g.ipt_file_description_2->text(), QStringLiteral("North tower"));
+        QVERIFY(!child<QCheckBox>(g, "chkboxGridLock")->isChecked());
+        QVERIFY(child<QLabel>(g, "gridLockedLabel")->isHidden());
+        QCOMPARE(child<QLineEdit>(g, "ipt_file_description")->text(), path);
+        QCOMPARE(child<QLineEdit>(g, "ipt_file_description_2")->text(), QStringLiteral("North tower"));
         QCOMPARE(t->state.GridFileName[1], path.toStdString());
 
         const SetupFileRead read = readSetupFile(path.toStdString());
@@ -98,18 +100,18 @@ private slots:
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
-        g.jump_x->setText(QStringLiteral("1.25"));
-        g.jump_y->setText(QStringLiteral("123.4"));
+        child<QLineEdit>(g, "jump_x")->setText(QStringLiteral("1.25"));
+        child<QLineEdit>(g, "jump_y")->setText(QStringLiteral("123.4"));
         const PassState saved = t->state;
         const QString path = saveCalibration(t, g);
 
         // Another calibration in between, on grid 2.
         test::calibrate(g, {{{300, 100}, {500, 100}, {100, 600}, {700, 600}}});
-        g.grid_select->click();
+        child<QPushButton>(g, "grid_select")->click();
         QCOMPARE(t->state.CurrentGrid, 2.0);
 
         t.dialogs.answerOpen(path);
-        g.gridLoad->trigger();
+        child<QAction>(g, "gridLoad")->trigger();
         const FileRequest& request = t.dialogs.calls().back().file;
         QCOMPARE(request.filter, QStringLiteral("All Files (*.*)|*.*|Text Files (*.TXT)|*.TXT|Parameter Files (*.ipt)|*.ipt|"));
         QCOMPARE(request.filterIndex, 3);
@@ -131,18 +133,18 @@ private slots:
         QCOMPARE(s.CurrentGrid, 1.0);
         QVERIFY(s.GridSolved[1]);
         QCOMPARE(readGridRecord(s.GridStore[1]).coefficients, s.TransformCoefficients);
-        QCOMPARE(g.grid_select->text(), QStringLiteral("Grid 1"));
+        QCOMPARE(child<QPushButton>(g, "grid_select")->text(), QStringLiteral("Grid 1"));
         QCOMPARE(g.stateIconName(), QStringLiteral("face02"));
-        QVERIFY(!g.btnAccuracyCheck->isHidden());
-        QCOMPARE(g.ipt_file_description->text(), path);
-        QCOMPARE(g.ipt_file_description_2->text(), QStringLiteral("North tower"));
-        QCOMPARE(g.upper_right_x->text(), QStringLiteral(" 7200"));
-        QCOMPARE(g.lr_survey_y->text(), QStringLiteral("-259"));
-        QCOMPARE(g.jump_y->text(), QStringLiteral(" 123.4"));
+        QVERIFY(!child<QPushButton>(g, "btnAccuracyCheck")->isHidden());
+        QCOMPARE(child<QLineEdit>(g, "ipt_file_description")->text(), path);
+        QCOMPARE(child<QLineEdit>(g, "ipt_file_description_2")->text(), QStringLiteral("North tower"));
+        QCOMPARE(child<QLineEdit>(g, "upper_right_x")->text(), QStringLiteral(" 7200"));
+        QCOMPARE(child<QLineEdit>(g, "lr_survey_y")->text(), QStringLiteral("-259"));
+        QCOMPARE(child<QLineEdit>(g, "jump_y")->text(), QStringLiteral(" 123.4"));
 
         // The buoys drawn as circles.
         int circles = 0;
-        for (const CanvasOp& op : g.canvas->ops()) circles += op.kind == CanvasOp::Kind::Circle;
+        for (const CanvasOp& op : child<PictureCanvas>(g, "picture")->ops()) circles += op.kind == CanvasOp::Kind::Circle;
         QCOMPARE(circles, 4);
 
         // The load's log record names the twips.
@@ -168,10 +170,10 @@ private slots:
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
         const QString path = saveCalibration(t, g, description);
-        g.ipt_file_description_2->setText(QStringLiteral("something else"));
+        child<QLineEdit>(g, "ipt_file_description_2")->setText(QStringLiteral("something else"));
         t.dialogs.answerOpen(path);
-        g.gridLoad->trigger();
-        QCOMPARE(g.ipt_file_description_2->text(), description);
+        child<QAction>(g, "gridLoad")->trigger();
+        QCOMPARE(child<QLineEdit>(g, "ipt_file_description_2")->text(), description);
         QCOMPARE(t->state.GridDescription[1], description.toStdString());
     }
 
@@ -179,20 +181,20 @@ private slots:
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
-        g.grid_select->click();
-        g.chkboxGridLock->click();
+        child<QPushButton>(g, "grid_select")->click();
+        child<QCheckBox>(g, "chkboxGridLock")->click();
         const PassState before = t->state;
         const QStringList shown = fieldTexts(g);
 
         t.dialogs.answerOpen(std::nullopt);
-        g.gridLoad->trigger();
+        child<QAction>(g, "gridLoad")->trigger();
         t.dialogs.answerSave(std::nullopt);
-        g.gridSave->trigger();
+        child<QAction>(g, "gridSave")->trigger();
         t.dialogs.answerSave(t.path(QStringLiteral("grid.ipt"))).answerInput(std::nullopt);
-        g.gridSave->trigger();
+        child<QAction>(g, "gridSave")->trigger();
 
         QVERIFY(t.dialogs.messageTexts().isEmpty());
-        QVERIFY(!g.chkboxGridLock->isChecked());
+        QVERIFY(!child<QCheckBox>(g, "chkboxGridLock")->isChecked());
         QCOMPARE(fieldTexts(g), shown);
         QCOMPARE(t->state.CurrentGrid, 2.0);  // still the slot that is shown
         QCOMPARE(t->state.GridStore[2], before.GridStore[2]);
@@ -226,16 +228,16 @@ private slots:
         writeFile(path, broken);
 
         // Another calibration on grid 2, set up by hand and not valid.
-        g.grid_select->click();
+        child<QPushButton>(g, "grid_select")->click();
         test::placeMarks(g, {{{300, 100}, {500, 100}, {100, 600}, {700, 600}}});
         const PassState before = t->state;
         const QStringList shown = fieldTexts(g);
         const QString icon = g.stateIconName();
         const QByteArray log = t.readFile(QStringLiteral("results_file.txt"));
-        const auto ops = g.canvas->ops();
+        const auto ops = child<PictureCanvas>(g, "picture")->ops();
 
         t.dialogs.answerOpen(path);
-        g.gridLoad->trigger();
+        child<QAction>(g, "gridLoad")->trigger();
         const MessageRequest* m = t.dialogs.lastMessageRequest();
         QVERIFY(m);
         QVERIFY2(m->text.contains(path), qPrintable(m->text));
@@ -256,9 +258,9 @@ private slots:
         QCOMPARE(s.SetupValid, before.SetupValid);
         QCOMPARE(fieldTexts(g), shown);
         QCOMPARE(g.stateIconName(), icon);
-        QCOMPARE(g.canvas->ops(), ops);
+        QCOMPARE(child<PictureCanvas>(g, "picture")->ops(), ops);
         QCOMPARE(t.readFile(QStringLiteral("results_file.txt")), log);
-        QVERIFY(!g.chkboxGridLock->isChecked());
+        QVERIFY(!child<QCheckBox>(g, "chkboxGridLock")->isChecked());
         QVERIFY(good != path);
     }
 
@@ -269,14 +271,14 @@ private slots:
         const PassState before = t->state;
         const QString path = t.path(QStringLiteral("no such folder/grid.ipt"));
         t.dialogs.answerSave(path).answerInput(QStringLiteral("North tower"));
-        g.gridSave->trigger();
+        child<QAction>(g, "gridSave")->trigger();
         const MessageRequest* m = t.dialogs.lastMessageRequest();
         QVERIFY(m);
         QVERIFY2(m->text.startsWith(QStringLiteral("Could not create ") + path), qPrintable(m->text));
         QVERIFY2(m->text.endsWith(QStringLiteral("The setup was not saved.")), qPrintable(m->text));
         QCOMPARE(m->icon, MessageIcon::Exclamation);
-        QCOMPARE(g.ipt_file_description->text(), QStringLiteral("No File"));
-        QVERIFY(g.ipt_file_description_2->text().isEmpty());
+        QCOMPARE(child<QLineEdit>(g, "ipt_file_description")->text(), QStringLiteral("No File"));
+        QVERIFY(child<QLineEdit>(g, "ipt_file_description_2")->text().isEmpty());
         QCOMPARE(t->state.GridFileName[1], before.GridFileName[1]);
         QCOMPARE(t->state.GridStore[1], before.GridStore[1]);
         QCOMPARE(t->state.SetupValid, 1.0);
@@ -300,7 +302,7 @@ private slots:
         t->state.ScreenWidthText = screenWidth.toStdString();
         t.dialogs.clearCalls();
         t.dialogs.answerOpen(path);
-        g.gridLoad->trigger();
+        child<QAction>(g, "gridLoad")->trigger();
         QCOMPARE(t.dialogs.messageTexts(), messages);
         QCOMPARE(t->state.SetupValid, 1.0);
         if (screenWidth == "0") QCOMPARE(t->state.BackRatio, 0.0);

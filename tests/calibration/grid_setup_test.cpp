@@ -29,7 +29,7 @@ const QString kLeaveQuestion = QStringLiteral("Do you want to leave the grid set
 
 QStringList fieldTexts(Grid_Setup& g) {
     QStringList texts;
-    for (int i = 0; i < kCalibrationFields; ++i) texts << g.field(CalibrationField(i))->text();
+    for (int i = 0; i < kCalibrationFields; ++i) texts << test::fieldOf(g, CalibrationField(i))->text();
     return texts;
 }
 
@@ -47,7 +47,7 @@ private slots:
         Grid_Setup& g = test::openGridSetup(t, frame);
         QCOMPARE(g.objectName(), QStringLiteral("Grid_Setup"));
         QCOMPARE(g.windowTitle(), QStringLiteral("Grid Setup"));
-        QCOMPARE(g.canvas->picture(), frame);
+        QCOMPARE(child<PictureCanvas>(g, "picture")->picture(), frame);
 
         const PassState& s = t->state;
         QCOMPARE(s.CurrentGrid, 1.0);
@@ -63,8 +63,7 @@ private slots:
                                "lower_left_y", "lower_right_x", "lower_right_y", "ul_survey_x",  "ul_survey_y",
                                "ur_survey_x",  "ur_survey_y",  "ll_survey_x",   "ll_survey_y",   "lr_survey_x",
                                "lr_survey_y",  "jump_x",       "jump_y"};
-        for (int i = 0; i < kCalibrationFields; ++i)
-            QCOMPARE(child<QLineEdit>(g, names[i]), g.field(CalibrationField(i)));
+        for (int i = 0; i < kCalibrationFields; ++i) QCOMPARE(QString(names[i]), QString(test::kCalibrationFieldNames[i]));
         QCOMPARE(child<QLineEdit>(g, "ipt_file_description")->text(), QStringLiteral("No File"));
         QVERIFY(child<QLineEdit>(g, "ipt_file_description_2")->text().isEmpty());
 
@@ -120,30 +119,30 @@ private slots:
                                                                {"mnuPaste", "P&aste Picture from Clipboard"}};
         for (const auto& [name, caption] : actions) QCOMPARE(child<QAction>(g, name)->text(), QString::fromLatin1(caption));
         QCOMPARE(child<QMenu>(g, "mnuSetupPicture")->title(), QStringLiteral("Setup &Picture"));
-        for (int i = 0; i <= 50; ++i) QVERIFY(child<QLabel>(*g.canvas, QStringLiteral("AccuracyIndicator%1").arg(i))->isHidden());
+        for (int i = 0; i <= 50; ++i) QVERIFY(child<QLabel>(*child<PictureCanvas>(g, "picture"), QStringLiteral("AccuracyIndicator%1").arg(i))->isHidden());
     }
 
     void withoutACapturedFrameTheClipboardPictureIsTaken() {
         test::TestSession t;
         const QImage pasted = test::setupFrame({320, 240});
         t.clipboard.setPicture(pasted);
-        QCOMPARE(t->gridSetup().canvas->picture(), pasted);
+        QCOMPARE(child<PictureCanvas>(t->gridSetup(), "picture")->picture(), pasted);
     }
 
     void completeSolvesFilesSlotOneAndShowsTheFace() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
-        g.ipt_file_description_2->setText(QStringLiteral("North tower"));
+        child<QLineEdit>(g, "ipt_file_description_2")->setText(QStringLiteral("North tower"));
         test::placeMarks(g);
-        QVERIFY(!g.canvas->ops().empty());
-        g.Load->click();
+        QVERIFY(!child<PictureCanvas>(g, "picture")->ops().empty());
+        child<QPushButton>(g, "Load")->click();
 
         PassState& s = t->state;
         QVERIFY(t.dialogs.messageTexts().isEmpty());
         QCOMPARE(s.SetupValid, 1.0);
         QCOMPARE(g.stateIconName(), QStringLiteral("face02"));
-        QVERIFY(!g.btnAccuracyCheck->isHidden());
-        QVERIFY(g.canvas->ops().empty());  // the marks are not redrawn until asked for
+        QVERIFY(!child<QPushButton>(g, "btnAccuracyCheck")->isHidden());
+        QVERIFY(child<PictureCanvas>(g, "picture")->ops().empty());  // the marks are not redrawn until asked for
         QVERIFY(s.GridSolved[1]);
         QCOMPARE(s.CurrentGrid, 1.0);
         QCOMPARE(s.GridFileName[1], std::string("No File"));
@@ -196,15 +195,15 @@ private slots:
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
         QCOMPARE(t->state.SetupValid, 1.0);
-        QLineEdit* edit = g.field(CalibrationField(field));
+        QLineEdit* edit = test::fieldOf(g, CalibrationField(field));
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, text);
         QCOMPARE(edit->text(), text);
         QCOMPARE(t->state.SetupValid, 0.0);
         QCOMPARE(g.stateIconName(), QStringLiteral("msgbox03"));
-        QVERIFY(g.btnAccuracyCheck->isHidden());
-        QVERIFY(g.fmAccuracyDisplay->isHidden());
+        QVERIFY(child<QPushButton>(g, "btnAccuracyCheck")->isHidden());
+        QVERIFY(child<QGroupBox>(g, "fmAccuracyDisplay")->isHidden());
     }
 
     void completeRefusesWhileAFieldIsNotSet_data() {
@@ -219,9 +218,9 @@ private slots:
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::placeMarks(g);
-        g.field(CalibrationField(field))->setText(text);
+        test::fieldOf(g, CalibrationField(field))->setText(text);
         const Coefficients before = t->state.TransformCoefficients;
-        g.Load->click();
+        child<QPushButton>(g, "Load")->click();
         QCOMPARE(t.dialogs.messageTexts(), QStringList{kNotAllSet});
         QCOMPARE(t.dialogs.lastMessageRequest()->icon, MessageIcon::Exclamation);
         QCOMPARE(t.dialogs.lastMessageRequest()->title, QStringLiteral("Error Message"));
@@ -229,7 +228,7 @@ private slots:
         QVERIFY(!t->state.GridSolved[1]);
         QCOMPARE(t->state.TransformCoefficients, before);
         QCOMPARE(g.stateIconName(), QStringLiteral("msgbox03"));
-        QVERIFY(!g.canvas->ops().empty());  // nothing cleared
+        QVERIFY(!child<PictureCanvas>(g, "picture")->ops().empty());  // nothing cleared
         QCOMPARE(test::countLines(t.readFile("results_file.txt")), 19);  // the attempt is logged
     }
 
@@ -240,7 +239,7 @@ private slots:
         const PassState before = t->state;
         // Upper right on top of upper left.
         test::placeMark(g, Corner::UpperRight, test::kMarkPixels[0]);
-        g.Load->click();
+        child<QPushButton>(g, "Load")->click();
         QCOMPARE(t.dialogs.messageTexts(), QStringList{kNoUniqueSolution});
         QCOMPARE(t.dialogs.lastMessageRequest()->icon, MessageIcon::Exclamation);
         QCOMPARE(t.dialogs.lastMessageRequest()->title, QStringLiteral("Error Message"));
@@ -248,7 +247,7 @@ private slots:
         QCOMPARE(t->state.GridStore[1], before.GridStore[1]);
         QCOMPARE(t->state.SetupValid, 0.0);  // made 0 by the placement, not 1 by the solve
         QCOMPARE(g.stateIconName(), QStringLiteral("msgbox03"));
-        QVERIFY(g.btnAccuracyCheck->isHidden());
+        QVERIFY(child<QPushButton>(g, "btnAccuracyCheck")->isHidden());
         QCOMPARE(test::countLines(t.readFile("results_file.txt")), 2 * 19);
     }
 
@@ -256,9 +255,9 @@ private slots:
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::placeMarks(g);
-        g.lr_survey_x->setText(QStringLiteral("-0.5"));  // so that the emptied buoy lands on no other
-        g.ll_survey_x->clear();
-        g.Load->click();
+        child<QLineEdit>(g, "lr_survey_x")->setText(QStringLiteral("-0.5"));  // so that the emptied buoy lands on no other
+        child<QLineEdit>(g, "ll_survey_x")->clear();
+        child<QPushButton>(g, "Load")->click();
         QCOMPARE(t->state.SetupValid, 1.0);
         QCOMPARE(t->state.BuoySurveyX[LowerLeft], 0.0);
     }
@@ -268,50 +267,50 @@ private slots:
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
         const PassState solved = t->state;
-        g.show_alignment->click();
-        QVERIFY(!g.canvas->ops().empty());
+        child<QPushButton>(g, "show_alignment")->click();
+        QVERIFY(!child<PictureCanvas>(g, "picture")->ops().empty());
 
-        g.grid_select->click();
+        child<QPushButton>(g, "grid_select")->click();
         PassState& s = t->state;
-        QCOMPARE(g.grid_select->text(), QStringLiteral("Grid 2"));
+        QCOMPARE(child<QPushButton>(g, "grid_select")->text(), QStringLiteral("Grid 2"));
         QCOMPARE(s.CurrentGrid, 2.0);
-        QVERIFY(g.canvas->ops().empty());
-        QCOMPARE(g.upper_left_x->text(), QStringLiteral(" 0"));
-        QCOMPARE(g.ll_survey_y->text(), QStringLiteral(" 0"));
-        QCOMPARE(g.jump_x->text(), QStringLiteral(" 0"));
-        QCOMPARE(g.ipt_file_description->text(), QString());
+        QVERIFY(child<PictureCanvas>(g, "picture")->ops().empty());
+        QCOMPARE(child<QLineEdit>(g, "upper_left_x")->text(), QStringLiteral(" 0"));
+        QCOMPARE(child<QLineEdit>(g, "ll_survey_y")->text(), QStringLiteral(" 0"));
+        QCOMPARE(child<QLineEdit>(g, "jump_x")->text(), QStringLiteral(" 0"));
+        QCOMPARE(child<QLineEdit>(g, "ipt_file_description")->text(), QString());
         QCOMPARE(s.TransformCoefficients, Coefficients{});
         QCOMPARE(s.mark(Corner::LowerRight), MarkPosition{});
         // Slot 1 is solved, so the rule makes the setup valid again; slot 2 is not, so no face.
         QCOMPARE(s.SetupValid, 1.0);
         QCOMPARE(g.stateIconName(), QStringLiteral("msgbox03"));
-        QVERIFY(g.btnAccuracyCheck->isHidden());
+        QVERIFY(child<QPushButton>(g, "btnAccuracyCheck")->isHidden());
 
-        g.grid_select->click();
-        QCOMPARE(g.grid_select->text(), QStringLiteral("Grid 1"));
+        child<QPushButton>(g, "grid_select")->click();
+        QCOMPARE(child<QPushButton>(g, "grid_select")->text(), QStringLiteral("Grid 1"));
         QCOMPARE(s.CurrentGrid, 1.0);
         QCOMPARE(s.TransformCoefficients, solved.TransformCoefficients);
         QCOMPARE(s.BuoyMark, solved.BuoyMark);
-        QCOMPARE(g.upper_left_x->text(), QStringLiteral(" 6000"));
-        QCOMPARE(g.lower_left_y->text(), QStringLiteral(" 9495"));
-        QCOMPARE(g.ll_survey_x->text(), QStringLiteral(" 2.5"));
-        QCOMPARE(g.lr_survey_y->text(), QStringLiteral("-259"));
-        QCOMPARE(g.ipt_file_description->text(), QStringLiteral("No File"));
+        QCOMPARE(child<QLineEdit>(g, "upper_left_x")->text(), QStringLiteral(" 6000"));
+        QCOMPARE(child<QLineEdit>(g, "lower_left_y")->text(), QStringLiteral(" 9495"));
+        QCOMPARE(child<QLineEdit>(g, "ll_survey_x")->text(), QStringLiteral(" 2.5"));
+        QCOMPARE(child<QLineEdit>(g, "lr_survey_y")->text(), QStringLiteral("-259"));
+        QCOMPARE(child<QLineEdit>(g, "ipt_file_description")->text(), QStringLiteral("No File"));
         QCOMPARE(s.SetupValid, 1.0);
         QCOMPARE(g.stateIconName(), QStringLiteral("face02"));
-        QVERIFY(!g.btnAccuracyCheck->isHidden());
-        QVERIFY(!g.fmAccuracyDisplay->isHidden());
+        QVERIFY(!child<QPushButton>(g, "btnAccuracyCheck")->isHidden());
+        QVERIFY(!child<QGroupBox>(g, "fmAccuracyDisplay")->isHidden());
     }
 
     void completeWhileGridTwoIsShownFilesSlotOne() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
-        g.grid_select->click();
-        const std::pair<QLineEdit*, const char*> survey[] = {{g.ul_survey_x, "2.5"}, {g.ll_survey_x, "2.5"},
-                                                             {g.ll_survey_y, "-259"}, {g.lr_survey_y, "-259"}};
+        child<QPushButton>(g, "grid_select")->click();
+        const std::pair<QLineEdit*, const char*> survey[] = {{child<QLineEdit>(g, "ul_survey_x"), "2.5"}, {child<QLineEdit>(g, "ll_survey_x"), "2.5"},
+                                                             {child<QLineEdit>(g, "ll_survey_y"), "-259"}, {child<QLineEdit>(g, "lr_survey_y"), "-259"}};
         for (const auto& [edit, text] : survey) edit->setText(QString::fromLatin1(text));
         test::calibrate(g);
-        QCOMPARE(g.grid_select->text(), QStringLiteral("Grid 2"));
+        QCOMPARE(child<QPushButton>(g, "grid_select")->text(), QStringLiteral("Grid 2"));
         QCOMPARE(t->state.CurrentGrid, 1.0);
         QVERIFY(t->state.GridSolved[1]);
         QVERIFY(!t->state.GridSolved[2]);
@@ -324,11 +323,11 @@ private slots:
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
         const PassState solved = t->state;
-        g.grid_select->click();  // slot 2's empty values are now the working ones
+        child<QPushButton>(g, "grid_select")->click();  // slot 2's empty values are now the working ones
         QCOMPARE(t->state.SetupValid, 1.0);
         const QStringList shown = fieldTexts(g);
 
-        g.gridExit->trigger();
+        child<QAction>(g, "gridExit")->trigger();
         QVERIFY(t.dialogs.messageTexts().isEmpty());
         QVERIFY(g.isHidden());
         QVERIFY(t->frameSelection().isVisible());
@@ -349,7 +348,7 @@ private slots:
         }
         expected.push_back({CanvasOp::Kind::Line, {9000, 9495}, {7200, 3000}, 0, white, 2});
         expected.push_back({CanvasOp::Kind::Line, {3000, 9495}, {6000, 3000}, 0, white, 2});
-        QCOMPARE(g.canvas->ops(), expected);
+        QCOMPARE(child<PictureCanvas>(g, "picture")->ops(), expected);
     }
 
     void exitWithoutAValidSetupAsksFirst() {
@@ -359,7 +358,7 @@ private slots:
         const PassState before = t->state;
 
         t.dialogs.answerMessage(MessageAnswer::No);
-        g.gridExit->trigger();
+        child<QAction>(g, "gridExit")->trigger();
         const MessageRequest* question = t.dialogs.lastMessageRequest();
         QVERIFY(question);
         QCOMPARE(question->text, kLeaveQuestion);
@@ -368,14 +367,14 @@ private slots:
         QCOMPARE(question->icon, MessageIcon::None);
         QVERIFY(g.isVisible());
 
-        const auto opsBefore = g.canvas->ops();
+        const auto opsBefore = child<PictureCanvas>(g, "picture")->ops();
         t.dialogs.answerMessage(MessageAnswer::Yes);
-        g.gridExit->trigger();
+        child<QAction>(g, "gridExit")->trigger();
         QVERIFY(g.isHidden());
         QVERIFY(t->frameSelection().isVisible());
         QCOMPARE(t->state.BuoyMark, before.BuoyMark);
         QCOMPARE(t->state.CurrentGrid, before.CurrentGrid);
-        QCOMPARE(g.canvas->ops(), opsBefore);
+        QCOMPARE(child<PictureCanvas>(g, "picture")->ops(), opsBefore);
     }
 
     void activationShowsTheWarningSignOnlyWhileNotValid() {

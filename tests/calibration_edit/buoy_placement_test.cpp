@@ -1,9 +1,11 @@
 // Placing the gate buoy marks: clicks, the micro-adjust arrows, the lock, the
 // cross size, the field-edit reaction and the two draggable labels.
+#include "test_session.h"
 #include "calibration/grid_setup.h"
 #include "calibration_edit/label_drag.h"
 #include "calibration_helpers.h"
 #include "platform/canvas.h"
+#include "ways_to_change.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,6 +17,7 @@
 #include <QtTest>
 
 using namespace wl;
+using wl::test::child;
 
 namespace {
 
@@ -46,9 +49,9 @@ private slots:
     void aClickWithoutASelectedBuoyDoesNothing() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
-        QTest::mouseClick(g.canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-        QVERIFY(g.canvas->ops().empty());
-        QCOMPARE(g.upper_left_x->text(), QStringLiteral("auto"));
+        QTest::mouseClick(child<PictureCanvas>(g, "picture"), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QVERIFY(child<PictureCanvas>(g, "picture")->ops().empty());
+        QCOMPARE(child<QLineEdit>(g, "upper_left_x")->text(), QStringLiteral("auto"));
     }
 
     void fourClicksPlaceTheFourMarks() {
@@ -56,9 +59,9 @@ private slots:
         Grid_Setup& g = test::openGridSetup(t);
         test::placeMark(g, Corner::UpperLeft, {400, 200});
         // The first placement overdraws the never-set mark at (0, 0).
-        QCOMPARE(g.canvas->ops(), moveOps({0, 0}, {6000, 3000}));
-        QCOMPARE(g.upper_left_x->text(), QStringLiteral(" 6000"));
-        QCOMPARE(g.upper_left_y->text(), QStringLiteral(" 3000"));
+        QCOMPARE(child<PictureCanvas>(g, "picture")->ops(), moveOps({0, 0}, {6000, 3000}));
+        QCOMPARE(child<QLineEdit>(g, "upper_left_x")->text(), QStringLiteral(" 6000"));
+        QCOMPARE(child<QLineEdit>(g, "upper_left_y")->text(), QStringLiteral(" 3000"));
 
         test::placeMark(g, Corner::UpperRight, {480, 200});
         test::placeMark(g, Corner::LowerLeft, {200, 633}, Qt::RightButton);  // every button counts
@@ -70,15 +73,15 @@ private slots:
             QCOMPARE(s.BuoyImageX[gateBuoyOf(c)], expected.x);
             QCOMPARE(s.BuoyImageY[gateBuoyOf(c)], expected.y);
         }
-        QCOMPARE(g.lower_right_x->text(), QStringLiteral(" 9000"));
-        QCOMPARE(g.lower_left_y->text(), QStringLiteral(" 9495"));
+        QCOMPARE(child<QLineEdit>(g, "lower_right_x")->text(), QStringLiteral(" 9000"));
+        QCOMPARE(child<QLineEdit>(g, "lower_left_y")->text(), QStringLiteral(" 9495"));
         QCOMPARE(s.BuoyImageX[UpperRight], 7200.0);
         QCOMPARE(s.BuoyImageX[LowerLeft], 3000.0);
-        QCOMPARE(g.canvas->ops().size(), std::size_t(4 * 5));
+        QCOMPARE(child<PictureCanvas>(g, "picture")->ops().size(), std::size_t(4 * 5));
 
         // Clicking again moves the selected mark from where it was.
         test::placeMark(g, Corner::LowerRight, {610, 640});
-        const std::vector<CanvasOp> last(g.canvas->ops().end() - 5, g.canvas->ops().end());
+        const std::vector<CanvasOp> last(child<PictureCanvas>(g, "picture")->ops().end() - 5, child<PictureCanvas>(g, "picture")->ops().end());
         QCOMPARE(last, moveOps({9000, 9495}, {9150, 9600}));
         QCOMPARE(s.SetupValid, 0.0);
     }
@@ -87,68 +90,75 @@ private slots:
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::placeMark(g, Corner::UpperRight, {2, 10});  // x = 30 twips
-        for (int i = 0; i < 3; ++i) g.AdjustLeft->click();
+        for (int i = 0; i < 3; ++i) child<QToolButton>(g, "AdjustLeft")->click();
         QCOMPARE(t->state.mark(Corner::UpperRight), (MarkPosition{-15, 150}));
-        QCOMPARE(g.upper_right_x->text(), QStringLiteral("-15"));
+        QCOMPARE(child<QLineEdit>(g, "upper_right_x")->text(), QStringLiteral("-15"));
         QCOMPARE(t->state.BuoyImageX[UpperRight], -15.0);
-        g.AdjustUp->click();
-        g.AdjustUp->click();
-        g.AdjustDown->click();
-        g.AdjustRight->click();
+        child<QToolButton>(g, "AdjustUp")->click();
+        child<QToolButton>(g, "AdjustUp")->click();
+        child<QToolButton>(g, "AdjustDown")->click();
+        child<QToolButton>(g, "AdjustRight")->click();
         QCOMPARE(t->state.mark(Corner::UpperRight), (MarkPosition{0, 135}));
-        QCOMPARE(g.upper_right_x->text(), QStringLiteral(" 0"));
-        QCOMPARE(g.upper_right_y->text(), QStringLiteral(" 135"));
-        const std::vector<CanvasOp> last(g.canvas->ops().end() - 5, g.canvas->ops().end());
+        QCOMPARE(child<QLineEdit>(g, "upper_right_x")->text(), QStringLiteral(" 0"));
+        QCOMPARE(child<QLineEdit>(g, "upper_right_y")->text(), QStringLiteral(" 135"));
+        const std::vector<CanvasOp> last(child<PictureCanvas>(g, "picture")->ops().end() - 5, child<PictureCanvas>(g, "picture")->ops().end());
         QCOMPARE(last, moveOps({-15, 135}, {0, 135}));
-        QCOMPARE(g.upper_left_x->text(), QStringLiteral("auto"));  // the others stay
+        QCOMPARE(child<QLineEdit>(g, "upper_left_x")->text(), QStringLiteral("auto"));  // the others stay
     }
 
     void theCrossSizeIsUsedByTheNextMoveOnly() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::placeMark(g, Corner::LowerLeft, {100, 100});
-        const auto drawn = g.canvas->ops();
-        g.Setup_Cross_size->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        QCOMPARE(g.Setup_Cross_size->value(), 75);
-        QCOMPARE(g.canvas->ops(), drawn);
-        g.AdjustDown->click();
-        const std::vector<CanvasOp> last(g.canvas->ops().end() - 5, g.canvas->ops().end());
+        const auto drawn = child<PictureCanvas>(g, "picture")->ops();
+        child<QScrollBar>(g, "Setup_Cross_size")->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QCOMPARE(child<QScrollBar>(g, "Setup_Cross_size")->value(), 75);
+        QCOMPARE(child<PictureCanvas>(g, "picture")->ops(), drawn);
+        child<QToolButton>(g, "AdjustDown")->click();
+        const std::vector<CanvasOp> last(child<PictureCanvas>(g, "picture")->ops().end() - 5, child<PictureCanvas>(g, "picture")->ops().end());
         QCOMPARE(last, moveOps({1500, 1500}, {1500, 1515}, 180, 75));
-        g.Setup_Cross_size->setValue(200);
-        QCOMPARE(g.Setup_Cross_size->value(), 105);
+        child<QScrollBar>(g, "Setup_Cross_size")->setValue(200);
+        QCOMPARE(child<QScrollBar>(g, "Setup_Cross_size")->value(), 105);
     }
 
+    // Whichever way the box changes: a click, the space key or assistive software.
+    void theLockRefusesWhileABuoyIsNotPlaced_data() { test::addWays(); }
     void theLockRefusesWhileABuoyIsNotPlaced() {
+        QFETCH(int, way);
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::placeMark(g, Corner::UpperLeft, {10, 10});
         test::placeMark(g, Corner::UpperRight, {20, 10});
         test::placeMark(g, Corner::LowerLeft, {10, 20});
-        g.chkboxGridLock->click();
+        QVERIFY(test::change(child<QCheckBox>(g, "chkboxGridLock"), way));
         QCOMPARE(t.dialogs.messageTexts(), QStringList{kCannotLock});
         QVERIFY(t.dialogs.lastMessageRequest()->title.isEmpty());
         QCOMPARE(t.dialogs.lastMessageRequest()->buttons, MessageButtons::Ok);
-        QVERIFY(!g.chkboxGridLock->isChecked());
-        QVERIFY(g.gridLockedLabel->isHidden());
+        QVERIFY(!child<QCheckBox>(g, "chkboxGridLock")->isChecked());
+        QVERIFY(child<QLabel>(g, "gridLockedLabel")->isHidden());
 
         // Only the x fields are looked at.
-        g.lower_right_x->setText(QStringLiteral("1"));
-        g.lower_right_y->setText(QStringLiteral("auto"));
-        g.chkboxGridLock->click();
+        child<QLineEdit>(g, "lower_right_x")->setText(QStringLiteral("1"));
+        child<QLineEdit>(g, "lower_right_y")->setText(QStringLiteral("auto"));
+        QVERIFY(test::change(child<QCheckBox>(g, "chkboxGridLock"), way));
         QCOMPARE(t.dialogs.messageTexts().size(), 1);
-        QVERIFY(g.chkboxGridLock->isChecked());
-        QVERIFY(!g.gridLockedLabel->isHidden());
-        g.chkboxGridLock->click();
-        QVERIFY(g.gridLockedLabel->isHidden());
+        QVERIFY(child<QCheckBox>(g, "chkboxGridLock")->isChecked());
+        QVERIFY(!child<QLabel>(g, "gridLockedLabel")->isHidden());
+        QVERIFY(test::change(child<QCheckBox>(g, "chkboxGridLock"), way));
+        QVERIFY(child<QLabel>(g, "gridLockedLabel")->isHidden());
     }
 
+    void theLockedMarksMoveTogether_data() { test::addWays(); }
     void theLockedMarksMoveTogether() {
+        QFETCH(int, way);
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::placeMarks(g);
         const PassState before = t->state;
-        g.chkboxGridLock->click();
+        QVERIFY(test::change(child<QCheckBox>(g, "chkboxGridLock"), way));
         QVERIFY(t.dialogs.messageTexts().isEmpty());
+        QVERIFY(child<QCheckBox>(g, "chkboxGridLock")->isChecked());
+        QVERIFY(!child<QLabel>(g, "gridLockedLabel")->isHidden());
 
         test::placeMark(g, Corner::UpperRight, {490, 190});
         const double dx = 7350 - 7200, dy = 2850 - 3000;
@@ -160,32 +170,32 @@ private slots:
             QCOMPARE(s.BuoyImageX[gateBuoyOf(c)], was.x + dx);
             QCOMPARE(s.BuoyImageY[gateBuoyOf(c)], was.y + dy);
         }
-        QCOMPARE(g.lower_left_x->text(), QStringLiteral(" 3150"));
-        QCOMPARE(g.lower_left_y->text(), QStringLiteral(" 9345"));
+        QCOMPARE(child<QLineEdit>(g, "lower_left_x")->text(), QStringLiteral(" 3150"));
+        QCOMPARE(child<QLineEdit>(g, "lower_left_y")->text(), QStringLiteral(" 9345"));
 
-        g.AdjustRight->click();
+        child<QToolButton>(g, "AdjustRight")->click();
         for (Corner c : kCornerOrder) QCOMPARE(s.mark(c).x, before.mark(c).x + dx + 15);
     }
 
     void withTheLockAndNoSelectionOnlyTheArrowsMove() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
-        for (QLineEdit* x : {g.upper_left_x, g.upper_right_x, g.lower_left_x, g.lower_right_x}) x->setText("0");
-        g.chkboxGridLock->click();
-        QVERIFY(g.chkboxGridLock->isChecked());
-        QTest::mouseClick(g.canvas, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-        QVERIFY(g.canvas->ops().empty());
-        g.AdjustUp->click();
+        for (QLineEdit* x : {child<QLineEdit>(g, "upper_left_x"), child<QLineEdit>(g, "upper_right_x"), child<QLineEdit>(g, "lower_left_x"), child<QLineEdit>(g, "lower_right_x")}) x->setText("0");
+        child<QCheckBox>(g, "chkboxGridLock")->click();
+        QVERIFY(child<QCheckBox>(g, "chkboxGridLock")->isChecked());
+        QTest::mouseClick(child<PictureCanvas>(g, "picture"), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        QVERIFY(child<PictureCanvas>(g, "picture")->ops().empty());
+        child<QToolButton>(g, "AdjustUp")->click();
         for (Corner c : kCornerOrder) QCOMPARE(t->state.mark(c), (MarkPosition{0, -15}));
-        QCOMPARE(g.canvas->ops().size(), std::size_t(4 * 5));
+        QCOMPARE(child<PictureCanvas>(g, "picture")->ops().size(), std::size_t(4 * 5));
     }
 
     void withoutLockOrSelectionTheArrowsDoNothing() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
-        for (QToolButton* arrow : {g.AdjustUp, g.AdjustDown, g.AdjustLeft, g.AdjustRight}) arrow->click();
-        QVERIFY(g.canvas->ops().empty());
-        QCOMPARE(g.upper_left_x->text(), QStringLiteral("auto"));
+        for (QToolButton* arrow : {child<QToolButton>(g, "AdjustUp"), child<QToolButton>(g, "AdjustDown"), child<QToolButton>(g, "AdjustLeft"), child<QToolButton>(g, "AdjustRight")}) arrow->click();
+        QVERIFY(child<PictureCanvas>(g, "picture")->ops().empty());
+        QCOMPARE(child<QLineEdit>(g, "upper_left_x")->text(), QStringLiteral("auto"));
     }
 
     void everyCalibrationFieldEditMakesTheSetupNotValid_data() {
@@ -197,16 +207,16 @@ private slots:
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
-        g.btnAccuracyCheck->click();
-        QVERIFY(!g.AccuracyIndicator[0]->isHidden());
+        child<QPushButton>(g, "btnAccuracyCheck")->click();
+        QVERIFY(!child<QLabel>(g, "AccuracyIndicator0")->isHidden());
         QCOMPARE(t->state.SetupValid, 1.0);
-        g.field(CalibrationField(field))->setText(QStringLiteral("12abc"));
+        test::fieldOf(g, CalibrationField(field))->setText(QStringLiteral("12abc"));
         QCOMPARE(t->state.SetupValid, 0.0);
         QCOMPARE(g.stateIconName(), QStringLiteral("msgbox03"));
-        QVERIFY(g.btnAccuracyCheck->isHidden());
-        QVERIFY(g.fmAccuracyDisplay->isHidden());
-        QVERIFY(g.fmAccuracyConfig->isHidden());
-        for (QLabel* label : g.AccuracyIndicator) QVERIFY(label->isHidden());
+        QVERIFY(child<QPushButton>(g, "btnAccuracyCheck")->isHidden());
+        QVERIFY(child<QGroupBox>(g, "fmAccuracyDisplay")->isHidden());
+        QVERIFY(child<QGroupBox>(g, "fmAccuracyConfig")->isHidden());
+        for (QLabel* label : test::accuracyIndicators(g)) QVERIFY(label->isHidden());
     }
 
     void surveyAndJumpFieldsKeepTheirLeadingNumber_data() {
@@ -224,7 +234,7 @@ private slots:
         QFETCH(double, value);
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
-        g.field(CalibrationField(field))->setText(text);
+        test::fieldOf(g, CalibrationField(field))->setText(text);
         const PassState& s = t->state;
         switch (CalibrationField(field)) {
             case CalibrationField::UrSurveyX: QCOMPARE(s.BuoySurveyX[UpperRight], value); break;
@@ -238,8 +248,8 @@ private slots:
     void theJumpFieldsSetBothCopies() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
-        g.jump_x->setText(QStringLiteral("1.25"));
-        g.jump_y->setText(QStringLiteral("-300 m"));
+        child<QLineEdit>(g, "jump_x")->setText(QStringLiteral("1.25"));
+        child<QLineEdit>(g, "jump_y")->setText(QStringLiteral("-300 m"));
         QCOMPARE(t->state.JumpSurveyX, 1.25);
         QCOMPARE(t->state.StoredJumpSurveyX, 1.25);
         QCOMPARE(t->state.JumpSurveyY, -300.0);
@@ -250,7 +260,7 @@ private slots:
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::placeMark(g, Corner::UpperLeft, {10, 10});
-        g.upper_left_x->setText(QStringLiteral("4000"));
+        child<QLineEdit>(g, "upper_left_x")->setText(QStringLiteral("4000"));
         QCOMPARE(t->state.mark(Corner::UpperLeft), (MarkPosition{150, 150}));
         QCOMPARE(t->state.BuoyImageX[UpperLeft], 150.0);
     }
@@ -259,24 +269,24 @@ private slots:
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         QVERIFY(QTest::qWaitForWindowExposed(&g));
-        const QPoint label = g.CrossSizeLabel->pos(), bar = g.Setup_Cross_size->pos();
-        const QPoint locked = g.gridLockedLabel->pos();
-        QTest::mousePress(g.CrossSizeLabel, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        const QPoint label = child<QLabel>(g, "CrossSizeLabel")->pos(), bar = child<QScrollBar>(g, "Setup_Cross_size")->pos();
+        const QPoint locked = child<QLabel>(g, "gridLockedLabel")->pos();
+        QTest::mousePress(child<QLabel>(g, "CrossSizeLabel"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QVERIFY(g.crossSizeDrag().dragging());
-        QTest::mouseMove(g.CrossSizeLabel, QPoint(25, -5));
-        QTest::mouseRelease(g.CrossSizeLabel, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::mouseMove(child<QLabel>(g, "CrossSizeLabel"), QPoint(25, -5));
+        QTest::mouseRelease(child<QLabel>(g, "CrossSizeLabel"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QVERIFY(!g.crossSizeDrag().dragging());
-        QCOMPARE(g.CrossSizeLabel->pos(), label + QPoint(20, -10));
-        QCOMPARE(g.Setup_Cross_size->pos(), bar + QPoint(20, -10));
-        QCOMPARE(g.gridLockedLabel->pos(), locked);
+        QCOMPARE(child<QLabel>(g, "CrossSizeLabel")->pos(), label + QPoint(20, -10));
+        QCOMPARE(child<QScrollBar>(g, "Setup_Cross_size")->pos(), bar + QPoint(20, -10));
+        QCOMPARE(child<QLabel>(g, "gridLockedLabel")->pos(), locked);
 
         // A move without a press does not drag.
-        QTest::mouseMove(g.CrossSizeLabel, QPoint(40, 40));
-        QCOMPARE(g.CrossSizeLabel->pos(), label + QPoint(20, -10));
+        QTest::mouseMove(child<QLabel>(g, "CrossSizeLabel"), QPoint(40, 40));
+        QCOMPARE(child<QLabel>(g, "CrossSizeLabel")->pos(), label + QPoint(20, -10));
         // Once dragged it stays where it was left when the window is laid out again.
         g.resize(g.size() + QSize(40, 0));
         QCoreApplication::processEvents();
-        QCOMPARE(g.CrossSizeLabel->pos(), label + QPoint(20, -10));
+        QCOMPARE(child<QLabel>(g, "CrossSizeLabel")->pos(), label + QPoint(20, -10));
     }
 
     void theLockedLabelDragsAlone() {
@@ -284,11 +294,11 @@ private slots:
         Grid_Setup& g = test::openGridSetup(t);
         QVERIFY(QTest::qWaitForWindowExposed(&g));
         g.lockedLabelDrag().MouseDown({3, 3});
-        const QPoint locked = g.gridLockedLabel->pos(), bar = g.Setup_Cross_size->pos();
+        const QPoint locked = child<QLabel>(g, "gridLockedLabel")->pos(), bar = child<QScrollBar>(g, "Setup_Cross_size")->pos();
         g.lockedLabelDrag().MouseMove({-7, 13});
         g.lockedLabelDrag().MouseUp();
-        QCOMPARE(g.gridLockedLabel->pos(), locked + QPoint(-10, 10));
-        QCOMPARE(g.Setup_Cross_size->pos(), bar);
+        QCOMPARE(child<QLabel>(g, "gridLockedLabel")->pos(), locked + QPoint(-10, 10));
+        QCOMPARE(child<QScrollBar>(g, "Setup_Cross_size")->pos(), bar);
     }
 };
 

@@ -1,5 +1,6 @@
 // What the calibration screen draws and shows over the picture: "Draw Buoys",
 // "Show Course", the accuracy labels and their report, and the picture menu.
+#include "test_session.h"
 #include "calibration/grid_setup.h"
 #include "calibration_edit/accuracy_colors.h"
 #include "calibration_helpers.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 
 using namespace wl;
+using wl::test::child;
 
 namespace {
 
@@ -38,7 +40,7 @@ struct LabelState {
 };
 std::vector<LabelState> labels(Grid_Setup& g) {
     std::vector<LabelState> out;
-    for (QLabel* l : g.AccuracyIndicator) out.push_back({!l->isHidden(), l->text(), l->pos()});
+    for (QLabel* l : test::accuracyIndicators(g)) out.push_back({!l->isHidden(), l->text(), l->pos()});
     return out;
 }
 
@@ -52,23 +54,23 @@ private slots:
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
-        g.ul_survey_x->setText(QStringLiteral("2.6"));
-        g.show_alignment->click();
-        g.btnShowAllBuoys->click();
+        child<QLineEdit>(g, "ul_survey_x")->setText(QStringLiteral("2.6"));
+        child<QPushButton>(g, "show_alignment")->click();
+        child<QPushButton>(g, "btnShowAllBuoys")->click();
         QCOMPARE(t.dialogs.messageTexts(), (QStringList{kSetupNotOk, kSetupNotOk}));
         QVERIFY(t.dialogs.lastMessageRequest()->title.isEmpty());
         QCOMPARE(t.dialogs.lastMessageRequest()->icon, MessageIcon::None);
-        QVERIFY(g.canvas->ops().empty());
+        QVERIFY(child<PictureCanvas>(g, "picture")->ops().empty());
     }
 
     void drawBuoysClearsAndDrawsCirclesWithTheirDots() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
-        g.btnShowAllBuoys->click();
-        QVERIFY(!g.canvas->ops().empty());
+        child<QPushButton>(g, "btnShowAllBuoys")->click();
+        QVERIFY(!child<PictureCanvas>(g, "picture")->ops().empty());
         t->state.CrossRadius = 0;
-        g.show_alignment->click();
+        child<QPushButton>(g, "show_alignment")->click();
 
         const PassState& s = t->state;
         QCOMPARE(s.CrossRadius, 180.0);
@@ -80,24 +82,24 @@ private slots:
             for (QPointF p : {QPointF(x, y), QPointF(x, y + 5), QPointF(x, y - 5), QPointF(x + 5, y), QPointF(x - 5, y)})
                 expected.push_back({CanvasOp::Kind::Point, p, {}, 0, kWhite, 2});
         }
-        QCOMPARE(g.canvas->ops(), expected);
+        QCOMPARE(child<PictureCanvas>(g, "picture")->ops(), expected);
 
-        g.Setup_Cross_size->setValue(45);
-        g.show_alignment->click();
-        QCOMPARE(g.canvas->ops().front().radius, 90.0);
+        child<QScrollBar>(g, "Setup_Cross_size")->setValue(45);
+        child<QPushButton>(g, "show_alignment")->click();
+        QCOMPARE(child<PictureCanvas>(g, "picture")->ops().front().radius, 90.0);
         QCOMPARE(s.CrossRadius, 90.0);
-        QCOMPARE(g.canvas->ops().size(), expected.size());
+        QCOMPARE(child<PictureCanvas>(g, "picture")->ops().size(), expected.size());
     }
 
     void showCourseAddsTwelveCrossesAtTheMappedGuideBuoys() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
-        g.show_alignment->click();
-        const std::size_t before = g.canvas->ops().size();
-        g.btnShowAllBuoys->click();
+        child<QPushButton>(g, "show_alignment")->click();
+        const std::size_t before = child<PictureCanvas>(g, "picture")->ops().size();
+        child<QPushButton>(g, "btnShowAllBuoys")->click();
 
-        const std::vector<CanvasOp>& ops = g.canvas->ops();
+        const std::vector<CanvasOp>& ops = child<PictureCanvas>(g, "picture")->ops();
         QCOMPARE(ops.size(), before + 24);
         std::size_t i = before;
         for (double x : {0.1, 2.4}) {
@@ -111,29 +113,29 @@ private slots:
             }
         }
         // A second press draws them again; "Draw Buoys" takes them away.
-        g.btnShowAllBuoys->click();
-        QCOMPARE(countKind(g.canvas->ops(), CanvasOp::Kind::Line), 48);
-        g.show_alignment->click();
-        QCOMPARE(countKind(g.canvas->ops(), CanvasOp::Kind::Line), 0);
-        QCOMPARE(countKind(g.canvas->ops(), CanvasOp::Kind::Circle), 4);
+        child<QPushButton>(g, "btnShowAllBuoys")->click();
+        QCOMPARE(countKind(child<PictureCanvas>(g, "picture")->ops(), CanvasOp::Kind::Line), 48);
+        child<QPushButton>(g, "show_alignment")->click();
+        QCOMPARE(countKind(child<PictureCanvas>(g, "picture")->ops(), CanvasOp::Kind::Line), 0);
+        QCOMPARE(countKind(child<PictureCanvas>(g, "picture")->ops(), CanvasOp::Kind::Circle), 4);
     }
 
     void theAccuracyCheckLabelsTheGridAndAppendsItsReport() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
-        QVERIFY(g.fmAccuracyConfig->isHidden());
+        QVERIFY(child<QGroupBox>(g, "fmAccuracyConfig")->isHidden());
         test::calibrate(g);
-        QVERIFY(!g.btnAccuracyCheck->isHidden());
-        QVERIFY(!g.fmAccuracyDisplay->isHidden());
-        QVERIFY(g.fmAccuracyConfig->isHidden());  // until "Advanced" is clicked
-        QCOMPARE(g.fmAccuracyDisplay->title(), QStringLiteral("Accuracy "));
-        QVERIFY(g.optAdvancedAccuracy->isChecked());
-        QVERIFY(g.optDetailMeasurement->isChecked());
-        QCOMPARE(g.optDetailMeasurement->text(), QStringLiteral("Detail "));
-        QCOMPARE(g.optHomolgationLevel->text(), QStringLiteral("Hom.Lvl"));
-        QCOMPARE(g.optDisplayDistance->text(), QStringLiteral("Distance"));
+        QVERIFY(!child<QPushButton>(g, "btnAccuracyCheck")->isHidden());
+        QVERIFY(!child<QGroupBox>(g, "fmAccuracyDisplay")->isHidden());
+        QVERIFY(child<QGroupBox>(g, "fmAccuracyConfig")->isHidden());  // until "Advanced" is clicked
+        QCOMPARE(child<QGroupBox>(g, "fmAccuracyDisplay")->title(), QStringLiteral("Accuracy "));
+        QVERIFY(child<QRadioButton>(g, "optAdvancedAccuracy")->isChecked());
+        QVERIFY(child<QRadioButton>(g, "optDetailMeasurement")->isChecked());
+        QCOMPARE(child<QRadioButton>(g, "optDetailMeasurement")->text(), QStringLiteral("Detail "));
+        QCOMPARE(child<QRadioButton>(g, "optHomolgationLevel")->text(), QStringLiteral("Hom.Lvl"));
+        QCOMPARE(child<QRadioButton>(g, "optDisplayDistance")->text(), QStringLiteral("Distance"));
 
-        g.btnAccuracyCheck->click();
+        child<QPushButton>(g, "btnAccuracyCheck")->click();
         QVERIFY(t.dialogs.messageTexts().isEmpty());
         QCOMPARE(t->state.ResultLogName, std::string("acc1207.txt"));
         const QByteArray report = t.readFile(QStringLiteral("acc1207.txt"));
@@ -146,7 +148,7 @@ private slots:
 
         const AccuracyPoints points = accuracyCheck(t->state.TransformCoefficients, 0, 0);
         for (const AccuracyPoint& p : points) {
-            QLabel* label = g.AccuracyIndicator[static_cast<std::size_t>(p.index)];
+            QLabel* label = child<QLabel>(g, QStringLiteral("AccuracyIndicator%1").arg(static_cast<std::size_t>(p.index)));
             QVERIFY(!label->isHidden());
             QCOMPARE(label->text(), QString::fromStdString(accuracyLabelText(p, AccuracyDisplay::Detail)));
             QCOMPARE(label->pos(), QPoint(static_cast<int>(std::lround(p.image->x / 15)),
@@ -156,49 +158,49 @@ private slots:
             QVERIFY(label->styleSheet().contains(accuracyLevelColor(level).name()));
             QVERIFY(label->styleSheet().contains(QStringLiteral("color: black")));
         }
-        for (int i = 42; i <= 50; ++i) QVERIFY(g.AccuracyIndicator[static_cast<std::size_t>(i)]->isHidden());
-        QVERIFY(!g.btnClearAccuracy->isHidden());
+        for (int i = 42; i <= 50; ++i) QVERIFY(child<QLabel>(g, QStringLiteral("AccuracyIndicator%1").arg(static_cast<std::size_t>(i)))->isHidden());
+        QVERIFY(!child<QPushButton>(g, "btnClearAccuracy")->isHidden());
         // The buoys are redrawn under the labels.
-        QCOMPARE(countKind(g.canvas->ops(), CanvasOp::Kind::Circle), 4);
+        QCOMPARE(countKind(child<PictureCanvas>(g, "picture")->ops(), CanvasOp::Kind::Circle), 4);
 
         // A second check the same day appends to the same file, in the display chosen.
-        g.optAdvancedAccuracy->click();
-        QVERIFY(!g.fmAccuracyConfig->isHidden());
-        QVERIFY(g.optAdvancedAccuracy->isChecked());
-        g.optHomolgationLevel->click();
-        g.btnAccuracyCheck->click();
+        child<QRadioButton>(g, "optAdvancedAccuracy")->click();
+        QVERIFY(!child<QGroupBox>(g, "fmAccuracyConfig")->isHidden());
+        QVERIFY(child<QRadioButton>(g, "optAdvancedAccuracy")->isChecked());
+        child<QRadioButton>(g, "optHomolgationLevel")->click();
+        child<QPushButton>(g, "btnAccuracyCheck")->click();
         QCOMPARE(test::countLines(t.readFile(QStringLiteral("acc1207.txt"))), 2 * (22 + 42));
         for (const AccuracyPoint& p : points)
-            QCOMPARE(g.AccuracyIndicator[static_cast<std::size_t>(p.index)]->text(),
+            QCOMPARE(child<QLabel>(g, QStringLiteral("AccuracyIndicator%1").arg(static_cast<std::size_t>(p.index)))->text(),
                      QString::fromStdString(levelCode(*p.resolution)));
 
-        g.optDisplayDistance->click();
-        g.jump_x->setText(QStringLiteral("1.25"));
-        g.Load->click();
-        g.btnAccuracyCheck->click();
+        child<QRadioButton>(g, "optDisplayDistance")->click();
+        child<QLineEdit>(g, "jump_x")->setText(QStringLiteral("1.25"));
+        child<QPushButton>(g, "Load")->click();
+        child<QPushButton>(g, "btnAccuracyCheck")->click();
         for (const AccuracyPoint& p : accuracyCheck(t->state.TransformCoefficients, 1.25, 0))
-            QCOMPARE(g.AccuracyIndicator[static_cast<std::size_t>(p.index)]->text(),
+            QCOMPARE(child<QLabel>(g, QStringLiteral("AccuracyIndicator%1").arg(static_cast<std::size_t>(p.index)))->text(),
                      QString::fromStdString(accuracyLabelText(p, AccuracyDisplay::Distance)));
 
-        g.btnClearAccuracy->click();
-        QVERIFY(g.btnClearAccuracy->isHidden());
-        for (QLabel* label : g.AccuracyIndicator) QVERIFY(label->isHidden());
+        child<QPushButton>(g, "btnClearAccuracy")->click();
+        QVERIFY(child<QPushButton>(g, "btnClearAccuracy")->isHidden());
+        for (QLabel* label : test::accuracyIndicators(g)) QVERIFY(label->isHidden());
     }
 
     void aReportThatCannotBeWrittenLeavesTheLabelsAsTheyWere() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
-        g.btnAccuracyCheck->click();
+        child<QPushButton>(g, "btnAccuracyCheck")->click();
         t->state.ResultLogName = "earlier.txt";
         const auto shown = labels(g);
 
         // The report's name is taken by a folder.
         QVERIFY(QFile::rename(t.path(QStringLiteral("acc1207.txt")), t.path(QStringLiteral("old.txt"))));
         QVERIFY(QDir(t.folder()).mkdir(QStringLiteral("acc1207.txt")));
-        g.optAdvancedAccuracy->click();
-        g.optHomolgationLevel->click();
-        g.btnAccuracyCheck->click();
+        child<QRadioButton>(g, "optAdvancedAccuracy")->click();
+        child<QRadioButton>(g, "optHomolgationLevel")->click();
+        child<QPushButton>(g, "btnAccuracyCheck")->click();
 
         const MessageRequest* m = t.dialogs.lastMessageRequest();
         QVERIFY(m);
@@ -213,32 +215,32 @@ private slots:
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
-        g.btnAccuracyCheck->click();
-        QTest::keyClick(g.lr_survey_x, Qt::Key_Backspace);
-        for (QLabel* label : g.AccuracyIndicator) QVERIFY(label->isHidden());
-        QVERIFY(g.btnAccuracyCheck->isHidden());
-        QVERIFY(g.btnClearAccuracy->isHidden());
+        child<QPushButton>(g, "btnAccuracyCheck")->click();
+        QTest::keyClick(child<QLineEdit>(g, "lr_survey_x"), Qt::Key_Backspace);
+        for (QLabel* label : test::accuracyIndicators(g)) QVERIFY(label->isHidden());
+        QVERIFY(child<QPushButton>(g, "btnAccuracyCheck")->isHidden());
+        QVERIFY(child<QPushButton>(g, "btnClearAccuracy")->isHidden());
     }
 
     void loadingAPictureShowsItAtItsOwnSize() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::calibrate(g);
-        g.show_alignment->click();
-        const auto ops = g.canvas->ops();
+        child<QPushButton>(g, "show_alignment")->click();
+        const auto ops = child<PictureCanvas>(g, "picture")->ops();
         const QString path = t.path(QStringLiteral("frame.png"));
         QVERIFY(test::setupFrame({300, 200}).save(path));
 
         t.dialogs.answerOpen(path);
-        g.mnuLoadPicture->trigger();
+        child<QAction>(g, "mnuLoadPicture")->trigger();
         const FileRequest& request = t.dialogs.calls().back().file;
         QCOMPARE(request.filter, QStringLiteral("All Files (*.*)|*.*|Text Files (*.txt)|*.txt|Jump Picture Files (*.gif)|*.gif|"
                                                 "Jump Picture Files (*.bmp)|*.bmp|Jump Picture Files (*.jpg)|*.jpg|"));
         QCOMPARE(request.filterIndex, 4);
         QCOMPARE(request.folder, t.folder());
-        QCOMPARE(g.canvas->picture().size(), QSize(300, 200));
-        QCOMPARE(g.canvas->size(), QSize(300, 200));
-        QCOMPARE(g.canvas->ops(), ops);
+        QCOMPARE(child<PictureCanvas>(g, "picture")->picture().size(), QSize(300, 200));
+        QCOMPARE(child<PictureCanvas>(g, "picture")->size(), QSize(300, 200));
+        QCOMPARE(child<PictureCanvas>(g, "picture")->ops(), ops);
         QCOMPARE(t->state.SetupValid, 1.0);
         QVERIFY(t.dialogs.messageTexts().isEmpty());
     }
@@ -246,21 +248,21 @@ private slots:
     void aFileThatIsNotAPictureKeepsThePicture() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
-        const QImage before = g.canvas->picture();
+        const QImage before = child<PictureCanvas>(g, "picture")->picture();
         const QString path = t.path(QStringLiteral("notes.bmp"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a picture\r\n");
         f.close();
         t.dialogs.answerOpen(path);
-        g.mnuLoadPicture->trigger();
-        QCOMPARE(g.canvas->picture(), before);
+        child<QAction>(g, "mnuLoadPicture")->trigger();
+        QCOMPARE(child<PictureCanvas>(g, "picture")->picture(), before);
         QVERIFY2(t.dialogs.lastMessage().contains(path), qPrintable(t.dialogs.lastMessage()));
 
         t.dialogs.clearCalls();
         t.dialogs.answerOpen(std::nullopt);
-        g.mnuLoadPicture->trigger();
-        QCOMPARE(g.canvas->picture(), before);
+        child<QAction>(g, "mnuLoadPicture")->trigger();
+        QCOMPARE(child<PictureCanvas>(g, "picture")->picture(), before);
         QVERIFY(t.dialogs.messageTexts().isEmpty());
     }
 
@@ -268,20 +270,20 @@ private slots:
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
         test::placeMarks(g);
-        const auto ops = g.canvas->ops();
-        g.mnuClearPicture->trigger();
-        QVERIFY(g.canvas->picture().isNull());
+        const auto ops = child<PictureCanvas>(g, "picture")->ops();
+        child<QAction>(g, "mnuClearPicture")->trigger();
+        QVERIFY(child<PictureCanvas>(g, "picture")->picture().isNull());
 
         const QImage pasted = test::setupFrame({640, 480});
         t.clipboard.setPicture(pasted);
-        g.mnuPaste->trigger();
-        QCOMPARE(g.canvas->picture(), pasted);
+        child<QAction>(g, "mnuPaste")->trigger();
+        QCOMPARE(child<PictureCanvas>(g, "picture")->picture(), pasted);
 
         t.clipboard.clear();  // a clipboard without a picture gives none
-        g.mnuPaste->trigger();
-        QVERIFY(g.canvas->picture().isNull());
-        QCOMPARE(g.canvas->ops(), ops);
-        QCOMPARE(g.upper_left_x->text(), QStringLiteral(" 6000"));
+        child<QAction>(g, "mnuPaste")->trigger();
+        QVERIFY(child<PictureCanvas>(g, "picture")->picture().isNull());
+        QCOMPARE(child<PictureCanvas>(g, "picture")->ops(), ops);
+        QCOMPARE(child<QLineEdit>(g, "upper_left_x")->text(), QStringLiteral(" 6000"));
     }
 };
 

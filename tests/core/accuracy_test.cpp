@@ -80,17 +80,14 @@ TEST(Accuracy, GridRunsAcrossFromTheLeftGuideLineAndAlongTheSixBuoyStations) {
 
 TEST(Accuracy, DistanceIsFromTheJumpPointPlusTwoPointOne) {
     // Course = image: x = X, y = Y.
-    PassState s;
-    s.TransformCoefficients[2] = 1;
-    s.TransformCoefficients[8] = 1;
-    s.JumpSurveyX = 1.25, s.JumpSurveyY = 123;
-    s.ImageX = 1.25, s.ImageY = -150;
-    const auto d = distance_calculation(s);
-    ASSERT_TRUE(d.has_value());
-    EXPECT_DOUBLE_EQ(*d, 275.1);
-    EXPECT_EQ(s.CourseX, 1.25);
-    EXPECT_EQ(s.CourseY, -150);
-    EXPECT_EQ(s.TransformDenominator, 1);
+    Coefficients c;
+    c[2] = 1;
+    c[8] = 1;
+    const auto r = jumpDistance(c, {1.25, -150}, 1.25, 123);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_DOUBLE_EQ(r->distance, 275.1);
+    EXPECT_EQ(r->course, (PlanePoint{1.25, -150}));
+    const std::optional<double> d = r->distance;
 
     AccuracyPoint p;
     p.image = PlanePoint{1.25, -150};
@@ -101,16 +98,12 @@ TEST(Accuracy, DistanceIsFromTheJumpPointPlusTwoPointOne) {
     EXPECT_EQ(accuracyLabelText(p, AccuracyDisplay::Detail), " 15");
 }
 
-TEST(Accuracy, DistanceCalculationOnTheVanishingLineKeepsTheCourseRegisters) {
-    PassState s;
-    s.TransformCoefficients[2] = 1;
-    s.TransformCoefficients[5] = -0.001;  // D = 1 - Y/1000
-    s.TransformCoefficients[8] = 1;
-    s.CourseX = 5, s.CourseY = 6;
-    s.ImageX = 0, s.ImageY = 1000;
-    EXPECT_FALSE(distance_calculation(s).has_value());
-    EXPECT_EQ(s.CourseX, 5);
-    EXPECT_EQ(s.CourseY, 6);
+TEST(Accuracy, APointOnTheVanishingLineHasNoDistance) {
+    Coefficients c;
+    c[2] = 1;
+    c[5] = -0.001;  // D = 1 - Y/1000
+    c[8] = 1;
+    EXPECT_FALSE(jumpDistance(c, {0, 1000}, 5, 6).has_value());
 }
 
 TEST(Accuracy, ResolutionOfAnAffineCalibrationIsTheSameEverywhere) {

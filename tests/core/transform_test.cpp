@@ -56,18 +56,16 @@ const std::array<Buoy, 4> kRectangle{{
     {3000, 9000, 2.5, -259},
 }};
 
-PlanePoint toCourse(PassState& s, double X, double Y) {
-    s.ImageX = X;
-    s.ImageY = Y;
-    EXPECT_TRUE(ImageToCourse(s));
-    return {s.CourseX, s.CourseY};
+PlanePoint toCourse(const PassState& s, double X, double Y) {
+    const auto course = imageToCourse(s.TransformCoefficients, {X, Y});
+    EXPECT_TRUE(course.has_value());
+    return course.value_or(PlanePoint{});
 }
 
-PlanePoint toImage(PassState& s, double x, double y) {
-    s.CourseX = x;
-    s.CourseY = y;
-    EXPECT_TRUE(CourseToImage(s));
-    return {s.ImageX, s.ImageY};
+PlanePoint toImage(const PassState& s, double x, double y) {
+    const auto image = courseToImage(s.TransformCoefficients, {x, y});
+    EXPECT_TRUE(image.has_value());
+    return image.value_or(PlanePoint{});
 }
 
 TEST(SolveTransform, WorkedExampleMapsEveryMarkToItsSurveyPointAndBack) {
@@ -114,7 +112,7 @@ TEST(SolveTransform, RectangleGivesAnAffineMap) {
     const PlanePoint centre = toCourse(s, 6000, 6000);
     EXPECT_NEAR(centre.x, 1.25, 1e-12);
     EXPECT_NEAR(centre.y, -129.5, 1e-12);
-    EXPECT_EQ(s.TransformDenominator, 1.0);
+    EXPECT_EQ(imageDenominator(s.TransformCoefficients, {6000, 6000}), 1.0);
 }
 
 struct SingularCase {
@@ -203,34 +201,23 @@ TEST(SolveTransform, NearlyDegenerateMarksAreSolved) {
 TEST(Transform, NeverCalibratedMapsEveryImagePointToTheOrigin) {
     PassState s;
     EXPECT_EQ(toCourse(s, 4530, 2100), (PlanePoint{0, 0}));
-    EXPECT_EQ(s.TransformDenominator, 1.0);
-    s.ImageX = 11, s.ImageY = 12;
-    s.CourseX = 1.25, s.CourseY = -150;
-    EXPECT_FALSE(CourseToImage(s)) << "W = 0 for every course point";
-    EXPECT_EQ(s.ImageX, 11);
-    EXPECT_EQ(s.ImageY, 12);
-    EXPECT_EQ(s.TransformDenominator, 0.0);
+    EXPECT_EQ(imageDenominator(s.TransformCoefficients, {4530, 2100}), 1.0);
+    EXPECT_FALSE(courseToImage(s.TransformCoefficients, {1.25, -150}).has_value()) << "W = 0 for every course point";
+    EXPECT_EQ(courseDenominator(s.TransformCoefficients, {1.25, -150}), 0.0);
 }
 
-TEST(Transform, PointsWithoutCounterpartAreReportedAndKeepTheOutputRegisters) {
+TEST(Transform, PointsWithoutCounterpartAreReported) {
     // x = X / D, y = Y / D with D = 1 - Y/1000: the vanishing line is Y = 1000,
     // and W = 1 + y/1000, so course y = -1000 lies at infinity.
     PassState s;
     s.TransformCoefficients[2] = 1;
     s.TransformCoefficients[5] = -0.001;
     s.TransformCoefficients[8] = 1;
-    s.CourseX = 7, s.CourseY = 8;
-    s.ImageX = 500, s.ImageY = 1000;
-    EXPECT_FALSE(ImageToCourse(s));
-    EXPECT_EQ(s.TransformDenominator, 0.0);
-    EXPECT_EQ(s.CourseX, 7);
-    EXPECT_EQ(s.CourseY, 8);
+    EXPECT_FALSE(imageToCourse(s.TransformCoefficients, {500, 1000}).has_value());
+    EXPECT_EQ(imageDenominator(s.TransformCoefficients, {500, 1000}), 0.0);
 
-    s.CourseX = 3, s.CourseY = -1000;
-    EXPECT_FALSE(CourseToImage(s));
-    EXPECT_EQ(s.TransformDenominator, 0.0);
-    EXPECT_EQ(s.ImageX, 500);
-    EXPECT_EQ(s.ImageY, 1000);
+    EXPECT_FALSE(courseToImage(s.TransformCoefficients, {3, -1000}).has_value());
+    EXPECT_EQ(courseDenominator(s.TransformCoefficients, {3, -1000}), 0.0);
 
     EXPECT_FALSE(imageToCourse(s.TransformCoefficients, {1e300, std::nextafter(1000.0, 0.0)}).has_value())
         << "a denominator so small that the result overflows counts as none";

@@ -7,6 +7,9 @@
 // the calibration the operator made shows the boat's true centre at the point's
 // nominal course position.
 //
+// Then the program replays the pass from its pass file alone: every file it
+// wrote while the pass was measured comes out again, byte for byte.
+//
 // What is checked against the truth:
 //   - every recorded deviation lies within HResolution / 2 of its point (the
 //     line can only stand on whole pixels) plus 0.005 m (the two decimals);
@@ -17,7 +20,7 @@
 //
 // The three passes are rendered on a worker thread while the operator works
 // on the previous one. Under AddressSanitizer they are rendered smaller.
-#include "app/form1.h"
+#include "start/form1.h"
 #include "calibration/grid_setup.h"
 #include "core/accuracy.h"
 #include "core/measurement_record.h"
@@ -28,6 +31,8 @@
 #include "core/transform.h"
 #include "frames/fselect.h"
 #include "measure/measure.h"
+#include "model/pass_file.h"
+#include "model/video_fingerprint.h"
 #include "passgen/pass_generator.h"
 #include "platform/canvas.h"
 #include "platform/player.h"
@@ -35,6 +40,8 @@
 #include "test_session.h"
 
 #include <QAction>
+#include <QDir>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -196,6 +203,24 @@ QString outside(const char* what, double reported, double fromTruth, double boun
 
 }  // namespace
 
+struct ProgramRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+// The program itself, run as an official runs it from a shell.
+ProgramRun runProgram(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral(WAKELINE_BINARY), arguments);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, {}, "did not finish"};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
 class WholePassTest : public QObject {
     Q_OBJECT
 
@@ -305,7 +330,7 @@ private slots:
         fSelect& frames = t->frameSelection();
         QVERIFY(frames.isVisible());
         QVERIFY(!start.isVisible());
-        QCOMPARE(frames.ezAVIWnd1->frameCount(), c.settings.frameCount);
+        QCOMPARE(frames.player().frameCount(), c.settings.frameCount);
         auto* selected = child<QLineEdit>(frames, "Text1");
         // The setup frame: typed one too far, then one step back.
         type(selected, QString::number(c.setupFrame + 1));
@@ -329,7 +354,7 @@ private slots:
         OPERATE(click(child<QPushButton>(frames, "btnGoToSetup")));
         Grid_Setup& grid = t->gridSetup();
         QVERIFY(grid.isVisible());
-        QCOMPARE(grid.canvas->picture().size(), c.settings.size);
+        QCOMPARE(child<PictureCanvas>(grid, "picture")->picture().size(), c.settings.size);
         // Gate buoy k by corner: 1 upper right, 2 lower right, 3 upper left, 4 lower left.
         const std::pair<const char*, int> buoys[] = {
             {"upper_left_button", 3}, {"upper_right_button", 1}, {"lower_left_button", 4}, {"lower_right_button", 2}};
@@ -337,7 +362,7 @@ private slots:
             const GateBuoyValues& b = truth.gateBuoy(k);
             const QPoint pixel(int(std::lround(b.imageX / 15)), int(std::lround(b.imageY / 15)));
             OPERATE(choose(child<QRadioButton>(grid, selector)));
-            QTest::mouseClick(grid.canvas, Qt::LeftButton, Qt::NoModifier, pixel);
+            QTest::mouseClick(child<PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier, pixel);
             QCOMPARE(t->state.BuoyImageX[k], 15.0 * pixel.x());
             QCOMPARE(t->state.BuoyImageY[k], 15.0 * pixel.y());
         }
@@ -365,8 +390,8 @@ private slots:
                          20000),
                      qPrintable(QStringLiteral("point %1 (frame %2) never shown").arg(j + 1).arg(p.frame)));
             QVERIFY(m.isVisible());
-            QCOMPARE(m.txtFrame->text(), QString::fromStdString(numberText(p.frame)));
-            QCOMPARE(frames.ezAVIWnd1->position(), int(p.frame));
+            QCOMPARE(child<QLineEdit>(m, "txtFrame")->text(), QString::fromStdString(numberText(p.frame)));
+            QCOMPARE(frames.player().position(), int(p.frame));
 
             // Where the calibration shows the boat's true centre at the
             // point's nominal course position, to the nearest pixel.
@@ -376,23 +401,23 @@ private slots:
             QVERIFY(target);
             const double column = std::round(target->x / 15);
             // The line stands on a whole pixel, so what is drawn is what is measured.
-            const double x1 = m.lnMeasure->X1();
+            const double x1 = child<CanvasLine>(m, "lnMeasure")->X1();
             QVERIFY2(std::fmod(x1, 15.0) == 0, qPrintable(QStringLiteral("the line stands at %1 twips").arg(x1)));
             const int steps = int(column - x1 / 15);
             for (int s = 0; s < std::abs(steps); ++s) {
-                const double before = m.lnMeasure->X1();
+                const double before = child<CanvasLine>(m, "lnMeasure")->X1();
                 QTest::keyClick(&m, steps < 0 ? Qt::Key_Left : Qt::Key_Right);
                 ++presses;
-                QVERIFY2(QTest::qWaitFor([&] { return m.lnMeasure->X1() != before; }, 2000),
+                QVERIFY2(QTest::qWaitFor([&] { return child<CanvasLine>(m, "lnMeasure")->X1() != before; }, 2000),
                          "an arrow key press does not move the line");
             }
-            QCOMPARE(m.lnMeasure->X1(), 15 * column);
+            QCOMPARE(child<CanvasLine>(m, "lnMeasure")->X1(), 15 * column);
 
             PointResult r;
             r.frame = int(p.frame);
             r.index = p.index;
             r.truth = boat.deviation;
-            const PlanePoint measured{m.lnMeasure->X1(), m.lnHorizPos->Y1()};
+            const PlanePoint measured{child<CanvasLine>(m, "lnMeasure")->X1(), child<CanvasLine>(m, "lnHorizPos")->Y1()};
             const auto resolution = HResolution(calibration, measured);
             QVERIFY(resolution);
             r.bound = *resolution / 2 + 0.005;
@@ -401,7 +426,7 @@ private slots:
             const auto seen = imageToCourse(calibration, {15 * std::round(boat.imageX / 15), measured.y});
             QVERIFY(seen);
             r.pictureError = std::abs(roundTo(seen->x - 1.25, 2) - boat.deviation);
-            OPERATE(click(m.Command1));  // Record Deviation
+            OPERATE(click(child<QPushButton>(m, "Command1")));  // Record Deviation
             r.recorded = t->state.Deviation[p.index];
             results.push_back(r);
         }
@@ -596,6 +621,39 @@ private slots:
         QVERIFY(recordLog.contains("Wakeline - Starting Session\r\n12-07-2026  09:41:03\r\n"));
         const QByteArray calibrationLog = t.readFile(QStringLiteral("results_file.txt"));
         QVERIFY2(calibrationLog.contains("New Set-up now in place"), calibrationLog.left(300).constData());
+
+        // ---- the pass file, replayed by the program from the file alone -------------------
+        const QStringList passFiles = QDir(t.folder()).entryList({QStringLiteral("*.wlpass")});
+        QCOMPARE(passFiles.size(), 1);
+        QCOMPARE(passFiles.first(), QStringLiteral("Jane_Doe_2026-12-07_0941.wlpass"));
+        const QString passFile = t.path(passFiles.first());
+        const PassFileRead read = loadPassFile(passFile);
+        QVERIFY2(read.ok(), qPrintable(describe(read.error, passFile)));
+        QCOMPARE(read.record->video.sha256, fingerprintFile(g.videoPath).sha256);
+        QCOMPARE(read.record->measurements.size(), std::size_t{1});
+        QCOMPARE(read.record->measurements[0].points.size(), results.size());
+
+        const QString replayed = t.path(QStringLiteral("replayed"));
+        const ProgramRun replay = runProgram({QStringLiteral("replay"), passFile, QStringLiteral("--out"), replayed});
+        QVERIFY2(replay.exitCode == 0 && replay.err.isEmpty(), replay.err.constData());
+        const auto sameAsWritten = [&](const QString& written, const QString& again) {
+            QFile f(QDir(replayed).filePath(again));
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(again));
+            QString difference;
+            QVERIFY2(test::sameBytes(f.readAll(), t.readFile(written), &difference),
+                     qPrintable(again + QStringLiteral(": ") + difference));
+        };
+        QStringList outputs{QStringLiteral("steps.txt"), QStringLiteral("ResultLog1207.txt")};
+        outputs << (everyFrame ? QStringList{QStringLiteral("boatpath.txt"), QStringLiteral("originalmeasurements.txt")}
+                               : QStringList{QStringLiteral("deviation.txt")});
+        for (const QString& name : outputs) sameAsWritten(name, name);
+        sameAsWritten(QStringLiteral("pass result.txt"), QStringLiteral("result.txt"));
+        QFile replayedReport(QDir(replayed).filePath(QStringLiteral("report.txt")));
+        QVERIFY(replayedReport.open(QIODevice::ReadOnly));
+        QCOMPARE(replayedReport.readAll(), report);
+        const ProgramRun printed = runProgram({QStringLiteral("report"), passFile});
+        QCOMPARE(printed.exitCode, 0);
+        QCOMPARE(printed.out, report);
     }
 };
 

@@ -1,7 +1,7 @@
 // The frame selection window's load, stepping, the three frame selections with
 // the rule between the starting and ending frames, the way to the calibration
 // screen with the frame capture, and the other ways out.
-#include "app/form1.h"
+#include "start/form1.h"
 #include "calibration/grid_setup.h"
 #include "core/number_text.h"
 #include "frames/fselect.h"
@@ -32,7 +32,7 @@ QByteArray expectedFile(const char* name) {
 }
 
 void selectAt(fSelect& s, const QString& frame, QPushButton* button) {
-    s.Text1->setText(frame);
+    child<QLineEdit>(s, "Text1")->setText(frame);
     button->click();
 }
 
@@ -51,32 +51,32 @@ private slots:
         const auto zoom = calls.indexOf(QStringLiteral("Zoom=100"));
         const auto open = calls.indexOf(QStringLiteral("FileName=") + kVideo);
         QVERIFY(autoSize >= 0 && autoSize < mode && mode < zoom && zoom < open);
-        QVERIFY(s.chkAutoSize->isChecked());
-        QVERIFY(!s.chkShowCtls->isChecked() && !s.chkRepeat->isChecked() && !s.chkBorder->isChecked());
-        QVERIFY(s.optZoom[0]->isChecked() && !s.optZoom[1]->isChecked());
-        QCOMPARE(s.txtFilename->text(), kVideo);
-        QCOMPARE(s.txtWidth->text(), QStringLiteral("320"));
-        QCOMPARE(s.txtHeight->text(), QStringLiteral("240"));
-        QCOMPARE(s.txtZoom->text(), QStringLiteral("100"));
-        QCOMPARE(s.txtUTimer->text(), QStringLiteral("500"));
+        QVERIFY(child<QCheckBox>(s, "chkAutoSize")->isChecked());
+        QVERIFY(!child<QCheckBox>(s, "chkShowCtls")->isChecked() && !child<QCheckBox>(s, "chkRepeat")->isChecked() && !child<QCheckBox>(s, "chkBorder")->isChecked());
+        QVERIFY(child<QRadioButton>(s, "optZoom0")->isChecked() && !child<QRadioButton>(s, "optZoom1")->isChecked());
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->text(), kVideo);
+        QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("320"));
+        QCOMPARE(child<QLineEdit>(s, "txtHeight")->text(), QStringLiteral("240"));
+        QCOMPARE(child<QLineEdit>(s, "txtZoom")->text(), QStringLiteral("100"));
+        QCOMPARE(child<QLineEdit>(s, "txtUTimer")->text(), QStringLiteral("500"));
         QVERIFY(s.trackPosition());
         QCOMPARE(s.startLogFlag(), std::int16_t{0});
-        QCOMPARE(s.Text2->text(), QStringLiteral("Enter Skier Name"));
-        QCOMPARE(s.txtMCIString->text(), QStringLiteral("status position"));
+        QCOMPARE(child<QLineEdit>(s, "Text2")->text(), QStringLiteral("Enter Skier Name"));
+        QCOMPARE(child<QLineEdit>(s, "txtMCIString")->text(), QStringLiteral("status position"));
         QCOMPARE(s.windowTitle(), QStringLiteral("Start and End Frame Selection Window"));
         // The file-name box sits under the player.
-        QCOMPARE(s.txtFilename->x(), s.ezAVIWnd1->x());
-        QCOMPARE(s.txtFilename->y(), s.ezAVIWnd1->y() + s.ezAVIWnd1->height() + 20);
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->x(), s.player().x());
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->y(), s.player().y() + s.player().height() + 20);
         QCOMPARE(t->state.PlayerPosition, 1.0);
 
         QString difference;
         QVERIFY2(test::sameBytes(t.readFile("RecordLog.txt"), expectedFile("RecordLog_banner.txt"), &difference),
                  qPrintable(difference));
         // Going back and forth between the screens adds nothing.
-        s.cmdExit->click();
-        t->form1().Command1->click();
-        s.cmdExit->click();
-        t->form1().Command1->click();
+        child<QPushButton>(s, "cmdExit")->click();
+        child<QPushButton>(t->form1(), "Command1")->click();
+        child<QPushButton>(s, "cmdExit")->click();
+        child<QPushButton>(t->form1(), "Command1")->click();
         QVERIFY(test::sameBytes(t.readFile("RecordLog.txt"), expectedFile("RecordLog_banner.txt"), &difference));
         QVERIFY(t.dialogs.messageTexts().isEmpty());
     }
@@ -101,9 +101,9 @@ private slots:
         QVERIFY(t.dialogs.lastMessage().contains(QStringLiteral("RecordLog.txt")));
 
         for (int i = 0; i < 2; ++i) {  // two start lines that cannot be written: one message
-            s.Text1->setText(QStringLiteral(" 20"));
-            s.btnStart->click();
-            s.btnStartOK->click();
+            child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 20"));
+            child<QPushButton>(s, "btnStart")->click();
+            child<QPushButton>(s, "btnStartOK")->click();
         }
         QCOMPARE(t.dialogs.messageTexts().size(), 2);
         QVERIFY(t.dialogs.lastMessage().contains(QStringLiteral("StartTimes.txt")));
@@ -113,18 +113,18 @@ private slots:
     void positionNotificationsFollowTheTrackFlag() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.Text1->setText(QStringLiteral(" 7"));
-        emit s.ezAVIWnd1->PositionChange(0);
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 7"));
+        emit s.player().PositionChange(0);
         QCOMPARE(t->state.PlayerPosition, 0.0);
-        QCOMPARE(s.Text1->text(), QStringLiteral(" 7"));  // 0 never reaches the frame box
-        emit s.ezAVIWnd1->PositionChange(42);
-        QCOMPARE(s.Text1->text(), QStringLiteral(" 42"));
+        QCOMPARE(child<QLineEdit>(s, "Text1")->text(), QStringLiteral(" 7"));  // 0 never reaches the frame box
+        emit s.player().PositionChange(42);
+        QCOMPARE(child<QLineEdit>(s, "Text1")->text(), QStringLiteral(" 42"));
 
-        s.btnStartOK->click();  // clears the track flag
-        emit s.ezAVIWnd1->PositionChange(43);
+        child<QPushButton>(s, "btnStartOK")->click();  // clears the track flag
+        emit s.player().PositionChange(43);
         QCOMPARE(t->state.PlayerPosition, 43.0);
-        QCOMPARE(s.Text1->text(), QStringLiteral(" 42"));
-        s.cmdControl[0]->click();  // "Play" sets it again
+        QCOMPARE(child<QLineEdit>(s, "Text1")->text(), QStringLiteral(" 42"));
+        child<QPushButton>(s, "cmdControl0")->click();  // "Play" sets it again
         QVERIFY(s.trackPosition());
         QVERIFY(t.player().calls.contains(QStringLiteral("Play")));
     }
@@ -149,10 +149,10 @@ private slots:
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
         t.player().commands.clear();
-        s.Text1->setText(frame);
-        (back ? s.btnBack : s.btnForward)->click();
+        child<QLineEdit>(s, "Text1")->setText(frame);
+        (back ? child<QPushButton>(s, "btnBack") : child<QPushButton>(s, "btnForward"))->click();
         QCOMPARE(t.player().commands, QStringList{command});
-        QCOMPARE(s.Text1->text(), after);
+        QCOMPARE(child<QLineEdit>(s, "Text1")->text(), after);
         QCOMPARE(t.player().position(), readNumber(after.toStdString()));
     }
 
@@ -160,8 +160,8 @@ private slots:
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
         t.player().commands.clear();
-        s.Text1->setText(QStringLiteral(" 42"));
-        s.cmdControl[1]->click();
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 42"));
+        child<QPushButton>(s, "cmdControl1")->click();
         QCOMPARE(t.player().calls.last(), QStringLiteral("Stop"));
         QCOMPARE(t.player().commands, QStringList{QStringLiteral("play from  42 to  42")});
     }
@@ -195,10 +195,10 @@ private slots:
         double samplesBefore = 0;
         for (const QString& step : steps) {
             samplesBefore = t->state.SampleCount;
-            selectAt(s, step.mid(1), step.startsWith('S') ? s.btnSelectStart : s.btnSelectLast);
+            selectAt(s, step.mid(1), step.startsWith('S') ? child<QPushButton>(s, "btnSelectStart") : child<QPushButton>(s, "btnSelectLast"));
         }
-        QCOMPARE(s.txtStartFrame->text(), start);
-        QCOMPARE(s.txtLastFrame->text(), ending);
+        QCOMPARE(child<QLineEdit>(s, "txtStartFrame")->text(), start);
+        QCOMPARE(child<QLineEdit>(s, "txtLastFrame")->text(), ending);
         QCOMPARE(t->state.RunFrames, runFrames);
         if (refused) {
             QCOMPARE(t.dialogs.messageTexts(), QStringList{kTooClose});
@@ -218,8 +218,8 @@ private slots:
     void acceptedFramesWriteTheSamplePlanListing() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        selectAt(s, QStringLiteral(" 1000"), s.btnSelectStart);
-        selectAt(s, QStringLiteral(" 1799"), s.btnSelectLast);
+        selectAt(s, QStringLiteral(" 1000"), child<QPushButton>(s, "btnSelectStart"));
+        selectAt(s, QStringLiteral(" 1799"), child<QPushButton>(s, "btnSelectLast"));
         QCOMPARE(t->state.RunFrames, 800.0);
         QCOMPARE(t->state.SampleCount, 80.0);
         QString difference;
@@ -230,13 +230,13 @@ private slots:
     void aPlanBeyondTheTablesIsRefusedLikeABadPair() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        selectAt(s, QStringLiteral(" 1000"), s.btnSelectStart);
-        selectAt(s, QStringLiteral(" 1799"), s.btnSelectLast);
+        selectAt(s, QStringLiteral(" 1000"), child<QPushButton>(s, "btnSelectStart"));
+        selectAt(s, QStringLiteral(" 1799"), child<QPushButton>(s, "btnSelectLast"));
         const QByteArray listing = t.readFile("steps.txt");
-        selectAt(s, QStringLiteral(" 30000"), s.btnSelectLast);
+        selectAt(s, QStringLiteral(" 30000"), child<QPushButton>(s, "btnSelectLast"));
         QCOMPARE(t.dialogs.messageTexts().size(), 1);
         QVERIFY(t.dialogs.lastMessage().contains(QStringLiteral("at most 1500")));
-        QCOMPARE(s.txtLastFrame->text(), QString());
+        QCOMPARE(child<QLineEdit>(s, "txtLastFrame")->text(), QString());
         QCOMPARE(t->state.RunFrames, 800.0);
         QCOMPARE(t->state.SampleCount, 80.0);
         QCOMPARE(t.readFile("steps.txt"), listing);
@@ -246,19 +246,19 @@ private slots:
         test::TestSession t;
         QVERIFY(QDir(t.folder()).mkdir("steps.txt"));
         fSelect& s = test::openFrameSelection(t);
-        selectAt(s, QStringLiteral(" 1000"), s.btnSelectStart);
-        selectAt(s, QStringLiteral(" 1799"), s.btnSelectLast);
+        selectAt(s, QStringLiteral(" 1000"), child<QPushButton>(s, "btnSelectStart"));
+        selectAt(s, QStringLiteral(" 1799"), child<QPushButton>(s, "btnSelectLast"));
         QCOMPARE(t.dialogs.messageTexts().size(), 1);
         QVERIFY(t.dialogs.lastMessage().contains(QStringLiteral("steps.txt")));
-        QCOMPARE(s.txtLastFrame->text(), QStringLiteral(" 1799"));
+        QCOMPARE(child<QLineEdit>(s, "txtLastFrame")->text(), QStringLiteral(" 1799"));
         QCOMPARE(t->state.SampleCount, 80.0);
     }
 
     void selectSetupCopiesTheFrameBox() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        selectAt(s, QStringLiteral(" 17"), s.btnSelectSetup);
-        QCOMPARE(s.txtSetupFrame->text(), QStringLiteral(" 17"));
+        selectAt(s, QStringLiteral(" 17"), child<QPushButton>(s, "btnSelectSetup"));
+        QCOMPARE(child<QLineEdit>(s, "txtSetupFrame")->text(), QStringLiteral(" 17"));
     }
 
     void proceedToSetupWithoutASetupFrameSaysSoAndStays_data() {
@@ -271,9 +271,9 @@ private slots:
         QFETCH(QString, setup);
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.txtSetupFrame->setText(setup);
+        child<QLineEdit>(s, "txtSetupFrame")->setText(setup);
         t.player().commands.clear();
-        s.btnGoToSetup->click();
+        child<QPushButton>(s, "btnGoToSetup")->click();
         QCOMPARE(t.dialogs.messageTexts(),
                  QStringList{QStringLiteral("You must select a setup frame before you can proceed to this selection")});
         QCOMPARE(t.dialogs.lastMessageRequest()->icon, MessageIcon::None);
@@ -286,9 +286,9 @@ private slots:
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
         t.clipboard.setPicture(QImage(8, 8, QImage::Format_RGB32));  // something older on the clipboard
-        selectAt(s, QStringLiteral(" 17"), s.btnSelectSetup);
+        selectAt(s, QStringLiteral(" 17"), child<QPushButton>(s, "btnSelectSetup"));
         t.player().commands.clear();
-        s.btnGoToSetup->click();
+        child<QPushButton>(s, "btnGoToSetup")->click();
         QCOMPARE(t.player().commands,
                  (QStringList{QStringLiteral("play from  19 to  17 wait"), QStringLiteral("play from  17 to  17 wait")}));
         const QImage captured = t->frames().capturedFrame();
@@ -302,9 +302,9 @@ private slots:
     void theSetupFrameBoxGoesIntoTheCommandAsItIs() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.txtSetupFrame->setText(QStringLiteral("1"));  // as "Browse" leaves it
+        child<QLineEdit>(s, "txtSetupFrame")->setText(QStringLiteral("1"));  // as "Browse" leaves it
         t.player().commands.clear();
-        s.btnGoToSetup->click();
+        child<QPushButton>(s, "btnGoToSetup")->click();
         QCOMPARE(t.player().commands,
                  (QStringList{QStringLiteral("play from  3 to 1 wait"), QStringLiteral("play from 1 to 1 wait")}));
     }
@@ -327,8 +327,8 @@ private slots:
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
         if (!box.isEmpty()) child<QCheckBox>(s, box)->click();
-        s.ezAVIWnd1->setPlayerWidth(static_cast<float>(playerSize.width()));
-        s.ezAVIWnd1->setPlayerHeight(static_cast<float>(playerSize.height()));
+        s.player().setPlayerWidth(static_cast<float>(playerSize.width()));
+        s.player().setPlayerHeight(static_cast<float>(playerSize.height()));
         QVERIFY(s.Capture_Desktop(t.path("desktop1.bmp")));
         QCOMPARE(t->frames().capturedFrame().size(), captured);
         QCOMPARE(t.clipboard.picture().size(), captured);
@@ -338,29 +338,29 @@ private slots:
     void atMostOneCaptureSizeIsChecked() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.cb1024x768->click();
-        s.cb800x600->click();
-        QVERIFY(!s.cb1024x768->isChecked() && s.cb800x600->isChecked() && !s.cb640x480->isChecked());
-        s.cb640x480->click();
-        QVERIFY(!s.cb1024x768->isChecked() && !s.cb800x600->isChecked() && s.cb640x480->isChecked());
-        s.cb640x480->click();
-        QVERIFY(!s.cb1024x768->isChecked() && !s.cb800x600->isChecked() && !s.cb640x480->isChecked());
+        child<QCheckBox>(s, "cb1024x768")->click();
+        child<QCheckBox>(s, "cb800x600")->click();
+        QVERIFY(!child<QCheckBox>(s, "cb1024x768")->isChecked() && child<QCheckBox>(s, "cb800x600")->isChecked() && !child<QCheckBox>(s, "cb640x480")->isChecked());
+        child<QCheckBox>(s, "cb640x480")->click();
+        QVERIFY(!child<QCheckBox>(s, "cb1024x768")->isChecked() && !child<QCheckBox>(s, "cb800x600")->isChecked() && child<QCheckBox>(s, "cb640x480")->isChecked());
+        child<QCheckBox>(s, "cb640x480")->click();
+        QVERIFY(!child<QCheckBox>(s, "cb1024x768")->isChecked() && !child<QCheckBox>(s, "cb800x600")->isChecked() && !child<QCheckBox>(s, "cb640x480")->isChecked());
     }
 
     void theOtherWaysOutHideTheWindow() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.Command1->click();
+        child<QPushButton>(s, "Command1")->click();
         QVERIFY(!s.isVisible());
         QVERIFY(t->results() && t->results()->isVisible());
 
         s.show();
-        s.cmdExit->click();
+        child<QPushButton>(s, "cmdExit")->click();
         QVERIFY(!s.isVisible());
         QVERIFY(t->form1().isVisible());
 
         s.show();
-        s.btnGoToMeasure->click();  // the measurement loop's own checks decide what follows
+        child<QPushButton>(s, "btnGoToMeasure")->click();  // the measurement loop's own checks decide what follows
         QCOMPARE(t.programEnded, 0);
     }
 
@@ -376,15 +376,15 @@ private slots:
         fSelect& s = test::openFrameSelection(t);
         QVERIFY(QTest::qWaitForWindowActive(&s));
         t.player().nextOpenFileChoice = QStringLiteral("/videos/other pass.avi");
-        s.cmdOpenFile->click();
-        QCOMPARE(s.txtFilename->text(), QStringLiteral("other pass.avi"));
+        child<QPushButton>(s, "cmdOpenFile")->click();
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->text(), QStringLiteral("other pass.avi"));
         QWidget elsewhere;  // the operator works in another window, then comes back
         elsewhere.show();
         elsewhere.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
         s.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&s));
-        QCOMPARE(s.txtFilename->text(), QStringLiteral("/videos/other pass.avi"));
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->text(), QStringLiteral("/videos/other pass.avi"));
     }
 };
 

@@ -2,7 +2,7 @@
 // both panels and with the settings panel revealed, no visible control
 // overlaps another or lies outside the window. With WAKELINE_SCREENSHOTS set
 // to a folder, the three views are also saved there as PNG files.
-#include "app/form1.h"
+#include "start/form1.h"
 #include "frames/fselect.h"
 #include "test_session.h"
 
@@ -51,24 +51,24 @@ class FSelectLayoutTest : public QObject {
 private slots:
     void theWindowWithAVideoInBothPanels() {
         test::TestSession t;
-        t->form1().txtCapturedFiles->setText(QStringLiteral("/passes/2026-12-07 pass 12.avi"));
+        child<QLineEdit>(t->form1(), "txtCapturedFiles")->setText(QStringLiteral("/passes/2026-12-07 pass 12.avi"));
         t->form1().show();
         child<QPushButton>(t->form1(), "Command1")->click();
         fSelect& s = t->frameSelection();
         QVERIFY(QTest::qWaitForWindowExposed(&s));
-        s.Text1->setText(QStringLiteral(" 1034"));
-        s.btnSelectSetup->click();
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 1034"));
+        child<QPushButton>(s, "btnSelectSetup")->click();
         QTest::qWait(50);
         checkNothingOverlaps(s, QStringLiteral("start panel"));
         save(s, QStringLiteral("fselect_start_panel.png"));
 
-        s.btnReview->click();
+        child<QPushButton>(s, "btnReview")->click();
         QTest::qWait(50);
         checkNothingOverlaps(s, QStringLiteral("review panel"));
         save(s, QStringLiteral("fselect_review_panel.png"));
 
-        s.btnReview->click();
-        s.Text2->setText(QStringLiteral("wideview"));
+        child<QPushButton>(s, "btnReview")->click();
+        child<QLineEdit>(s, "Text2")->setText(QStringLiteral("wideview"));
         QTest::qWait(50);
         checkNothingOverlaps(s, QStringLiteral("settings panel"));
         save(s, QStringLiteral("fselect_settings_panel.png"));

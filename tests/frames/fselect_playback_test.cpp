@@ -1,7 +1,7 @@
 // The playback sequences as the player receives them, the review and its
 // abort, the panel switch, the settings boxes that correct themselves, and the
 // start-time log that the start sequence arms.
-#include "app/form1.h"
+#include "start/form1.h"
 #include "frames/fselect.h"
 #include "test_session.h"
 
@@ -39,13 +39,13 @@ private slots:
     void startSequenceRepeatsWithAPauseBetweenButNotAfter() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.Text1->setText(QStringLiteral(" 345"));
-        s.txtStartRepeatCount->setText(QStringLiteral("2"));
-        s.txtStartStopDelay->setText(QStringLiteral("10"));
-        s.txtStartVidSpeed->setText(QStringLiteral("50"));
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 345"));
+        child<QLineEdit>(s, "txtStartRepeatCount")->setText(QStringLiteral("2"));
+        child<QLineEdit>(s, "txtStartStopDelay")->setText(QStringLiteral("10"));
+        child<QLineEdit>(s, "txtStartVidSpeed")->setText(QStringLiteral("50"));
         t.player().commands.clear();
         t.player().calls.clear();
-        s.btnStart->click();
+        child<QPushButton>(s, "btnStart")->click();
         const QStringList expected = QStringList{"set speed  500 wait", "status speed wait", "play from  1 to  345 wait"} +
                                      times(10, "play from  345 to  345 wait") +
                                      QStringList{"play from  1 to  345 wait", "set speed 1000 wait"};
@@ -53,15 +53,15 @@ private slots:
         QCOMPARE(t.player().calls.first(), QStringLiteral("Stop"));
         QCOMPARE(s.startLogFlag(), std::int16_t{1});
         QVERIFY(s.trackPosition());
-        QCOMPARE(s.Text1->text(), QStringLiteral(" 345"));  // followed the playback
+        QCOMPARE(child<QLineEdit>(s, "Text1")->text(), QStringLiteral(" 345"));  // followed the playback
     }
 
     void startSequenceGoesToTheNearestWholeFrame() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.Text1->setText(QStringLiteral("344.5"));  // halves to even
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral("344.5"));  // halves to even
         t.player().commands.clear();
-        s.btnStart->click();
+        child<QPushButton>(s, "btnStart")->click();
         QCOMPARE(t.player().commands,
                  (QStringList{"set speed  1000 wait", "status speed wait", "play from  1 to  344 wait",
                               "set speed 1000 wait"}));
@@ -70,12 +70,12 @@ private slots:
     void aLoopCountNoCounterCanHoldIsRefusedBeforeAnythingIsSent() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.Text1->setText(QStringLiteral(" 345"));
-        s.txtStartStopDelay->setText(QStringLiteral("99999"));
-        s.txtStartRepeatCount->setText(QStringLiteral("2"));
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 345"));
+        child<QLineEdit>(s, "txtStartStopDelay")->setText(QStringLiteral("99999"));
+        child<QLineEdit>(s, "txtStartRepeatCount")->setText(QStringLiteral("2"));
         t.player().commands.clear();
         t.player().calls.clear();
-        s.btnStart->click();
+        child<QPushButton>(s, "btnStart")->click();
         QVERIFY(t.player().commands.isEmpty());
         QVERIFY(t.player().calls.isEmpty());
         QCOMPARE(s.startLogFlag(), std::int16_t{0});
@@ -85,15 +85,15 @@ private slots:
     void confirmingTheStartWritesOneLogLinePerStartSequence() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.btnStartOK->click();  // no start sequence yet: nothing to log
+        child<QPushButton>(s, "btnStartOK")->click();  // no start sequence yet: nothing to log
         QVERIFY(!QFile::exists(t.path("StartTimes.txt")));
 
-        s.Text1->setText(QStringLiteral(" 1034"));
-        s.btnStart->click();
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 1034"));
+        child<QPushButton>(s, "btnStart")->click();
         t.player().commands.clear();
-        s.txtEndVidSpeed->setText(QStringLiteral("25"));
-        s.btnStartOK->click();
-        s.btnStartOK->click();
+        child<QLineEdit>(s, "txtEndVidSpeed")->setText(QStringLiteral("25"));
+        child<QPushButton>(s, "btnStartOK")->click();
+        child<QPushButton>(s, "btnStartOK")->click();
         QCOMPARE(t.player().commands, (QStringList{"set speed  250 wait", "status speed wait", "set speed 1000 wait"} +
                                        QStringList{"set speed  250 wait", "status speed wait", "set speed 1000 wait"}));
         QVERIFY(!s.trackPosition());
@@ -103,10 +103,10 @@ private slots:
 
         // The next start sequence arms it again; Play Thru writes the line too.
         t.clock.set({2026, 12, 7, 10, 15, 42});
-        s.Text2->setText(QStringLiteral("J. Doe"));
-        s.btnStart->click();
-        s.btnPlayThru->click();
-        s.btnPlayThru->click();
+        child<QLineEdit>(s, "Text2")->setText(QStringLiteral("J. Doe"));
+        child<QPushButton>(s, "btnStart")->click();
+        child<QPushButton>(s, "btnPlayThru")->click();
+        child<QPushButton>(s, "btnPlayThru")->click();
         QCOMPARE(t.readFile("StartTimes.txt"),
                  QByteArray("09:41:03  Enter Skier Name Start at:  1034 File: /passes/pass12.avi\r\n"
                             "10:15:42  J. Doe Start at:  1034 File: /passes/pass12.avi\r\n"));
@@ -127,11 +127,11 @@ private slots:
         QFETCH(int, holds);
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.Text1->setText(QStringLiteral(" 700"));
-        s.txtEndRepeatCount->setText(repeats);
-        s.txtEndStopDelay->setText(pause);
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 700"));
+        child<QLineEdit>(s, "txtEndRepeatCount")->setText(repeats);
+        child<QLineEdit>(s, "txtEndStopDelay")->setText(pause);
         t.player().commands.clear();
-        s.btnPlayThru->click();
+        child<QPushButton>(s, "btnPlayThru")->click();
         const QStringList expected = QStringList{"set speed  1000 wait", "status speed wait"} +
                                      times(holds, "play from  700 to  700 wait") + QStringList{"set speed 1000 wait"};
         QCOMPARE(t.player().commands, expected);
@@ -142,18 +142,18 @@ private slots:
     void reviewPlaysBetweenThePointsWithPauses() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.btnReview->click();
-        s.Text1->setText(QStringLiteral(" 100"));
-        s.btnSelectBeginning->click();
-        s.Text1->setText(QStringLiteral(" 120"));
-        s.btnSelectEnd->click();
-        QCOMPARE(s.txtSelectedReviewStart->text(), QStringLiteral(" 100"));
-        QCOMPARE(s.txtSelectedReviewEnd->text(), QStringLiteral(" 120"));
-        s.txtReviewRepeatCount->setText(QStringLiteral("2"));
-        s.txtReviewStopDelay->setText(QStringLiteral("3"));
-        s.txtReviewVidSpeed->setText(QStringLiteral("200"));
+        child<QPushButton>(s, "btnReview")->click();
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 100"));
+        child<QPushButton>(s, "btnSelectBeginning")->click();
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 120"));
+        child<QPushButton>(s, "btnSelectEnd")->click();
+        QCOMPARE(child<QLineEdit>(s, "txtSelectedReviewStart")->text(), QStringLiteral(" 100"));
+        QCOMPARE(child<QLineEdit>(s, "txtSelectedReviewEnd")->text(), QStringLiteral(" 120"));
+        child<QLineEdit>(s, "txtReviewRepeatCount")->setText(QStringLiteral("2"));
+        child<QLineEdit>(s, "txtReviewStopDelay")->setText(QStringLiteral("3"));
+        child<QLineEdit>(s, "txtReviewVidSpeed")->setText(QStringLiteral("200"));
         t.player().commands.clear();
-        s.btnPlayReview->click();
+        child<QPushButton>(s, "btnPlayReview")->click();
         const QStringList expected =
             QStringList{"set speed  2000 wait", "status speed wait", "play from  100 to  120 wait"} +
             times(3, "play from  120 to  120 wait") + QStringList{"play from  100 to  120 wait", "set speed 1000 wait"};
@@ -164,7 +164,7 @@ private slots:
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
         t.player().commands.clear();
-        s.btnPlayReview->click();
+        child<QPushButton>(s, "btnPlayReview")->click();
         QCOMPARE(t.player().commands,
                  (QStringList{"set speed  1000 wait", "status speed wait", "play from  0 to  0 wait", "set speed 1000 wait"}));
     }
@@ -172,58 +172,58 @@ private slots:
     void abortingAReviewStopsAfterTheCurrentCommandAndKeepsItsSpeed() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.btnReview->click();
-        s.txtSelectedReviewStart->setText(QStringLiteral(" 100"));
-        s.txtSelectedReviewEnd->setText(QStringLiteral(" 120"));
-        s.txtReviewRepeatCount->setText(QStringLiteral("3"));
-        s.txtReviewVidSpeed->setText(QStringLiteral("50"));
+        child<QPushButton>(s, "btnReview")->click();
+        child<QLineEdit>(s, "txtSelectedReviewStart")->setText(QStringLiteral(" 100"));
+        child<QLineEdit>(s, "txtSelectedReviewEnd")->setText(QStringLiteral(" 120"));
+        child<QLineEdit>(s, "txtReviewRepeatCount")->setText(QStringLiteral("3"));
+        child<QLineEdit>(s, "txtReviewVidSpeed")->setText(QStringLiteral("50"));
         // The operator presses "Abort Review" while frame 110 is shown.
         bool pressed = false;
-        connect(s.ezAVIWnd1, &Player::PositionChange, &s, [&](int frame) {
+        connect(&s.player(), &Player::PositionChange, &s, [&](int frame) {
             if (frame == 110 && !pressed) {
                 pressed = true;
-                s.btnAbortReview->click();
-                QCOMPARE(s.btnAbortReview->text(), QStringLiteral("Aborting"));
+                child<QPushButton>(s, "btnAbortReview")->click();
+                QCOMPARE(child<QPushButton>(s, "btnAbortReview")->text(), QStringLiteral("Aborting"));
             }
         });
         t.player().commands.clear();
-        s.btnPlayReview->click();
+        child<QPushButton>(s, "btnPlayReview")->click();
         QCOMPARE(t.player().commands,
                  (QStringList{"set speed  500 wait", "status speed wait", "play from  100 to  120 wait"}));
-        QCOMPARE(s.btnAbortReview->text(), QStringLiteral("Abort Review"));
+        QCOMPARE(child<QPushButton>(s, "btnAbortReview")->text(), QStringLiteral("Abort Review"));
         QCOMPARE(t.player().Speed(), 500);  // no reset after an abort
         QVERIFY(!s.sequenceRunning());
 
-        s.btnStartOK->click();  // the next sequence resets the speed
+        child<QPushButton>(s, "btnStartOK")->click();  // the next sequence resets the speed
         QCOMPARE(t.player().Speed(), 1000);
     }
 
     void abortWithoutARunningReviewAbortsNothing() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.btnReview->click();
-        s.btnAbortReview->click();
-        QCOMPARE(s.btnAbortReview->text(), QStringLiteral("Abort Review"));
+        child<QPushButton>(s, "btnReview")->click();
+        child<QPushButton>(s, "btnAbortReview")->click();
+        QCOMPARE(child<QPushButton>(s, "btnAbortReview")->text(), QStringLiteral("Abort Review"));
         t.player().commands.clear();
-        s.btnPlayReview->click();
+        child<QPushButton>(s, "btnPlayReview")->click();
         QCOMPARE(t.player().commands.last(), QStringLiteral("set speed 1000 wait"));
     }
 
     void aSecondSequenceCannotStartWhileOneRuns() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.Text1->setText(QStringLiteral(" 50"));
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 50"));
         int presses = 0;
-        connect(s.ezAVIWnd1, &Player::PositionChange, &s, [&](int frame) {
+        connect(&s.player(), &Player::PositionChange, &s, [&](int frame) {
             if (frame == 25 && presses++ == 0) {
-                s.btnStart->click();
-                s.btnPlayThru->click();
-                s.btnPlayReview->click();
-                s.btnGoToSetup->click();
+                child<QPushButton>(s, "btnStart")->click();
+                child<QPushButton>(s, "btnPlayThru")->click();
+                child<QPushButton>(s, "btnPlayReview")->click();
+                child<QPushButton>(s, "btnGoToSetup")->click();
             }
         });
         t.player().commands.clear();
-        s.btnStart->click();
+        child<QPushButton>(s, "btnStart")->click();
         QCOMPARE(t.player().commands,
                  (QStringList{"set speed  1000 wait", "status speed wait", "play from  1 to  50 wait", "set speed 1000 wait"}));
         QVERIFY(s.isVisible());
@@ -233,25 +233,25 @@ private slots:
     void reviewSwitchesThePanels() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        const QList<QWidget*> start{s.btnStart,         s.btnStartOK,      s.btnPlayThru,        s.txtStartVidSpeed,
-                                    s.txtStartRepeatCount, s.txtStartStopDelay, s.txtStartFrames, s.txtEndVidSpeed,
-                                    s.txtEndRepeatCount, s.txtEndStopDelay, s.txtEndFrames,       s.btnBack,
-                                    s.btnForward};
-        const QList<QWidget*> review{s.btnSelectBeginning, s.txtSelectedReviewStart, s.btnSelectEnd,
-                                     s.txtSelectedReviewEnd, s.btnPlayReview,        s.btnAbortReview,
-                                     s.txtReviewVidSpeed,  s.txtReviewRepeatCount,   s.txtReviewStopDelay};
+        const QList<QWidget*> start{child<QPushButton>(s, "btnStart"),         child<QPushButton>(s, "btnStartOK"),      child<QPushButton>(s, "btnPlayThru"),        child<QLineEdit>(s, "txtStartVidSpeed"),
+                                    child<QLineEdit>(s, "txtStartRepeatCount"), child<QLineEdit>(s, "txtStartStopDelay"), child<QLineEdit>(s, "txtStartFrames"), child<QLineEdit>(s, "txtEndVidSpeed"),
+                                    child<QLineEdit>(s, "txtEndRepeatCount"), child<QLineEdit>(s, "txtEndStopDelay"), child<QLineEdit>(s, "txtEndFrames"),       child<QPushButton>(s, "btnBack"),
+                                    child<QPushButton>(s, "btnForward")};
+        const QList<QWidget*> review{child<QPushButton>(s, "btnSelectBeginning"), child<QLineEdit>(s, "txtSelectedReviewStart"), child<QPushButton>(s, "btnSelectEnd"),
+                                     child<QLineEdit>(s, "txtSelectedReviewEnd"), child<QPushButton>(s, "btnPlayReview"),        child<QPushButton>(s, "btnAbortReview"),
+                                     child<QLineEdit>(s, "txtReviewVidSpeed"),  child<QLineEdit>(s, "txtReviewRepeatCount"),   child<QLineEdit>(s, "txtReviewStopDelay")};
         auto shown = [](const QList<QWidget*>& controls, bool visible) {
             for (QWidget* w : controls)
                 if (w->isVisible() != visible) return false;
             return true;
         };
-        QCOMPARE(s.btnReview->text(), QStringLiteral("Review"));
+        QCOMPARE(child<QPushButton>(s, "btnReview")->text(), QStringLiteral("Review"));
         QVERIFY(shown(start, true) && shown(review, false));
-        s.btnReview->click();
-        QCOMPARE(s.btnReview->text(), QStringLiteral("Timer"));
+        child<QPushButton>(s, "btnReview")->click();
+        QCOMPARE(child<QPushButton>(s, "btnReview")->text(), QStringLiteral("Timer"));
         QVERIFY(shown(start, false) && shown(review, true));
-        s.btnReview->click();
-        QCOMPARE(s.btnReview->text(), QStringLiteral("Review"));
+        child<QPushButton>(s, "btnReview")->click();
+        QCOMPARE(child<QPushButton>(s, "btnReview")->text(), QStringLiteral("Review"));
         QVERIFY(shown(start, true) && shown(review, false));
     }
 
@@ -288,13 +288,13 @@ private slots:
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
         const std::pair<QLineEdit*, const char*> defaults[] = {
-            {s.txtStartVidSpeed, "100"}, {s.txtStartRepeatCount, "1"}, {s.txtStartStopDelay, "10"},
-            {s.txtStartFrames, "2"},     {s.txtEndVidSpeed, "100"},    {s.txtEndRepeatCount, "1"},
-            {s.txtEndStopDelay, "10"},   {s.txtEndFrames, "3"},        {s.txtReviewVidSpeed, "100"},
-            {s.txtReviewRepeatCount, "1"}, {s.txtReviewStopDelay, "10"}};
+            {child<QLineEdit>(s, "txtStartVidSpeed"), "100"}, {child<QLineEdit>(s, "txtStartRepeatCount"), "1"}, {child<QLineEdit>(s, "txtStartStopDelay"), "10"},
+            {child<QLineEdit>(s, "txtStartFrames"), "2"},     {child<QLineEdit>(s, "txtEndVidSpeed"), "100"},    {child<QLineEdit>(s, "txtEndRepeatCount"), "1"},
+            {child<QLineEdit>(s, "txtEndStopDelay"), "10"},   {child<QLineEdit>(s, "txtEndFrames"), "3"},        {child<QLineEdit>(s, "txtReviewVidSpeed"), "100"},
+            {child<QLineEdit>(s, "txtReviewRepeatCount"), "1"}, {child<QLineEdit>(s, "txtReviewStopDelay"), "10"}};
         for (const auto& [box, text] : defaults) QCOMPARE(box->text(), QString::fromLatin1(text));
-        QCOMPARE(s.btnStartOK->text(), QStringLiteral("Start Selected,  Play to End Frame"));
-        QCOMPARE(s.btnSelectLast->text(), QStringLiteral("Select Ending "));
+        QCOMPARE(child<QPushButton>(s, "btnStartOK")->text(), QStringLiteral("Start Selected,  Play to End Frame"));
+        QCOMPARE(child<QPushButton>(s, "btnSelectLast")->text(), QStringLiteral("Select Ending "));
     }
 };
 

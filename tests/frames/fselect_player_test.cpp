@@ -1,7 +1,7 @@
 // The player side of the frame selection window: the hidden settings panel and
 // its word, the settings commands with their strict numbers, the zoom choice,
 // the check boxes, "Send MCIString" and "OpenFile".
-#include "app/form1.h"
+#include "start/form1.h"
 #include "frames/fselect.h"
 #include "test_session.h"
 
@@ -47,40 +47,40 @@ private slots:
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
         QVERIFY(settingsPanelHidden(s));
-        QVERIFY(s.cmdControl[0]->isVisible() && s.cmdControl[1]->isVisible() && s.cmdOpenFile->isVisible());
+        QVERIFY(child<QPushButton>(s, "cmdControl0")->isVisible() && child<QPushButton>(s, "cmdControl1")->isVisible() && child<QPushButton>(s, "cmdOpenFile")->isVisible());
 
-        s.Text2->selectAll();
-        QTest::keyClicks(s.Text2, QStringLiteral("wideviewer"));  // passes through the word
+        child<QLineEdit>(s, "Text2")->selectAll();
+        QTest::keyClicks(child<QLineEdit>(s, "Text2"), QStringLiteral("wideviewer"));  // passes through the word
         QVERIFY(settingsPanelVisible(s));
         QVERIFY(!s.expert());
-        s.Text2->setText(QStringLiteral("J. Doe"));
+        child<QLineEdit>(s, "Text2")->setText(QStringLiteral("J. Doe"));
         QVERIFY(settingsPanelVisible(s));
 
         test::TestSession other;
         fSelect& o = test::openFrameSelection(other);
-        o.Text2->setText(QStringLiteral("WideView"));  // the word is exact
+        child<QLineEdit>(o, "Text2")->setText(QStringLiteral("WideView"));  // the word is exact
         QVERIFY(settingsPanelHidden(o));
     }
 
     void zoomDoublesFromTheBoxesAndNormalHalvesBack() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        QCOMPARE(s.txtWidth->text(), QStringLiteral("320"));
-        s.optZoom[1]->click();
-        QCOMPARE(s.ezAVIWnd1->Zoom(), 200);
-        QCOMPARE(s.ezAVIWnd1->width(), 640);
-        QCOMPARE(s.ezAVIWnd1->height(), 480);
-        QCOMPARE(s.txtWidth->text(), QStringLiteral("640"));
-        QCOMPARE(s.txtHeight->text(), QStringLiteral("480"));
-        QCOMPARE(s.txtFilename->y(), s.ezAVIWnd1->y() + 480 + 20);
-        s.optZoom[1]->click();  // already selected: no second doubling
-        QCOMPARE(s.ezAVIWnd1->width(), 640);
-        s.optZoom[0]->click();
-        QCOMPARE(s.ezAVIWnd1->Zoom(), 100);
-        QCOMPARE(s.ezAVIWnd1->width(), 320);
-        QCOMPARE(s.txtWidth->text(), QStringLiteral("320"));
-        QCOMPARE(s.txtHeight->text(), QStringLiteral("240"));
-        QCOMPARE(s.txtFilename->text(), kVideo);
+        QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("320"));
+        child<QRadioButton>(s, "optZoom1")->click();
+        QCOMPARE(s.player().Zoom(), 200);
+        QCOMPARE(s.player().width(), 640);
+        QCOMPARE(s.player().height(), 480);
+        QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("640"));
+        QCOMPARE(child<QLineEdit>(s, "txtHeight")->text(), QStringLiteral("480"));
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->y(), s.player().y() + 480 + 20);
+        child<QRadioButton>(s, "optZoom1")->click();  // already selected: no second doubling
+        QCOMPARE(s.player().width(), 640);
+        child<QRadioButton>(s, "optZoom0")->click();
+        QCOMPARE(s.player().Zoom(), 100);
+        QCOMPARE(s.player().width(), 320);
+        QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("320"));
+        QCOMPARE(child<QLineEdit>(s, "txtHeight")->text(), QStringLiteral("240"));
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->text(), kVideo);
     }
 
     void settingsCommandsTakeOnlyNumbers_data() {
@@ -113,18 +113,18 @@ private slots:
         QFETCH(QString, readBack);
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.Text2->setText(QStringLiteral("wideview"));
+        child<QLineEdit>(s, "Text2")->setText(QStringLiteral("wideview"));
         auto* edit = child<QLineEdit>(s, box);
         edit->setText(typed);
         const QStringList callsBefore = t.player().calls;
-        const QSize sizeBefore = s.ezAVIWnd1->size();
+        const QSize sizeBefore = s.player().size();
         child<QPushButton>(s, button)->click();
         if (readBack.isEmpty()) {
             QCOMPARE(t.dialogs.messageTexts().size(), 1);
             QVERIFY(t.dialogs.lastMessage().contains(QStringLiteral("must be a number from")));
             QCOMPARE(t.dialogs.lastMessageRequest()->icon, MessageIcon::Exclamation);
             QCOMPARE(t.player().calls, callsBefore);
-            QCOMPARE(s.ezAVIWnd1->size(), sizeBefore);
+            QCOMPARE(s.player().size(), sizeBefore);
             QCOMPARE(edit->text(), typed);
         } else {
             QVERIFY(t.dialogs.messageTexts().isEmpty());
@@ -135,43 +135,43 @@ private slots:
     void settingsCommandsSetThePlayer() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.Text2->setText(QStringLiteral("wideview"));
-        s.txtZoom->setText(QStringLiteral("150"));
-        s.cmdZoom->click();
-        s.txtVolume->setText(QStringLiteral("250"));
-        s.cmdVolume->click();
-        s.txtSpeed->setText(QStringLiteral("500"));
-        s.cmdSpeed->click();
-        s.txtUTimer->setText(QStringLiteral("100"));
-        s.cmdSetUTimer->click();
-        s.txtWidth->setText(QStringLiteral("400"));
-        s.cmdSetWidth->click();
-        s.txtHeight->setText(QStringLiteral("300"));
-        s.cmdSetHeight->click();
-        Player& p = *s.ezAVIWnd1;
+        child<QLineEdit>(s, "Text2")->setText(QStringLiteral("wideview"));
+        child<QLineEdit>(s, "txtZoom")->setText(QStringLiteral("150"));
+        child<QPushButton>(s, "cmdZoom")->click();
+        child<QLineEdit>(s, "txtVolume")->setText(QStringLiteral("250"));
+        child<QPushButton>(s, "cmdVolume")->click();
+        child<QLineEdit>(s, "txtSpeed")->setText(QStringLiteral("500"));
+        child<QPushButton>(s, "cmdSpeed")->click();
+        child<QLineEdit>(s, "txtUTimer")->setText(QStringLiteral("100"));
+        child<QPushButton>(s, "cmdSetUTimer")->click();
+        child<QLineEdit>(s, "txtWidth")->setText(QStringLiteral("400"));
+        child<QPushButton>(s, "cmdSetWidth")->click();
+        child<QLineEdit>(s, "txtHeight")->setText(QStringLiteral("300"));
+        child<QPushButton>(s, "cmdSetHeight")->click();
+        Player& p = *&s.player();
         QCOMPARE(p.Zoom(), 150);
         QCOMPARE(p.Volume(), 250);
         QCOMPARE(p.Speed(), 500);
         QCOMPARE(p.UpdateTimer(), 100);
         QCOMPARE(p.size(), QSize(400, 300));
-        QCOMPARE(s.txtFilename->y(), p.y() + 300 + 20);
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->y(), p.y() + 300 + 20);
 
-        s.cmdControl[2]->click();
+        child<QPushButton>(s, "cmdControl2")->click();
         QCOMPARE(t.player().calls.last(), QStringLiteral("Reverse"));
     }
 
     void checkBoxesMirrorThePlayer() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.Text2->setText(QStringLiteral("wideview"));
-        Player& p = *s.ezAVIWnd1;
-        s.chkRepeat->click();
-        s.chkShowCtls->click();
-        s.chkBorder->click();
+        child<QLineEdit>(s, "Text2")->setText(QStringLiteral("wideview"));
+        Player& p = *&s.player();
+        child<QCheckBox>(s, "chkRepeat")->click();
+        child<QCheckBox>(s, "chkShowCtls")->click();
+        child<QCheckBox>(s, "chkBorder")->click();
         QVERIFY(p.Repeat() && p.ShowControls());
         QCOMPARE(p.BorderStyle(), 1);
-        s.chkBorder->click();
-        s.chkAutoSize->click();
+        child<QCheckBox>(s, "chkBorder")->click();
+        child<QCheckBox>(s, "chkAutoSize")->click();
         QCOMPARE(p.BorderStyle(), 0);
         QVERIFY(!p.AutoSize());
     }
@@ -179,16 +179,16 @@ private slots:
     void sendMciStringShowsANonEmptyAnswerAsCaption() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.Text2->setText(QStringLiteral("wideview"));
-        s.Text1->setText(QStringLiteral(" 57"));
-        s.cmdControl[1]->click();  // Stop shows frame 57
-        s.cmdSendString->click();  // "status position"
+        child<QLineEdit>(s, "Text2")->setText(QStringLiteral("wideview"));
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 57"));
+        child<QPushButton>(s, "cmdControl1")->click();  // Stop shows frame 57
+        child<QPushButton>(s, "cmdSendString")->click();  // "status position"
         QCOMPARE(s.windowTitle(), QStringLiteral("57"));
-        s.txtMCIString->setText(QStringLiteral("set speed 1000"));
-        s.cmdSendString->click();  // empty answer: caption unchanged
+        child<QLineEdit>(s, "txtMCIString")->setText(QStringLiteral("set speed 1000"));
+        child<QPushButton>(s, "cmdSendString")->click();  // empty answer: caption unchanged
         QCOMPARE(s.windowTitle(), QStringLiteral("57"));
-        s.txtMCIString->setText(QStringLiteral("jump to 5"));
-        s.cmdSendString->click();  // an error text is an answer too
+        child<QLineEdit>(s, "txtMCIString")->setText(QStringLiteral("jump to 5"));
+        child<QPushButton>(s, "cmdSendString")->click();  // an error text is an answer too
         QVERIFY(s.windowTitle() != QStringLiteral("57"));
         QCOMPARE(t.player().commands.last(), QStringLiteral("jump to 5"));
     }
@@ -196,43 +196,43 @@ private slots:
     void openFileShowsTheBareNameAndComesBackToNormalSize() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.optZoom[1]->click();
+        child<QRadioButton>(s, "optZoom1")->click();
         t.player().setVideo(300, QSize(400, 300));
         t.player().nextOpenFileChoice = QStringLiteral("/videos/other pass.avi");
-        s.cmdOpenFile->click();
+        child<QPushButton>(s, "cmdOpenFile")->click();
         QVERIFY(t.player().calls.contains(QStringLiteral("OpenFile(/passes/pass12.avi, ezVid File Dialog)")));
-        QCOMPARE(s.ezAVIWnd1->FileName(), QStringLiteral("/videos/other pass.avi"));
-        QVERIFY(s.optZoom[0]->isChecked());
-        QCOMPARE(s.ezAVIWnd1->Zoom(), 100);
-        QCOMPARE(s.ezAVIWnd1->size(), QSize(400, 300));
-        QCOMPARE(s.txtWidth->text(), QStringLiteral("400"));
-        QCOMPARE(s.txtHeight->text(), QStringLiteral("300"));
+        QCOMPARE(s.player().FileName(), QStringLiteral("/videos/other pass.avi"));
+        QVERIFY(child<QRadioButton>(s, "optZoom0")->isChecked());
+        QCOMPARE(s.player().Zoom(), 100);
+        QCOMPARE(s.player().size(), QSize(400, 300));
+        QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("400"));
+        QCOMPARE(child<QLineEdit>(s, "txtHeight")->text(), QStringLiteral("300"));
 
-        s.optZoom[1]->click();
+        child<QRadioButton>(s, "optZoom1")->click();
         t.player().nextOpenFileChoice = QStringLiteral("C:\\passes\\pass13.avi");
         t.player().setVideo(300, QSize(320, 240));
-        s.cmdOpenFile->click();
-        QCOMPARE(s.ezAVIWnd1->size(), QSize(320, 240));
-        QCOMPARE(s.txtWidth->text(), QStringLiteral("320"));
+        child<QPushButton>(s, "cmdOpenFile")->click();
+        QCOMPARE(s.player().size(), QSize(320, 240));
+        QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("320"));
     }
 
     void openFileWithoutAChoiceChangesNothingElse() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.optZoom[1]->click();
+        child<QRadioButton>(s, "optZoom1")->click();
         t.player().nextOpenFileChoice.clear();
-        s.cmdOpenFile->click();
-        QVERIFY(s.optZoom[1]->isChecked());
-        QCOMPARE(s.txtWidth->text(), QStringLiteral("640"));
-        QCOMPARE(s.txtFilename->text(), kVideo);
+        child<QPushButton>(s, "cmdOpenFile")->click();
+        QVERIFY(child<QRadioButton>(s, "optZoom1")->isChecked());
+        QCOMPARE(child<QLineEdit>(s, "txtWidth")->text(), QStringLiteral("640"));
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->text(), kVideo);
     }
 
     void openFileWithBackslashesKeepsOnlyTheName() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
         t.player().nextOpenFileChoice = QStringLiteral("C:\\passes\\pass13.avi");
-        s.cmdOpenFile->click();
-        QCOMPARE(s.txtFilename->text(), QStringLiteral("pass13.avi"));
+        child<QPushButton>(s, "cmdOpenFile")->click();
+        QCOMPARE(child<QLineEdit>(s, "txtFilename")->text(), QStringLiteral("pass13.avi"));
     }
 };
 

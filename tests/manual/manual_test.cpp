@@ -1,4 +1,4 @@
-#include "app/form1.h"
+#include "start/form1.h"
 #include "manual/manual.h"
 #include "test_session.h"
 

@@ -7,12 +7,14 @@
 #include "core/transform.h"
 #include "frames/fselect.h"
 #include "measure/measure.h"
+#include "model/line_measurement.h"
+#include "ways_to_change.h"
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/key_state.h"
-#include "platform/recording_player.h"
-#include "platform/scripted_dialogs.h"
+#include "recording_player.h"
+#include "scripted_dialogs.h"
 #include "exact_calibration.h"
 #include "test_session.h"
 
@@ -28,6 +30,7 @@
 #include <QtTest>
 
 using namespace wl;
+using wl::test::child;
 using test::kCentreX;
 
 namespace {
@@ -39,7 +42,7 @@ const QString kCaution = QStringLiteral(
 // The screen with its tick stopped: each test runs the tick by hand.
 Measure& screenOf(test::TestSession& t) {
     Measure& m = t->measure();
-    m.Timer1->stop();
+    child<QTimer>(m, "Timer1")->stop();
     return m;
 }
 
@@ -70,7 +73,7 @@ private slots:
         test::TestSession t;
         Measure& m = t->measure();
         QCOMPARE(m.windowTitle(), QStringLiteral("Measure Boat Path Deviation"));
-        QCOMPARE(m.lblInstructions->text(),
+        QCOMPARE(child<QLabel>(m, "lblInstructions")->text(),
                  QStringLiteral("Use Right and Left Arrow keys to position the line at the center of the boat and "
                                 "then Record Deviation.  Use Up and Down arrows to position top of measurement line."));
         QStringList labels;
@@ -78,20 +81,20 @@ private slots:
             labels << test::child<QLabel>(m, QString::fromLatin1(name))->text();
         QCOMPARE(labels, (QStringList{"Sample Number:", "Frame Number:", "Distance from start:",
                                       "Deviation from Center:", "Boat Width in meters", "Seconds"}));
-        QCOMPARE(m.Command1->text(), QStringLiteral("Record Deviation"));
-        QCOMPARE(m.cmdResample->text(), QStringLiteral("Resample Frame"));
-        QCOMPARE(m.btnAbort->text(), QStringLiteral("Abort Measurement"));
-        QCOMPARE(m.btnPause->text(), QStringLiteral("Pause"));
-        QCOMPARE(m.chkEdgeOn->text(), QStringLiteral("Boat Edge Markers On"));
-        QCOMPARE(m.chkThinLine->text(), QStringLiteral("Check for Thin Line"));
-        QCOMPARE(m.chkAuto->text(), QStringLiteral("Auto-Advance"));
-        QVERIFY(!m.chkEdgeOn->isChecked() && !m.chkThinLine->isChecked() && !m.chkAuto->isChecked());
-        QCOMPARE(m.txtBoatWidth->text(), QStringLiteral("2.2"));
-        QCOMPARE(m.txtAutoTime->text(), QStringLiteral("0.5"));
-        QCOMPARE(m.Text1->text(), QStringLiteral(" 0"));
-        QVERIFY(m.optWhite->isChecked() && m.optSolid->isChecked());
-        QCOMPARE((QStringList{m.optWhite->text(), m.optBlack->text(), m.optYellow->text(), m.optSolid->text(),
-                              m.optDash->text(), m.optDot->text()}),
+        QCOMPARE(child<QPushButton>(m, "Command1")->text(), QStringLiteral("Record Deviation"));
+        QCOMPARE(child<QPushButton>(m, "cmdResample")->text(), QStringLiteral("Resample Frame"));
+        QCOMPARE(child<QPushButton>(m, "btnAbort")->text(), QStringLiteral("Abort Measurement"));
+        QCOMPARE(child<QPushButton>(m, "btnPause")->text(), QStringLiteral("Pause"));
+        QCOMPARE(child<QCheckBox>(m, "chkEdgeOn")->text(), QStringLiteral("Boat Edge Markers On"));
+        QCOMPARE(child<QCheckBox>(m, "chkThinLine")->text(), QStringLiteral("Check for Thin Line"));
+        QCOMPARE(child<QCheckBox>(m, "chkAuto")->text(), QStringLiteral("Auto-Advance"));
+        QVERIFY(!child<QCheckBox>(m, "chkEdgeOn")->isChecked() && !child<QCheckBox>(m, "chkThinLine")->isChecked() && !child<QCheckBox>(m, "chkAuto")->isChecked());
+        QCOMPARE(child<QLineEdit>(m, "txtBoatWidth")->text(), QStringLiteral("2.2"));
+        QCOMPARE(child<QLineEdit>(m, "txtAutoTime")->text(), QStringLiteral("0.5"));
+        QCOMPARE(child<QLineEdit>(m, "Text1")->text(), QStringLiteral(" 0"));
+        QVERIFY(child<QRadioButton>(m, "optWhite")->isChecked() && child<QRadioButton>(m, "optSolid")->isChecked());
+        QCOMPARE((QStringList{child<QRadioButton>(m, "optWhite")->text(), child<QRadioButton>(m, "optBlack")->text(), child<QRadioButton>(m, "optYellow")->text(), child<QRadioButton>(m, "optSolid")->text(),
+                              child<QRadioButton>(m, "optDash")->text(), child<QRadioButton>(m, "optDot")->text()}),
                  (QStringList{"White", "Black", "Yellow", "Solid", "Dash", "Dot"}));
 
         struct Expected {
@@ -100,11 +103,11 @@ private slots:
             int width;
             bool visible;
         };
-        const Expected lines[] = {{m.lnMeasure, 3720, 720, 3720, 6360, 1, true},
-                                  {m.lnMeasure1, 3735, 720, 3735, 6360, 1, true},
-                                  {m.lnHorizPos, 4440, 3120, 6120, 3120, 2, true},
-                                  {m.left_edge, 4920, 1080, 4920, 3720, 2, false},
-                                  {m.right_edge, 5880, 1080, 5880, 3720, 2, false}};
+        const Expected lines[] = {{child<CanvasLine>(m, "lnMeasure"), 3720, 720, 3720, 6360, 1, true},
+                                  {child<CanvasLine>(m, "lnMeasure1"), 3735, 720, 3735, 6360, 1, true},
+                                  {child<CanvasLine>(m, "lnHorizPos"), 4440, 3120, 6120, 3120, 2, true},
+                                  {child<CanvasLine>(m, "left_edge"), 4920, 1080, 4920, 3720, 2, false},
+                                  {child<CanvasLine>(m, "right_edge"), 5880, 1080, 5880, 3720, 2, false}};
         for (const Expected& e : lines) {
             QCOMPARE(e.line->X1(), e.x1);
             QCOMPARE(e.line->Y1(), e.y1);
@@ -116,17 +119,17 @@ private slots:
         }
         // Before any colour option is clicked: the highlight-text colour for
         // the measuring pair and the reference line, the window colour for the edges.
-        QCOMPARE(m.lnMeasure->color(), m.palette().color(QPalette::HighlightedText));
-        QCOMPARE(m.lnHorizPos->color(), m.palette().color(QPalette::HighlightedText));
-        QCOMPARE(m.left_edge->color(), m.palette().color(QPalette::Window));
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure")->color(), m.palette().color(QPalette::HighlightedText));
+        QCOMPARE(child<CanvasLine>(m, "lnHorizPos")->color(), m.palette().color(QPalette::HighlightedText));
+        QCOMPARE(child<CanvasLine>(m, "left_edge")->color(), m.palette().color(QPalette::Window));
 
-        QCOMPARE(m.Timer1->interval(), 50);
-        QVERIFY(m.Timer1->isActive());
-        QCOMPARE(m.Timer2->interval(), 500);
-        QVERIFY(m.Timer2->isActive());
+        QCOMPARE(child<QTimer>(m, "Timer1")->interval(), 50);
+        QVERIFY(child<QTimer>(m, "Timer1")->isActive());
+        QCOMPARE(child<QTimer>(m, "Timer2")->interval(), 500);
+        QVERIFY(child<QTimer>(m, "Timer2")->isActive());
         // Timer2's first tick only stops it while Auto-Advance is off.
         m.Timer2_Timer();
-        QVERIFY(!m.Timer2->isActive());
+        QVERIFY(!child<QTimer>(m, "Timer2")->isActive());
         QCOMPARE(t->state.MeasureResult, std::int16_t{0});
     }
 
@@ -147,16 +150,16 @@ private slots:
         QFETCH(double, afterTwo);
         test::TestSession t;
         Measure& m = screenOf(t);
-        m.lnMeasure->setY1(top);
-        m.lnMeasure1->setY1(top);
+        child<CanvasLine>(m, "lnMeasure")->setY1(top);
+        child<CanvasLine>(m, "lnMeasure1")->setY1(top);
         tick(t, m, {ArrowKey(key)});
-        QCOMPARE(m.lnMeasure->Y1(), afterOne);
-        QCOMPARE(m.lnMeasure1->Y1(), afterOne);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure")->Y1(), afterOne);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure1")->Y1(), afterOne);
         tick(t, m, {ArrowKey(key)});
-        QCOMPARE(m.lnMeasure->Y1(), afterTwo);
-        QCOMPARE(m.lnMeasure1->Y1(), afterTwo);
-        QCOMPARE(m.lnMeasure->Y2(), 6360.0);
-        QCOMPARE(m.lnMeasure->X1(), 3720.0);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure")->Y1(), afterTwo);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure1")->Y1(), afterTwo);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure")->Y2(), 6360.0);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure")->X1(), 3720.0);
     }
 
     void aHeldKeyMovesOnePixelPerTickAndLeftWithRightCancels() {
@@ -166,15 +169,15 @@ private slots:
         for (int i = 0; i < 3; ++i) m.Timer1_Timer();
         t.keys.release(ArrowKey::Right);
         m.Timer1_Timer();
-        QCOMPARE(m.lnMeasure->X1(), 3720.0 + 45);
-        QCOMPARE(m.lnMeasure->X2(), 3720.0 + 45);
-        QCOMPARE(m.lnMeasure1->X1(), 3735.0 + 45);
-        QCOMPARE(m.lnMeasure1->X2(), 3735.0 + 45);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure")->X1(), 3720.0 + 45);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure")->X2(), 3720.0 + 45);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure1")->X1(), 3735.0 + 45);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure1")->X2(), 3735.0 + 45);
         tick(t, m, {ArrowKey::Left, ArrowKey::Right});
-        QCOMPARE(m.lnMeasure->X1(), 3720.0 + 45);
-        QCOMPARE(m.lnMeasure1->X1(), 3735.0 + 45);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure")->X1(), 3720.0 + 45);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure1")->X1(), 3735.0 + 45);
         tick(t, m, {ArrowKey::Left});
-        QCOMPARE(m.lnMeasure->X1(), 3720.0 + 30);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure")->X1(), 3720.0 + 30);
     }
 
     void afterAMoveTheFocusReturnsToRecordWhileTheFlagIsSet() {
@@ -182,19 +185,19 @@ private slots:
         Measure& m = screenOf(t);
         showAndActivate(m);
         t->state.FocusAfterMove = 0;
-        m.txtBoatWidth->setFocus();
+        child<QLineEdit>(m, "txtBoatWidth")->setFocus();
         tick(t, m, {ArrowKey::Left});
-        QCOMPARE(QApplication::focusWidget(), m.txtBoatWidth);
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(m, "txtBoatWidth"));
         // Activation sets the flag when the setup is valid.
         t->state.SetupValid = 1;
         m.Form_Activate();
         QCOMPARE(t->state.FocusAfterMove, std::int16_t{1});
-        m.txtBoatWidth->setFocus();
+        child<QLineEdit>(m, "txtBoatWidth")->setFocus();
         tick(t, m, {ArrowKey::Up});  // also when the top is already at its highest
-        QCOMPARE(QApplication::focusWidget(), m.Command1);
-        m.txtBoatWidth->setFocus();
+        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(m, "Command1"));
+        child<QLineEdit>(m, "txtBoatWidth")->setFocus();
         tick(t, m, {});
-        QCOMPARE(QApplication::focusWidget(), m.txtBoatWidth);
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(m, "txtBoatWidth"));
     }
 
     void theDeviationIsRoundedToTwoDecimals_data() {
@@ -212,7 +215,7 @@ private slots:
     void theDeviationIsRoundedToTwoDecimals() {
         QFETCH(double, courseX);
         QFETCH(QString, shown);
-        QCOMPARE(Measure::deviationText(courseX), shown);
+        QCOMPARE(deviationText(courseX), shown);
     }
 
     void theTickShowsTheDeviationWhereTheLinesMeet() {
@@ -220,107 +223,117 @@ private slots:
         Measure& m = screenOf(t);
         test::calibrateExactly(t->state);
         t->state.SetupValid = 0;  // the deviation is shown with any calibration
-        m.lnMeasure->setX1(kCentreX - 105);
-        m.lnMeasure->setX2(kCentreX - 105);
-        m.lnHorizPos->setY1(1920);
-        m.lnHorizPos->setY2(1920);
+        child<CanvasLine>(m, "lnMeasure")->setX1(kCentreX - 105);
+        child<CanvasLine>(m, "lnMeasure")->setX2(kCentreX - 105);
+        child<CanvasLine>(m, "lnHorizPos")->setY1(1920);
+        child<CanvasLine>(m, "lnHorizPos")->setY2(1920);
         tick(t, m, {});
         QVERIFY(m.hasMeasuredPoint());
-        QCOMPARE(m.txtDeviation->text(), QStringLiteral(" .1"));  // 105 / 1024 = .1025
+        QCOMPARE(child<QLineEdit>(m, "txtDeviation")->text(), QStringLiteral(" .1"));  // 105 / 1024 = .1025
         QCOMPARE(m.measuredCourseY(), -20.0);
-        QCOMPARE(t->state.CourseY, -20.0);
-        QCOMPARE(t->state.ImageX, kCentreX - 105);
         // Without a valid setup the edge markers are left alone.
-        QCOMPARE(m.left_edge->X1(), 4920.0);
-        QCOMPARE(m.right_edge->Y2(), 3720.0);
+        QCOMPARE(child<CanvasLine>(m, "left_edge")->X1(), 4920.0);
+        QCOMPARE(child<CanvasLine>(m, "right_edge")->Y2(), 3720.0);
     }
 
     void edgeMarkersStandHalfABoatWidthToEachSide() {
         test::TestSession t;
         Measure& m = screenOf(t);
         test::calibrateExactly(t->state);
-        m.lnMeasure->setX1(kCentreX);
-        m.lnHorizPos->setY1(1920);
+        child<CanvasLine>(m, "lnMeasure")->setX1(kCentreX);
+        child<CanvasLine>(m, "lnHorizPos")->setY1(1920);
         tick(t, m, {});
-        const PlanePoint left = courseOf(t->state, m.left_edge->X1(), m.left_edge->Y2());
-        const PlanePoint right = courseOf(t->state, m.right_edge->X1(), m.right_edge->Y2());
+        const PlanePoint left = courseOf(t->state, child<CanvasLine>(m, "left_edge")->X1(), child<CanvasLine>(m, "left_edge")->Y2());
+        const PlanePoint right = courseOf(t->state, child<CanvasLine>(m, "right_edge")->X1(), child<CanvasLine>(m, "right_edge")->Y2());
         QVERIFY2(qAbs(left.x - 0.15) < 1e-12, qPrintable(QString::number(left.x, 'g', 17)));
         QVERIFY2(qAbs(right.x - 2.35) < 1e-12, qPrintable(QString::number(right.x, 'g', 17)));
         QCOMPARE(left.y, -20.0);
         QCOMPARE(right.y, -20.0);
-        QCOMPARE(m.left_edge->X2(), m.left_edge->X1());
-        QCOMPARE(m.right_edge->X2(), m.right_edge->X1());
-        QCOMPARE(m.left_edge->Y2(), 1920.0);
-        QCOMPARE(m.left_edge->Y1(), 1080.0);  // the tops stay where they are
-        QCOMPARE(m.right_edge->Y1(), 1080.0);
-        // After the tick the course x register holds the right edge.
-        QVERIFY(qAbs(t->state.CourseX - 2.35) < 1e-12);
-        QCOMPARE(t->state.CourseY, -20.0);
-        QVERIFY(!m.left_edge->isVisible());  // computed whether shown or not
+        QCOMPARE(child<CanvasLine>(m, "left_edge")->X2(), child<CanvasLine>(m, "left_edge")->X1());
+        QCOMPARE(child<CanvasLine>(m, "right_edge")->X2(), child<CanvasLine>(m, "right_edge")->X1());
+        QCOMPARE(child<CanvasLine>(m, "left_edge")->Y2(), 1920.0);
+        QCOMPARE(child<CanvasLine>(m, "left_edge")->Y1(), 1080.0);  // the tops stay where they are
+        QCOMPARE(child<CanvasLine>(m, "right_edge")->Y1(), 1080.0);
+        QVERIFY(!child<CanvasLine>(m, "left_edge")->isVisible());  // computed whether shown or not
 
         // A width that is not a number reads 0: both markers on the line.
-        m.txtBoatWidth->setText(QStringLiteral("wide"));
+        child<QLineEdit>(m, "txtBoatWidth")->setText(QStringLiteral("wide"));
         tick(t, m, {});
-        QCOMPARE(m.left_edge->X1(), kCentreX);
-        QCOMPARE(m.right_edge->X1(), kCentreX);
+        QCOMPARE(child<CanvasLine>(m, "left_edge")->X1(), kCentreX);
+        QCOMPARE(child<CanvasLine>(m, "right_edge")->X1(), kCentreX);
     }
 
+    // Each check box and option runs its rule whichever way it changes: a
+    // click, the space key or assistive software.
+    void edgeMarkersComeWithACautionAndGoWithout_data() { test::addWays(); }
     void edgeMarkersComeWithACautionAndGoWithout() {
+        QFETCH(int, way);
         test::TestSession t;
         Measure& m = screenOf(t);
-        m.chkEdgeOn->click();
+        QVERIFY(test::change(child<QCheckBox>(m, "chkEdgeOn"), way));
         QCOMPARE(t.dialogs.messageTexts(), QStringList{kCaution});
         QCOMPARE(t.dialogs.lastMessageRequest()->buttons, MessageButtons::Ok);
-        QVERIFY(m.left_edge->isVisible() && m.right_edge->isVisible());
-        m.chkEdgeOn->click();
+        QVERIFY(child<CanvasLine>(m, "left_edge")->isVisible() && child<CanvasLine>(m, "right_edge")->isVisible());
+        QVERIFY(test::change(child<QCheckBox>(m, "chkEdgeOn"), way));
         QCOMPARE(t.dialogs.messageTexts().size(), 1);
-        QVERIFY(!m.left_edge->isVisible() && !m.right_edge->isVisible());
+        QVERIFY(!child<CanvasLine>(m, "left_edge")->isVisible() && !child<CanvasLine>(m, "right_edge")->isVisible());
     }
 
+    void thinLineHidesTheTwinAndThinsTheEdges_data() { test::addWays(); }
     void thinLineHidesTheTwinAndThinsTheEdges() {
+        QFETCH(int, way);
         test::TestSession t;
         Measure& m = screenOf(t);
-        m.chkThinLine->click();
-        QVERIFY(!m.lnMeasure1->isVisible());
-        QCOMPARE(m.left_edge->width(), 1);
-        QCOMPARE(m.right_edge->width(), 1);
-        QCOMPARE(m.lnHorizPos->width(), 2);
-        m.chkThinLine->click();
-        QVERIFY(m.lnMeasure1->isVisible());
-        QCOMPARE(m.left_edge->width(), 2);
-        QCOMPARE(m.right_edge->width(), 2);
+        QVERIFY(test::change(child<QCheckBox>(m, "chkThinLine"), way));
+        QVERIFY(!child<CanvasLine>(m, "lnMeasure1")->isVisible());
+        QCOMPARE(child<CanvasLine>(m, "left_edge")->width(), 1);
+        QCOMPARE(child<CanvasLine>(m, "right_edge")->width(), 1);
+        QCOMPARE(child<CanvasLine>(m, "lnHorizPos")->width(), 2);
+        QVERIFY(test::change(child<QCheckBox>(m, "chkThinLine"), way));
+        QVERIFY(child<CanvasLine>(m, "lnMeasure1")->isVisible());
+        QCOMPARE(child<CanvasLine>(m, "left_edge")->width(), 2);
+        QCOMPARE(child<CanvasLine>(m, "right_edge")->width(), 2);
     }
 
+    void colourOptionsColourEveryLineAndStyleOptionsOnlyTheMeasuringPair_data() { test::addWays(); }
     void colourOptionsColourEveryLineAndStyleOptionsOnlyTheMeasuringPair() {
+        QFETCH(int, way);
         test::TestSession t;
         Measure& m = screenOf(t);
         showAndActivate(m);
         const std::pair<QRadioButton*, QColor> colours[] = {
-            {m.optBlack, QColor(0, 0, 0)}, {m.optYellow, QColor(255, 255, 0)}, {m.optWhite, QColor(255, 255, 255)}};
+            {child<QRadioButton>(m, "optBlack"), QColor(0, 0, 0)}, {child<QRadioButton>(m, "optYellow"), QColor(255, 255, 0)}, {child<QRadioButton>(m, "optWhite"), QColor(255, 255, 255)}};
         for (const auto& [option, colour] : colours) {
             option->setFocus();
-            option->click();
-            for (CanvasLine* line : {m.left_edge, m.right_edge, m.lnHorizPos, m.lnMeasure, m.lnMeasure1})
+            QVERIFY(test::change(option, way));
+            for (CanvasLine* line : {child<CanvasLine>(m, "left_edge"), child<CanvasLine>(m, "right_edge"), child<CanvasLine>(m, "lnHorizPos"), child<CanvasLine>(m, "lnMeasure"), child<CanvasLine>(m, "lnMeasure1")})
                 QCOMPARE(line->color(), colour);
-            QCOMPARE(QApplication::focusWidget(), m.Command1);
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(m, "Command1"));
         }
         const std::pair<QRadioButton*, Qt::PenStyle> styles[] = {
-            {m.optDash, Qt::DashLine}, {m.optDot, Qt::DotLine}, {m.optSolid, Qt::SolidLine}};
+            {child<QRadioButton>(m, "optDash"), Qt::DashLine}, {child<QRadioButton>(m, "optDot"), Qt::DotLine}, {child<QRadioButton>(m, "optSolid"), Qt::SolidLine}};
         for (const auto& [option, style] : styles) {
             option->setFocus();
-            option->click();
-            QCOMPARE(m.lnMeasure->style(), style);
-            QCOMPARE(m.lnMeasure1->style(), style);
-            for (CanvasLine* line : {m.left_edge, m.right_edge, m.lnHorizPos}) QCOMPARE(line->style(), Qt::SolidLine);
-            QCOMPARE(QApplication::focusWidget(), m.Command1);
+            QVERIFY(test::change(option, way));
+            QCOMPARE(child<CanvasLine>(m, "lnMeasure")->style(), style);
+            QCOMPARE(child<CanvasLine>(m, "lnMeasure1")->style(), style);
+            for (CanvasLine* line : {child<CanvasLine>(m, "left_edge"), child<CanvasLine>(m, "right_edge"), child<CanvasLine>(m, "lnHorizPos")}) QCOMPARE(line->style(), Qt::SolidLine);
+            QCOMPARE(QApplication::focusWidget(), child<QPushButton>(m, "Command1"));
         }
+        // A click on the option already selected applies it again (the lines
+        // start in the system's colours whatever option shows as selected).
+        for (CanvasLine* line : {child<CanvasLine>(m, "left_edge"), child<CanvasLine>(m, "right_edge"), child<CanvasLine>(m, "lnHorizPos"), child<CanvasLine>(m, "lnMeasure"), child<CanvasLine>(m, "lnMeasure1")})
+            line->setColor(QColor(1, 2, 3));
+        child<QRadioButton>(m, "optWhite")->click();
+        for (CanvasLine* line : {child<CanvasLine>(m, "left_edge"), child<CanvasLine>(m, "right_edge"), child<CanvasLine>(m, "lnHorizPos"), child<CanvasLine>(m, "lnMeasure"), child<CanvasLine>(m, "lnMeasure1")})
+            QCOMPARE(line->color(), QColor(255, 255, 255));
     }
 
     void everyRepaintDrawsFourBuoyCirclesAndNineteenCrosses() {
         test::TestSession t;
         Measure& m = screenOf(t);
         test::calibrateExactly(t->state);
-        const std::vector<CanvasOp> ops = m.picture->overlayOps();
+        const std::vector<CanvasOp> ops = child<PictureCanvas>(m, "picture")->overlayOps();
         QCOMPARE(t->state.CrossRadius, 180.0);  // twice the cross size of 90
 
         std::vector<CanvasOp> circles, points, lines;
@@ -355,19 +368,15 @@ private slots:
             QVERIFY(qAbs(v.a.x() - centre.x()) < 1e-9 && qAbs(v.a.y() - (centre.y() - 90)) < 1e-9);
             QVERIFY(qAbs(v.b.x() - centre.x()) < 1e-9 && qAbs(v.b.y() - (centre.y() + 90)) < 1e-9);
         }
-        // The marks use their own arithmetic: the transform registers are untouched.
-        t->state.CourseX = 7;
-        m.picture->overlayOps();
-        QCOMPARE(t->state.CourseX, 7.0);
     }
 
     void theCrossSizeIsTheCalibrationScreensOnceItExists() {
         test::TestSession t;
         Measure& m = screenOf(t);
         test::calibrateExactly(t->state);
-        t->gridSetup().Setup_Cross_size->setValue(30);
+        child<QScrollBar>(t->gridSetup(), "Setup_Cross_size")->setValue(30);
         test::calibrateExactly(t->state);  // the calibration screen's load invalidated the setup
-        const std::vector<CanvasOp> ops = m.picture->overlayOps();
+        const std::vector<CanvasOp> ops = child<PictureCanvas>(m, "picture")->overlayOps();
         QCOMPARE(t->state.CrossRadius, 60.0);
         QCOMPARE(ops.front().radius, 60.0);
         const auto firstLine = std::find_if(ops.begin(), ops.end(),
@@ -379,7 +388,7 @@ private slots:
     void withoutACalibrationOnlyTheBuoyMarksAreDrawnAndThePaintShowsThem() {
         test::TestSession t;
         Measure& m = screenOf(t);
-        const std::vector<CanvasOp> ops = m.picture->overlayOps();
+        const std::vector<CanvasOp> ops = child<PictureCanvas>(m, "picture")->overlayOps();
         QCOMPARE(ops.size(), std::size_t{24});  // no course point can be placed
 
         // The marks are painted over the picture at a repaint.
@@ -388,8 +397,8 @@ private slots:
         black.fill(Qt::black);
         t->frames().capture(black);
         m.Form_Activate();
-        for (CanvasLine* line : m.picture->lines()) line->setVisible(false);
-        const QImage shown = m.picture->render();
+        for (CanvasLine* line : child<PictureCanvas>(m, "picture")->lines()) line->setVisible(false);
+        const QImage shown = child<PictureCanvas>(m, "picture")->render();
         QCOMPARE(shown.size(), QSize(640, 480));
         // The vertical stroke of the cross at the start of the centre line, (2816, 1600) twips.
         int white = 0;
@@ -404,20 +413,20 @@ private slots:
         QImage frame(400, 300, QImage::Format_RGB32);
         frame.fill(qRgb(10, 20, 30));
         t->frames().capture(frame);
-        m.chkAuto->setChecked(true);
-        m.txtAutoTime->setText(QStringLiteral("1.25"));
+        child<QCheckBox>(m, "chkAuto")->setChecked(true);
+        child<QLineEdit>(m, "txtAutoTime")->setText(QStringLiteral("1.25"));
         m.Form_Activate();
-        QCOMPARE(m.picture->picture(), frame);
-        QCOMPARE(m.picture->size(), QSize(400, 300));
-        QCOMPARE(m.Timer2->interval(), 1250);
-        QVERIFY(m.Timer2->isActive());
+        QCOMPARE(child<PictureCanvas>(m, "picture")->picture(), frame);
+        QCOMPARE(child<PictureCanvas>(m, "picture")->size(), QSize(400, 300));
+        QCOMPARE(child<QTimer>(m, "Timer2")->interval(), 1250);
+        QVERIFY(child<QTimer>(m, "Timer2")->isActive());
         QCOMPARE(t->state.FocusAfterMove, std::int16_t{0});  // no valid setup
-        m.btnPause->click();
-        QCOMPARE(m.btnPause->text(), QStringLiteral("Resume"));
-        QVERIFY(!m.Timer2->isActive());
-        m.btnPause->click();
-        QCOMPARE(m.btnPause->text(), QStringLiteral("Pause"));
-        QVERIFY(m.Timer2->isActive());
+        child<QPushButton>(m, "btnPause")->click();
+        QCOMPARE(child<QPushButton>(m, "btnPause")->text(), QStringLiteral("Resume"));
+        QVERIFY(!child<QTimer>(m, "Timer2")->isActive());
+        child<QPushButton>(m, "btnPause")->click();
+        QCOMPARE(child<QPushButton>(m, "btnPause")->text(), QStringLiteral("Pause"));
+        QVERIFY(child<QTimer>(m, "Timer2")->isActive());
     }
 
     void aFrameLargerThanTheScreenScrollsToTheMeasuredPoint() {
@@ -429,16 +438,16 @@ private slots:
         m.show();
         m.Form_Activate();
         QVERIFY(m.width() < 3000);
-        m.lnMeasure->setX1(2900 * 15.0);
-        m.lnHorizPos->setY1(1900 * 15.0);
+        child<CanvasLine>(m, "lnMeasure")->setX1(2900 * 15.0);
+        child<CanvasLine>(m, "lnHorizPos")->setY1(1900 * 15.0);
         m.pointShown();
-        auto* area = test::child<QScrollArea>(m, QStringLiteral("pictureArea"));
+        auto* area = test::child<QScrollArea>(m, "pictureArea");
         const QRect view(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value(),
                          area->viewport()->width(), area->viewport()->height());
         QVERIFY2(view.contains(2900, 1900), qPrintable(QStringLiteral("%1 %2 %3 %4").arg(view.x()).arg(view.y())
                                                          .arg(view.width()).arg(view.height())));
         // A held key keeps the line in view as it moves.
-        m.lnMeasure->setX1(15.0 * 10);
+        child<CanvasLine>(m, "lnMeasure")->setX1(15.0 * 10);
         tick(t, m, {ArrowKey::Right});
         QVERIFY(area->horizontalScrollBar()->value() < 100);
     }
@@ -448,7 +457,7 @@ private slots:
         Measure& m = screenOf(t);
         m.show();
         t->state.FocusAfterMove = 1;
-        m.Command1->click();
+        child<QPushButton>(m, "Command1")->click();
         QCOMPARE(t->state.MeasureResult, std::int16_t{1});
         QCOMPARE(t->state.FocusAfterMove, std::int16_t{0});
         QVERIFY(!m.isVisible());
@@ -468,53 +477,53 @@ private slots:
         test::TestSession t(test::RecordingPlayerAndProgramKeys{});
         Session& session = *t;
         Measure& m = session.measure();
-        m.Timer1->stop();
+        child<QTimer>(m, "Timer1")->stop();
         showAndActivate(m);
-        m.optWhite->setFocus();
-        QTest::keyClick(m.optWhite, Qt::Key_Down);
-        QTest::keyClick(m.optWhite, Qt::Key_Right);
-        QVERIFY(m.optWhite->isChecked());
-        QVERIFY(!m.optBlack->isChecked());
-        QCOMPARE(QApplication::focusWidget(), m.optWhite);
+        child<QRadioButton>(m, "optWhite")->setFocus();
+        QTest::keyClick(child<QRadioButton>(m, "optWhite"), Qt::Key_Down);
+        QTest::keyClick(child<QRadioButton>(m, "optWhite"), Qt::Key_Right);
+        QVERIFY(child<QRadioButton>(m, "optWhite")->isChecked());
+        QVERIFY(!child<QRadioButton>(m, "optBlack")->isChecked());
+        QCOMPARE(QApplication::focusWidget(), child<QRadioButton>(m, "optWhite"));
         // The keys still move the line, at the next tick.
         m.Timer1_Timer();
-        QCOMPARE(m.lnMeasure->Y1(), 720.0 + 45);
-        QCOMPARE(m.lnMeasure->X1(), 3720.0 + 15);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure")->Y1(), 720.0 + 45);
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure")->X1(), 3720.0 + 15);
 
-        m.txtBoatWidth->setFocus();
-        m.txtBoatWidth->setCursorPosition(1);
-        QTest::keyClick(m.txtBoatWidth, Qt::Key_Left);
-        QTest::keyClick(m.txtBoatWidth, Qt::Key_Up);
-        QCOMPARE(m.txtBoatWidth->cursorPosition(), 1);
-        QCOMPARE(m.txtBoatWidth->text(), QStringLiteral("2.2"));
-        QTest::keyClick(m.txtBoatWidth, Qt::Key_5);  // other keys type as usual
-        QCOMPARE(m.txtBoatWidth->text(), QStringLiteral("25.2"));
+        child<QLineEdit>(m, "txtBoatWidth")->setFocus();
+        child<QLineEdit>(m, "txtBoatWidth")->setCursorPosition(1);
+        QTest::keyClick(child<QLineEdit>(m, "txtBoatWidth"), Qt::Key_Left);
+        QTest::keyClick(child<QLineEdit>(m, "txtBoatWidth"), Qt::Key_Up);
+        QCOMPARE(child<QLineEdit>(m, "txtBoatWidth")->cursorPosition(), 1);
+        QCOMPARE(child<QLineEdit>(m, "txtBoatWidth")->text(), QStringLiteral("2.2"));
+        QTest::keyClick(child<QLineEdit>(m, "txtBoatWidth"), Qt::Key_5);  // other keys type as usual
+        QCOMPARE(child<QLineEdit>(m, "txtBoatWidth")->text(), QStringLiteral("25.2"));
 
         // Elsewhere in the program the arrow keys work as usual.
         m.hide();
         fSelect& frames = session.frameSelection();
         showAndActivate(frames);
-        frames.Text1->setText(QStringLiteral("1234"));
-        frames.Text1->setFocus();
-        frames.Text1->setCursorPosition(2);
-        QTest::keyClick(frames.Text1, Qt::Key_Left);
-        QCOMPARE(frames.Text1->cursorPosition(), 1);
+        child<QLineEdit>(frames, "Text1")->setText(QStringLiteral("1234"));
+        child<QLineEdit>(frames, "Text1")->setFocus();
+        child<QLineEdit>(frames, "Text1")->setCursorPosition(2);
+        QTest::keyClick(child<QLineEdit>(frames, "Text1"), Qt::Key_Left);
+        QCOMPARE(child<QLineEdit>(frames, "Text1")->cursorPosition(), 1);
     }
 
     void theScreensControlsIgnoreArrowKeysWithAnyKeyState() {
         test::TestSession t;
         Measure& m = screenOf(t);
         showAndActivate(m);
-        m.optDash->click();
-        m.optDash->setFocus();
-        QTest::keyClick(m.optDash, Qt::Key_Down);
-        QTest::keyClick(m.optDash, Qt::Key_Up);
-        QVERIFY(m.optDash->isChecked());
-        QCOMPARE(m.lnMeasure->style(), Qt::DashLine);
-        m.txtAutoTime->setFocus();
-        m.txtAutoTime->setCursorPosition(0);
-        QTest::keyClick(m.txtAutoTime, Qt::Key_Right);
-        QCOMPARE(m.txtAutoTime->cursorPosition(), 0);
+        child<QRadioButton>(m, "optDash")->click();
+        child<QRadioButton>(m, "optDash")->setFocus();
+        QTest::keyClick(child<QRadioButton>(m, "optDash"), Qt::Key_Down);
+        QTest::keyClick(child<QRadioButton>(m, "optDash"), Qt::Key_Up);
+        QVERIFY(child<QRadioButton>(m, "optDash")->isChecked());
+        QCOMPARE(child<CanvasLine>(m, "lnMeasure")->style(), Qt::DashLine);
+        child<QLineEdit>(m, "txtAutoTime")->setFocus();
+        child<QLineEdit>(m, "txtAutoTime")->setCursorPosition(0);
+        QTest::keyClick(child<QLineEdit>(m, "txtAutoTime"), Qt::Key_Right);
+        QCOMPARE(child<QLineEdit>(m, "txtAutoTime")->cursorPosition(), 0);
     }
 };
 

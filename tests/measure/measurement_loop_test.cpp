@@ -3,7 +3,7 @@
 // their frame number) and a calibration solved from four marks: the start
 // checks and refusals, both schemes, resample, abort, auto-advance, the wait
 // for the player's position and the files, byte for byte.
-#include "app/form1.h"
+#include "start/form1.h"
 #include "core/number_text.h"
 #include "core/text_file.h"
 #include "core/transform.h"
@@ -27,6 +27,7 @@
 #include <QtTest>
 
 using namespace wl;
+using wl::test::child;
 using State = MeasurementLoop::State;
 
 namespace {
@@ -53,19 +54,20 @@ struct Sample {
 
 // The frame selection window with a video, a valid calibration and both
 // frame limits set, as the operator leaves it before "Proceed to Measure".
-class Pass {
+class MeasuringPass {
 public:
-    explicit Pass(int videoFrames = 1500) {
+    explicit MeasuringPass(int videoFrames = 1500) {
         t.player().setVideo(videoFrames, QSize(320, 240));
-        t->form1().txtCapturedFiles->setText(kVideo);
+        child<QLineEdit>(t->form1(), "txtCapturedFiles")->setText(kVideo);
         t->form1().show();
-        t->form1().Command1->click();
+        child<QPushButton>(t->form1(), "Command1")->click();
         frames = &t->frameSelection();
         m = &t->measure();
-        m->Timer1->stop();  // the line is moved tick by tick below
+        child<QTimer>(*m, "Timer1")->stop();  // the line is moved tick by tick below
         calibrateExactly(t->state);
         selectFrames(QStringLiteral(" 200"), QStringLiteral(" 400"));
         t.dialogs.clearCalls();
+        player().plays.clear();
         player().commands.clear();
     }
 
@@ -74,10 +76,10 @@ public:
     MeasurementLoop& loop() { return m->loop(); }
 
     void selectFrames(const QString& start, const QString& end) {
-        frames->Text1->setText(start);
-        frames->btnSelectStart->click();
-        frames->Text1->setText(end);
-        frames->btnSelectLast->click();
+        child<QLineEdit>(*frames, "Text1")->setText(start);
+        child<QPushButton>(*frames, "btnSelectStart")->click();
+        child<QLineEdit>(*frames, "Text1")->setText(end);
+        child<QPushButton>(*frames, "btnSelectLast")->click();
     }
     // The record-path samples, in place of the plan the frame selection built.
     void setSamples(const std::vector<Sample>& samples) {
@@ -88,7 +90,7 @@ public:
         }
     }
 
-    void proceed() { frames->btnGoToMeasure->click(); }
+    void proceed() { child<QPushButton>(*frames, "btnGoToMeasure")->click(); }
     bool waitForPoint(int index) {
         return QTest::qWaitFor([&] { return loop().state() == State::Waiting && loop().pointIndex() == index; }, 3000);
     }
@@ -96,7 +98,7 @@ public:
         return QTest::qWaitFor([&] { return !loop().running(); }, ms);
     }
     // The frame that the measurement screen shows.
-    int shownFrame() const { return RecordingPlayer::frameOf(m->picture->picture().pixel(0, 0)); }
+    int shownFrame() const { return RecordingPlayer::frameOf(child<PictureCanvas>(*m, "picture")->picture().pixel(0, 0)); }
     // Moves the measuring line by `steps` pixels (negative: left), one tick each.
     void moveLine(int steps) {
         for (int i = 0; i < std::abs(steps); ++i) {
@@ -109,18 +111,18 @@ public:
         for (std::size_t j = 0; j < moves.size(); ++j) {
             QVERIFY2(waitForPoint(static_cast<int>(j)), qPrintable(QStringLiteral("point %1 never shown").arg(j)));
             moveLine(moves[j]);
-            m->Command1->click();
+            child<QPushButton>(*m, "Command1")->click();
         }
     }
-    QStringList showCommands(double frame) const {
-        const QString f = QString::fromStdString(numberText(frame));
-        const QString f2 = QString::fromStdString(numberText(frame + 2));
-        return {QStringLiteral("play from ") + f2 + QStringLiteral(" to ") + f + QStringLiteral(" wait"),
-                QStringLiteral("play from ") + f + QStringLiteral(" to ") + f + QStringLiteral(" wait")};
+    // Showing frame F plays F + 2 to F, then F to F.
+    using Plays = QList<QPair<int, int>>;
+    Plays showPlays(double frame) const {
+        const int f = static_cast<int>(frame);
+        return {{f + 2, f}, {f, f}};
     }
-    QStringList showCommands(const std::vector<double>& frames) const {
-        QStringList all;
-        for (double f : frames) all += showCommands(f);
+    Plays showPlays(const std::vector<double>& frames) const {
+        Plays all;
+        for (double f : frames) all += showPlays(f);
         return all;
     }
     bool sameFile(const QString& name, const QByteArray& expected) {
@@ -166,18 +168,18 @@ private slots:
         QFETCH(QString, startFrame);
         QFETCH(QString, endFrame);
         QFETCH(QString, message);
-        Pass p;
+        MeasuringPass p;
         p.state().SetupValid = setupValid ? 1 : 0;
         p.state().MeasurementDone = 1;
-        p.frames->txtStartFrame->setText(startFrame);
-        p.frames->txtLastFrame->setText(endFrame);
+        child<QLineEdit>(*p.frames, "txtStartFrame")->setText(startFrame);
+        child<QLineEdit>(*p.frames, "txtLastFrame")->setText(endFrame);
         p.proceed();
         QTest::qWait(20);
         QCOMPARE(p.t.dialogs.messageTexts(), QStringList{message});
         QCOMPARE(p.t.dialogs.lastMessageRequest()->buttons, MessageButtons::Ok);
         QVERIFY(p.t.dialogs.lastMessageRequest()->title.isEmpty());
         QCOMPARE(p.loop().state(), State::Idle);
-        QVERIFY(p.player().commands.isEmpty());
+        QVERIFY(p.player().plays.isEmpty());
         QCOMPARE(p.state().MeasurementDone, 1.0);
         QVERIFY(!p.m->isVisible());
         QVERIFY(p.frames->isVisible());
@@ -195,15 +197,15 @@ private slots:
     void whatTheTablesCannotHoldIsRefusedBeforeTheLoopStarts() {
         QFETCH(int, the_case);
         QFETCH(QString, words);
-        Pass p(the_case == 3 ? 1000 : 1500);
+        MeasuringPass p(the_case == 3 ? 1000 : 1500);
         p.state().MeasurementDone = 1;
         p.state().BuoySampleCount[2] = 7;  // an earlier measurement's tables stay as they are
         switch (the_case) {
             case 0: p.state().SampleCount = 1501; break;
             case 1: p.setSamples(std::vector<Sample>(60, Sample{210, 20})); break;
             case 2:
-                p.t->form1().optAllFrames->click();
-                p.frames->txtLastFrame->setText(QStringLiteral(" 1600"));
+                child<QRadioButton>(p.t->form1(), "optAllFrames")->click();
+                child<QLineEdit>(*p.frames, "txtLastFrame")->setText(QStringLiteral(" 1600"));
                 break;
             case 3: p.setSamples({{210, 20}, {1200, 200}}); break;
             case 4:
@@ -219,37 +221,37 @@ private slots:
         QVERIFY2(p.t.dialogs.lastMessage().contains(words),
                  qPrintable(p.t.dialogs.lastMessage()));
         QCOMPARE(p.loop().state(), State::Idle);
-        QVERIFY(p.player().commands.isEmpty());
+        QVERIFY(p.player().plays.isEmpty());
         QCOMPARE(p.state().MeasurementDone, 1.0);
         QCOMPARE(p.state().BuoySampleCount[2], 7.0);
         QVERIFY(!p.m->isVisible());
     }
 
     void shortRecordPathShowsEverySecondSampleAndWritesDeviationTxt() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples(kSevenSamples);
-        p.t->form1().optShortRecord->click();
+        child<QRadioButton>(p.t->form1(), "optShortRecord")->click();
         p.proceed();
 
         QVERIFY(p.waitForPoint(0));
-        QCOMPARE(p.player().commands, p.showCommands(210));
+        QCOMPARE(p.player().plays, p.showPlays(210));
         QCOMPARE(p.shownFrame(), 210);
         QVERIFY(p.m->isVisible());
         QVERIFY(!p.frames->isVisible());
-        QCOMPARE(p.m->txtSample->text(), QStringLiteral(" 1"));
-        QCOMPARE(p.m->txtFrame->text(), QStringLiteral(" 210"));
-        QCOMPARE(p.m->txtDistance->text(), QStringLiteral(" 20"));
+        QCOMPARE(child<QLineEdit>(*p.m, "txtSample")->text(), QStringLiteral(" 1"));
+        QCOMPARE(child<QLineEdit>(*p.m, "txtFrame")->text(), QStringLiteral(" 210"));
+        QCOMPARE(child<QLineEdit>(*p.m, "txtDistance")->text(), QStringLiteral(" 20"));
         QCOMPARE(p.state().MeasureResult, std::int16_t{0});
         QCOMPARE(p.state().MeasurementDone, 0.0);
         // The measuring pair starts on the centre line, on its nearest whole
         // pixel; the reference line crosses the centre line at the sample's
         // nominal position, 200 twips each side.
-        QCOMPARE(p.m->lnMeasure->X1(), kLineStartX);
-        QCOMPARE(p.m->lnMeasure1->X1(), kLineStartX + 15);
-        QCOMPARE(p.m->lnHorizPos->Y1(), 1600 + 16 * 20.0);
-        QCOMPARE(p.m->lnHorizPos->X1(), kCentreX - 200);
-        QCOMPARE(p.m->lnHorizPos->X2(), kCentreX + 200);
-        QCOMPARE(p.m->txtDeviation->text(), QStringLiteral(" 0"));
+        QCOMPARE(child<CanvasLine>(*p.m, "lnMeasure")->X1(), kLineStartX);
+        QCOMPARE(child<CanvasLine>(*p.m, "lnMeasure1")->X1(), kLineStartX + 15);
+        QCOMPARE(child<CanvasLine>(*p.m, "lnHorizPos")->Y1(), 1600 + 16 * 20.0);
+        QCOMPARE(child<CanvasLine>(*p.m, "lnHorizPos")->X1(), kCentreX - 200);
+        QCOMPARE(child<CanvasLine>(*p.m, "lnHorizPos")->X2(), kCentreX + 200);
+        QCOMPARE(child<QLineEdit>(*p.m, "txtDeviation")->text(), QStringLiteral(" 0"));
         // The next point's frame is being decoded while the operator works.
         QCOMPARE(p.player().prefetched, QList<int>{270});
 
@@ -258,18 +260,18 @@ private slots:
         for (std::size_t j = 0; j < moves.size(); ++j) {
             QVERIFY(p.waitForPoint(static_cast<int>(j)));
             QCOMPARE(p.shownFrame(), static_cast<int>(shown[j]));
-            QCOMPARE(p.m->txtSample->text(), QString::fromStdString(numberText(2 * j + 1)));
+            QCOMPARE(child<QLineEdit>(*p.m, "txtSample")->text(), QString::fromStdString(numberText(2 * j + 1)));
             p.moveLine(moves[j]);
-            p.m->Command1->click();
+            child<QPushButton>(*p.m, "Command1")->click();
         }
         QVERIFY(p.waitForEnd());
         QCOMPARE(p.loop().state(), State::Done);
-        QCOMPARE(p.player().commands, p.showCommands(shown));
+        QCOMPARE(p.player().plays, p.showPlays(shown));
         QCOMPARE(p.player().prefetched, (QList<int>{270, 330, 390}));
         QCOMPARE(p.t.dialogs.messageTexts(), QStringList{kComplete});
         QCOMPARE(p.state().MeasurementDone, 1.0);
         QCOMPARE(p.state().FrameStep, std::int16_t{2});
-        QVERIFY(!p.m->chkAuto->isChecked());
+        QVERIFY(!child<QCheckBox>(*p.m, "chkAuto")->isChecked());
         QVERIFY(!p.m->isVisible());
         QVERIFY(p.frames->isVisible());
         QCOMPARE(p.state().Deviation[3], -0.02);
@@ -283,29 +285,29 @@ private slots:
     // is drawn, or everything measured would be off by up to a pixel from
     // what the operator sees.
     void theMeasuringLineIsMeasuredOnTheColumnWhereItIsDrawn() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples({{210, 20}, {240, 60}});
         p.proceed();
         QVERIFY(p.waitForPoint(0));
-        p.m->optYellow->click();
+        child<QRadioButton>(*p.m, "optYellow")->click();
         auto drawnColumns = [&] {
-            const QImage shown = p.m->picture->render();
+            const QImage shown = child<PictureCanvas>(*p.m, "picture")->render();
             QList<int> columns;
             for (int x = 0; x < shown.width(); ++x)
                 if (shown.pixelColor(x, 68) == QColor(255, 255, 0)) columns << x;  // 1020 twips down
             return columns;
         };
-        QCOMPARE(p.m->lnMeasure->X1(), kLineStartX);
+        QCOMPARE(child<CanvasLine>(*p.m, "lnMeasure")->X1(), kLineStartX);
         QCOMPARE(drawnColumns(), (QList<int>{188, 189}));  // the line and its twin
         p.moveLine(-3);
-        QCOMPARE(p.m->lnMeasure->X1(), 185 * 15.0);
+        QCOMPARE(child<CanvasLine>(*p.m, "lnMeasure")->X1(), 185 * 15.0);
         QCOMPARE(drawnColumns(), (QList<int>{185, 186}));
-        QCOMPARE(p.m->txtDeviation->text(), QStringLiteral(" .04"));  // 2.75 - 2775 / 1024
-        p.m->btnAbort->click();
+        QCOMPARE(child<QLineEdit>(*p.m, "txtDeviation")->text(), QStringLiteral(" .04"));  // 2.75 - 2775 / 1024
+        child<QPushButton>(*p.m, "btnAbort")->click();
     }
 
     void fullRecordPathPutsSamplesIntoBuoysByTheirBands() {
-        Pass p;
+        MeasuringPass p;
         // Boat positions 3 (no band: buoy 0), 20 and 47 (band 1), 47.5 (a gap:
         // keeps buoy 1), 48 (band 2), 100 (band 3), 255 (past the last band: keeps 3).
         p.setSamples({{205, 3}, {215, 20}, {225, 47}, {235, 47.5}, {245, 48}, {255, 100}, {265, 255}});
@@ -314,15 +316,15 @@ private slots:
         // Moving the top of the line changes nothing that is measured.
         p.t.keys.tap(ArrowKey::Down);
         p.m->Timer1_Timer();
-        QCOMPARE(p.m->lnMeasure->Y1(), 765.0);
-        QCOMPARE(p.m->txtDeviation->text(), QStringLiteral(" 0"));
-        p.m->Command1->click();
+        QCOMPARE(child<CanvasLine>(*p.m, "lnMeasure")->Y1(), 765.0);
+        QCOMPARE(child<QLineEdit>(*p.m, "txtDeviation")->text(), QStringLiteral(" 0"));
+        child<QPushButton>(*p.m, "Command1")->click();
         // Point 1 onwards, with the moves that give the deviations of the file.
         const std::vector<int> moves{-4, 0, 10, -6, -6, 0};
         for (std::size_t j = 0; j < moves.size(); ++j) {
             QVERIFY(p.waitForPoint(static_cast<int>(j) + 1));
             p.moveLine(moves[j]);
-            p.m->Command1->click();
+            child<QPushButton>(*p.m, "Command1")->click();
         }
         QVERIFY(p.waitForEnd());
         QCOMPARE(p.state().FrameStep, std::int16_t{1});
@@ -337,14 +339,14 @@ private slots:
     }
 
     void goingAwayReversesTheBands() {
-        Pass p;
-        p.t->form1().optAway->click();
+        MeasuringPass p;
+        child<QRadioButton>(p.t->form1(), "optAway")->click();
         // Boat positions |d - 259|: 254 (no band: buoy 0), 159 (band 4: buoy 3),
         // 59 (band 2: buoy 5), 47.5 (a gap: keeps 5), 47 (band 1: buoy 6), 19 (band 1: buoy 6).
         p.setSamples({{210, 5}, {220, 100}, {230, 200}, {240, 211.5}, {250, 212}, {260, 240}});
         p.proceed();
         QVERIFY(p.waitForPoint(0));
-        QCOMPARE(p.m->lnHorizPos->Y1(), 1600 + 16 * (259 - 5.0));
+        QCOMPARE(child<CanvasLine>(*p.m, "lnHorizPos")->Y1(), 1600 + 16 * (259 - 5.0));
         p.recordAll({0, 0, 0, 0, 0, 0});
         QVERIFY(p.waitForEnd());
         const double counts[] = {1, 0, 0, 1, 0, 2, 2};
@@ -356,13 +358,13 @@ private slots:
     }
 
     void everyFrameWithStepTwoAppendsItsSummaryToBoatpathTxt() {
-        Pass p;
+        MeasuringPass p;
         QFile earlier(p.t.path("boatpath.txt"));
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier pass\r\n");
         earlier.close();
-        p.t->form1().optAllFrames->click();
-        p.t->form1().frameIntervalOptions[1]->click();  // "2"
+        child<QRadioButton>(p.t->form1(), "optAllFrames")->click();
+        child<QRadioButton>(p.t->form1(), "Option12")->click();  // "2"
         p.selectFrames(QStringLiteral(" 100"), QStringLiteral(" 210"));
         p.proceed();
 
@@ -373,16 +375,16 @@ private slots:
             QVERIFY(p.waitForPoint(static_cast<int>(j)));
             const int f = static_cast<int>(frames[j]);
             QCOMPARE(p.shownFrame(), f);
-            QCOMPARE(p.m->txtSample->text(), QString::fromStdString(numberText(static_cast<double>(j) + 1)));
-            if (f == 100) QCOMPARE(p.m->txtDistance->text(), QStringLiteral(" 0"));
-            if (f == 102) QCOMPARE(p.m->txtDistance->text(), QStringLiteral(" 4.7"));  // 2 / 111 * 259
+            QCOMPARE(child<QLineEdit>(*p.m, "txtSample")->text(), QString::fromStdString(numberText(static_cast<double>(j) + 1)));
+            if (f == 100) QCOMPARE(child<QLineEdit>(*p.m, "txtDistance")->text(), QStringLiteral(" 0"));
+            if (f == 102) QCOMPARE(child<QLineEdit>(*p.m, "txtDistance")->text(), QStringLiteral(" 4.7"));  // 2 / 111 * 259
             // .05 from frame 110, -.08 from 150, .08 from 200: the largest
             // |deviation| is first reached at 150.
             p.moveLine(f == 110 ? -4 : f == 150 ? 9 : f == 200 ? -11 : 0);
-            p.m->Command1->click();
+            child<QPushButton>(*p.m, "Command1")->click();
         }
         QVERIFY(p.waitForEnd());
-        QCOMPARE(p.player().commands, p.showCommands(frames));
+        QCOMPARE(p.player().plays, p.showPlays(frames));
         QCOMPARE(p.state().StartFrame, std::int16_t{100});
         QCOMPARE(p.state().EndFrame, std::int16_t{210});
         QCOMPARE(p.state().FrameStep, std::int16_t{2});
@@ -398,27 +400,27 @@ private slots:
     }
 
     void resampleShowsTheSameFrameAgainAndStoresNothing() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples({{210, 20}, {240, 60}, {270, 100}});
         p.proceed();
         QVERIFY(p.waitForPoint(0));
-        p.m->Command1->click();
+        child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForPoint(1));
         p.moveLine(-4);
-        p.player().commands.clear();
-        p.m->cmdResample->click();
+        p.player().plays.clear();
+        child<QPushButton>(*p.m, "cmdResample")->click();
         QTest::qWait(20);
         QVERIFY(p.waitForPoint(1));
-        QCOMPARE(p.player().commands, p.showCommands(240));
+        QCOMPARE(p.player().plays, p.showPlays(240));
         QCOMPARE(p.shownFrame(), 240);
-        QCOMPARE(p.m->txtSample->text(), QStringLiteral(" 2"));
+        QCOMPARE(child<QLineEdit>(*p.m, "txtSample")->text(), QStringLiteral(" 2"));
         QCOMPARE(p.state().BuoySampleCount[1], 1.0);
         QCOMPARE(p.state().BuoySampleCount[2], 0.0);
         // The line stays where the operator put it.
-        QCOMPARE(p.m->lnMeasure->X1(), kLineStartX - 60);
-        p.m->Command1->click();
+        QCOMPARE(child<CanvasLine>(*p.m, "lnMeasure")->X1(), kLineStartX - 60);
+        child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForPoint(2));
-        p.m->Command1->click();
+        child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForEnd());
         QCOMPARE(p.state().BuoySampleCount[2], 1.0);
         QCOMPARE(p.state().BuoyDeviation[2][1], 0.05);
@@ -426,23 +428,35 @@ private slots:
     }
 
     void abortAfterSeveralPointsWritesNothingAndLeavesTheMeasurementUndone() {
-        Pass p;
+        MeasuringPass p;
         QFile old(p.t.path("deviation.txt"));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("an earlier measurement\r\n");
         old.close();
         p.state().MeasurementDone = 1;
         p.setSamples(kSevenSamples);
+        p.t.dialogs.answerMessage(MessageAnswer::Yes);  // a new measurement over the completed one
         p.proceed();
         p.recordAll({0, -2, -2});
         QVERIFY(p.waitForPoint(3));
-        const auto commands = p.player().commands;
-        p.m->btnAbort->click();
+        const auto commands = p.player().plays;
+        // Asked first, as three points would be discarded; "No" goes on measuring.
+        child<QPushButton>(*p.m, "btnAbort")->click();
+        QCOMPARE(p.loop().state(), State::Waiting);
+        p.t.dialogs.answerMessage(MessageAnswer::Yes);
+        child<QPushButton>(*p.m, "btnAbort")->click();
         QCOMPARE(p.loop().state(), State::Idle);
         QTest::qWait(50);
-        QCOMPARE(p.player().commands, commands);
+        QCOMPARE(p.player().plays, commands);
         QCOMPARE(p.state().MeasurementDone, 0.0);
-        QVERIFY(p.t.dialogs.messageTexts().isEmpty());
+        const QStringList questions = p.t.dialogs.messageTexts();
+        QCOMPARE(questions.size(), 3);
+        QVERIFY2(questions[0].contains(QStringLiteral("The last measurement is complete")), qPrintable(questions[0]));
+        QVERIFY2(questions[1].startsWith(QStringLiteral("Abort the measurement?")) &&
+                     questions[1].contains(QStringLiteral("The 3 points recorded so far will not count")),
+                 qPrintable(questions[1]));
+        QCOMPARE(questions[2], questions[1]);
+        QCOMPARE(p.t.dialogs.lastMessageRequest()->buttons, MessageButtons::YesNo);
         QVERIFY(!p.m->isVisible());
         QVERIFY(p.frames->isVisible());
         QCOMPARE(p.t.readFile("deviation.txt"), QByteArray("an earlier measurement\r\n"));
@@ -453,76 +467,76 @@ private slots:
         // A new measurement starts from the beginning.
         p.proceed();
         QVERIFY(p.waitForPoint(0));
-        QCOMPARE(p.m->txtSample->text(), QStringLiteral(" 1"));
+        QCOMPARE(child<QLineEdit>(*p.m, "txtSample")->text(), QStringLiteral(" 1"));
         QCOMPARE(p.state().BuoySampleCount[1], 0.0);
     }
 
     void autoAdvanceRecordsEveryPointAfterItsSeconds() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples(kSevenSamples);
-        p.m->chkAuto->click();
-        p.m->txtAutoTime->setText(QStringLiteral("0.02"));
+        child<QCheckBox>(*p.m, "chkAuto")->click();
+        child<QLineEdit>(*p.m, "txtAutoTime")->setText(QStringLiteral("0.02"));
         p.proceed();
         QVERIFY(p.waitForPoint(0));
-        QCOMPARE(p.m->Timer2->interval(), 20);
+        QCOMPARE(child<QTimer>(*p.m, "Timer2")->interval(), 20);
         QVERIFY(p.waitForEnd());
         QCOMPARE(p.loop().state(), State::Done);
-        QCOMPARE(p.player().commands.size(), 14);
+        QCOMPARE(p.player().plays.size(), 14);
         for (int b = 1; b <= 6; ++b) QVERIFY(p.state().BuoySampleCount[b] >= 1);
         QCOMPARE(p.state().MeasurementDone, 1.0);
-        QVERIFY(!p.m->chkAuto->isChecked());
-        QVERIFY(!p.m->Timer2->isActive());
+        QVERIFY(!child<QCheckBox>(*p.m, "chkAuto")->isChecked());
+        QVERIFY(!child<QTimer>(*p.m, "Timer2")->isActive());
     }
 
     void pauseHoldsAutoAdvanceUntilResume() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples(kSevenSamples);
-        p.m->chkAuto->click();
-        p.m->txtAutoTime->setText(QStringLiteral("0.05"));
+        child<QCheckBox>(*p.m, "chkAuto")->click();
+        child<QLineEdit>(*p.m, "txtAutoTime")->setText(QStringLiteral("0.05"));
         p.proceed();
         QVERIFY(p.waitForPoint(0));
-        p.m->btnPause->click();
-        QCOMPARE(p.m->btnPause->text(), QStringLiteral("Resume"));
+        child<QPushButton>(*p.m, "btnPause")->click();
+        QCOMPARE(child<QPushButton>(*p.m, "btnPause")->text(), QStringLiteral("Resume"));
         QTest::qWait(200);
         QCOMPARE(p.loop().pointIndex(), 0);
-        p.m->btnPause->click();
-        QCOMPARE(p.m->btnPause->text(), QStringLiteral("Pause"));
+        child<QPushButton>(*p.m, "btnPause")->click();
+        QCOMPARE(child<QPushButton>(*p.m, "btnPause")->text(), QStringLiteral("Pause"));
         QVERIFY(p.waitForPoint(1));
         // Each new point starts the timer again, whatever the caption says.
-        p.m->btnPause->click();
-        p.m->Command1->click();
+        child<QPushButton>(*p.m, "btnPause")->click();
+        child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForPoint(2));
-        QVERIFY(p.m->Timer2->isActive());
-        p.m->btnAbort->click();
+        QVERIFY(child<QTimer>(*p.m, "Timer2")->isActive());
+        child<QPushButton>(*p.m, "btnAbort")->click();
     }
 
     void autoAdvanceSecondsOutsideTheRangeAreBroughtIntoIt() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples(kSevenSamples);
-        p.m->chkAuto->click();
-        p.m->txtAutoTime->setText(QStringLiteral("70"));
+        child<QCheckBox>(*p.m, "chkAuto")->click();
+        child<QLineEdit>(*p.m, "txtAutoTime")->setText(QStringLiteral("70"));
         p.proceed();
         QVERIFY(p.waitForPoint(0));
-        QCOMPARE(p.m->txtAutoTime->text(), QStringLiteral("65.535"));
-        QCOMPARE(p.m->Timer2->interval(), 65535);
+        QCOMPARE(child<QLineEdit>(*p.m, "txtAutoTime")->text(), QStringLiteral("65.535"));
+        QCOMPARE(child<QTimer>(*p.m, "Timer2")->interval(), 65535);
         QVERIFY(p.t.dialogs.lastMessage().contains(QStringLiteral("70 seconds is outside that range, so 65.535 is used")));
-        p.m->txtAutoTime->setText(QStringLiteral("-3"));
-        p.m->Command1->click();
+        child<QLineEdit>(*p.m, "txtAutoTime")->setText(QStringLiteral("-3"));
+        child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForPoint(1));
-        QCOMPARE(p.m->txtAutoTime->text(), QStringLiteral("0"));
-        QVERIFY(!p.m->Timer2->isActive());  // 0 never fires
+        QCOMPARE(child<QLineEdit>(*p.m, "txtAutoTime")->text(), QStringLiteral("0"));
+        QVERIFY(!child<QTimer>(*p.m, "Timer2")->isActive());  // 0 never fires
         QVERIFY(p.t.dialogs.lastMessage().contains(QStringLiteral("not recorded automatically")));
-        p.m->btnAbort->click();
+        child<QPushButton>(*p.m, "btnAbort")->click();
     }
 
     void aPlayerThatNeverShowsTheFrameLeadsToRetryOrAbort() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples(kSevenSamples);
-        // The position notifications no longer reach the pass state.
-        QObject::disconnect(&p.player(), &Player::PositionChange, p.frames, nullptr);
-        p.state().PlayerPosition = 0;
+        p.player().stalled = true;  // it plays, but the frame never comes
         p.state().MeasurementDone = 1;
-        p.t.dialogs.answerMessage(MessageAnswer::Retry).answerMessage(MessageAnswer::Cancel);
+        p.t.dialogs.answerMessage(MessageAnswer::Yes)  // a new measurement over the completed one
+            .answerMessage(MessageAnswer::Retry)
+            .answerMessage(MessageAnswer::Cancel);
         QElapsedTimer clock;
         clock.start();
         p.proceed();
@@ -532,37 +546,41 @@ private slots:
         const QString question = QStringLiteral(
             "The video player has not shown frame 210 after 2 seconds.\n\n"
             "Choose Retry to ask the player for the frame again, or Cancel to abort the measurement.");
-        QCOMPARE(p.t.dialogs.messageTexts(), (QStringList{question, question}));
+        const QStringList messages = p.t.dialogs.messageTexts();
+        QCOMPARE(messages.size(), 3);
+        QVERIFY2(messages[0].contains(QStringLiteral("Start a new measurement?")), qPrintable(messages[0]));
+        QCOMPARE(messages.mid(1), (QStringList{question, question}));
         QCOMPARE(p.t.dialogs.lastMessageRequest()->buttons, MessageButtons::RetryCancel);
-        QCOMPARE(p.player().commands, p.showCommands(std::vector<double>{210, 210}));
+        QCOMPARE(p.player().plays, p.showPlays(std::vector<double>{210, 210}));
         QCOMPARE(p.state().MeasurementDone, 0.0);
         QVERIFY(!p.m->isVisible());
         QVERIFY(!QFile::exists(p.t.path("deviation.txt")));
     }
 
+    // The turns of a point are the position notifications of other frames
+    // that come before its own; deviation.txt lists them.
     void theTurnsWaitedForTheFrameAreCounted() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples({{210, 20}, {240, 60}});
-        QObject::disconnect(&p.player(), &Player::PositionChange, p.frames, nullptr);
-        p.state().PlayerPosition = 0;
-        QTimer::singleShot(150, [&] { p.state().PlayerPosition = 210; });
+        p.player().stalled = true;
         p.proceed();
+        QTest::qWait(30);
+        QCOMPARE(p.loop().state(), State::Showing);
+        for (int frame : {208, 209, 212, 210}) p.player().emitShown(frame);
         QVERIFY(p.waitForPoint(0));
-        const int turns = p.loop().loopCounts()[0];
-        QVERIFY2(turns >= 5 && turns <= 30, qPrintable(QString::number(turns)));
-        p.state().PlayerPosition = 240;
-        p.m->Command1->click();
+        QCOMPARE(p.loop().loopCounts()[0], std::int16_t{3});
+        p.player().stalled = false;
+        child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForPoint(1));
-        p.m->Command1->click();
+        child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForEnd());
         QCOMPARE(p.loop().loopCounts()[1], std::int16_t{0});
         const QByteArray file = p.t.readFile("deviation.txt");
-        QVERIFY(file.contains(QString::fromStdString(PrintZoneLine().number(210).number(turns).str()).toLatin1() +
-                              "\r\n"));
+        QVERIFY(file.contains(QString::fromStdString(PrintZoneLine().number(210).number(3).str()).toLatin1() + "\r\n"));
     }
 
     void aFileThatCannotBeWrittenIsReportedAndTheMeasurementStillCounts() {
-        Pass p;
+        MeasuringPass p;
         QVERIFY(QDir(p.t.folder()).mkdir(QStringLiteral("deviation.txt")));
         p.setSamples({{210, 20}, {240, 60}});
         p.proceed();
@@ -578,14 +596,14 @@ private slots:
     }
 
     void aSampleTheBuoyTableCannotHoldStopsTheMeasurement() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples({{210, 20}, {240, 25}, {270, 30}});
         p.proceed();
         QVERIFY(p.waitForPoint(0));
-        p.m->Command1->click();
+        child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForPoint(1));
         p.state().BuoySampleCount[1] = 50;  // as if fifty samples had gone to buoy 1
-        p.m->Command1->click();
+        child<QPushButton>(*p.m, "Command1")->click();
         QCOMPARE(p.loop().state(), State::Idle);
         QVERIFY2(p.t.dialogs.lastMessage().contains(QStringLiteral("already holds 50 samples")) &&
                      p.t.dialogs.lastMessage().contains(QStringLiteral("no file is written")),
@@ -596,27 +614,27 @@ private slots:
     }
 
     void aLineBeyondTheHorizonCannotBeRecorded() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples({{210, 20}, {240, 60}});
         p.proceed();
         QVERIFY(p.waitForPoint(0));
         // A calibration whose horizon (D = 0) runs through the reference line.
         const Coefficients kept = p.state().TransformCoefficients;
-        p.state().TransformCoefficients[5] = -1.0 / p.m->lnHorizPos->Y1();
+        p.state().TransformCoefficients[5] = -1.0 / child<CanvasLine>(*p.m, "lnHorizPos")->Y1();
         p.m->Timer1_Timer();
         QVERIFY(!p.m->hasMeasuredPoint());
-        QVERIFY(p.m->txtDeviation->text().isEmpty());
-        p.m->Command1->click();
+        QVERIFY(child<QLineEdit>(*p.m, "txtDeviation")->text().isEmpty());
+        child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.t.dialogs.lastMessage().contains(QStringLiteral("no course position")));
         QCOMPARE(p.loop().state(), State::Waiting);
         QCOMPARE(p.loop().pointIndex(), 0);
         QCOMPARE(p.state().BuoySampleCount[1], 0.0);
         p.state().TransformCoefficients = kept;
         p.m->Timer1_Timer();
-        p.m->Command1->click();
+        child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForPoint(1));
         QCOMPARE(p.state().BuoySampleCount[1], 1.0);
-        p.m->btnAbort->click();
+        child<QPushButton>(*p.m, "btnAbort")->click();
     }
 
     void realArrowKeysAndTheKeyboardMeasureAPoint() {
@@ -624,32 +642,32 @@ private slots:
         test::TestSession t(test::RecordingPlayerAndProgramKeys{});
         Session& session = *t;
         session.start();
-        session.form1().txtCapturedFiles->setText(kVideo);
-        session.form1().Command1->click();
+        child<QLineEdit>(session.form1(), "txtCapturedFiles")->setText(kVideo);
+        child<QPushButton>(session.form1(), "Command1")->click();
         fSelect& frames = session.frameSelection();
         calibrateExactly(session.state);
-        frames.txtStartFrame->setText(QStringLiteral(" 200"));
-        frames.txtLastFrame->setText(QStringLiteral(" 400"));
+        child<QLineEdit>(frames, "txtStartFrame")->setText(QStringLiteral(" 200"));
+        child<QLineEdit>(frames, "txtLastFrame")->setText(QStringLiteral(" 400"));
         session.state.SampleCount = 2;
         session.state.SampleFrame[1] = 210;
         session.state.SampleDistance[1] = 20;
         session.state.SampleFrame[2] = 240;
         session.state.SampleDistance[2] = 60;
         Measure& m = session.measure();
-        frames.btnGoToMeasure->click();
+        child<QPushButton>(frames, "btnGoToMeasure")->click();
         QVERIFY(QTest::qWaitFor([&] { return m.loop().state() == State::Waiting; }, 3000));
         QVERIFY(QTest::qWaitForWindowActive(&m));
-        QCOMPARE(QApplication::focusWidget(), m.Command1);
+        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(m, "Command1"));
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
             QTest::qWait(70);  // a tick in between
         }
-        QTRY_COMPARE(m.lnMeasure->X1(), kLineStartX - 45);
-        QTRY_COMPARE(m.txtDeviation->text(), QStringLiteral(" .04"));  // (45 - 4) / 1024
+        QTRY_COMPARE(child<CanvasLine>(m, "lnMeasure")->X1(), kLineStartX - 45);
+        QTRY_COMPARE(child<QLineEdit>(m, "txtDeviation")->text(), QStringLiteral(" .04"));  // (45 - 4) / 1024
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // "Record Deviation" has the focus
         QVERIFY(QTest::qWaitFor([&] { return m.loop().pointIndex() == 1 && m.loop().state() == State::Waiting; }, 3000));
         QCOMPARE(session.state.Deviation[1], 0.04);
-        m.btnAbort->click();
+        child<QPushButton>(m, "btnAbort")->click();
     }
 
     void theRealPlayerShowsEachMeasuringFrameExactly() {
@@ -662,14 +680,14 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         ScriptedDialogs playerDialogs;
         test::TestSession t([&](QWidget* parent) -> Player* { return new VideoPlayer(playerDialogs, parent); });
-        t->form1().txtCapturedFiles->setText(video);
+        child<QLineEdit>(t->form1(), "txtCapturedFiles")->setText(video);
         t->form1().show();
-        t->form1().Command1->click();
+        child<QPushButton>(t->form1(), "Command1")->click();
         fSelect& frames = t->frameSelection();
-        QCOMPARE(frames.ezAVIWnd1->frameCount(), 400);
+        QCOMPARE(frames.player().frameCount(), 400);
         calibrateExactly(t->state);
-        frames.txtStartFrame->setText(QStringLiteral(" 100"));
-        frames.txtLastFrame->setText(QStringLiteral(" 398"));
+        child<QLineEdit>(frames, "txtStartFrame")->setText(QStringLiteral(" 100"));
+        child<QLineEdit>(frames, "txtLastFrame")->setText(QStringLiteral(" 398"));
         const std::vector<Sample> samples{{120, 20}, {249, 60}, {250, 61}, {251, 62}, {300, 100}, {398, 140}};
         t->state.SampleCount = static_cast<double>(samples.size());
         for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -677,14 +695,14 @@ private slots:
             t->state.SampleDistance[static_cast<long long>(i) + 1] = samples[i].distance;
         }
         Measure& m = t->measure();
-        frames.btnGoToMeasure->click();
+        child<QPushButton>(frames, "btnGoToMeasure")->click();
         for (std::size_t j = 0; j < samples.size(); ++j) {
             QVERIFY(QTest::qWaitFor(
                 [&] { return m.loop().state() == State::Waiting && m.loop().pointIndex() == static_cast<int>(j); },
                 5000));
-            QCOMPARE(test::frameCodeOf(m.picture->picture()), static_cast<int>(samples[j].frame));
-            QCOMPARE(frames.ezAVIWnd1->position(), static_cast<int>(samples[j].frame));
-            m.Command1->click();
+            QCOMPARE(test::frameCodeOf(child<PictureCanvas>(m, "picture")->picture()), static_cast<int>(samples[j].frame));
+            QCOMPARE(frames.player().position(), static_cast<int>(samples[j].frame));
+            child<QPushButton>(m, "Command1")->click();
         }
         QVERIFY(QTest::qWaitFor([&] { return !m.loop().running(); }, 5000));
         QCOMPARE(t->state.MeasurementDone, 1.0);
@@ -692,19 +710,19 @@ private slots:
     }
 
     void proceedToMeasureDuringAMeasurementChangesNothing() {
-        Pass p;
+        MeasuringPass p;
         p.setSamples(kSevenSamples);
         p.proceed();
         QVERIFY(p.waitForPoint(0));
-        p.m->Command1->click();
+        child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForPoint(1));
-        const auto commands = p.player().commands;
+        const auto commands = p.player().plays;
         p.proceed();
         QTest::qWait(30);
-        QCOMPARE(p.player().commands, commands);
+        QCOMPARE(p.player().plays, commands);
         QCOMPARE(p.loop().pointIndex(), 1);
         QCOMPARE(p.loop().state(), State::Waiting);
-        p.m->btnAbort->click();
+        child<QPushButton>(*p.m, "btnAbort")->click();
     }
 };
 

@@ -1,7 +1,7 @@
 // The real player: its properties, the command strings with their answers,
 // " wait" returning only after the last frame (and always returning), and a
 // PositionChange for every frame shown.
-#include "platform/scripted_dialogs.h"
+#include "scripted_dialogs.h"
 #include "platform/video_player.h"
 #include "test_videos.h"
 

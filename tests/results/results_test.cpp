@@ -1,4 +1,4 @@
-#include "app/form1.h"
+#include "start/form1.h"
 #include "core/deviation_graph.h"
 #include "core/measurement_record.h"
 #include "frames/fselect.h"
@@ -93,19 +93,19 @@ enum class Kind { RecordCheck, FullPath };
 // The start screen and the frame boxes as they stood for the expected reports.
 void enterPassDetails(Session& s, Kind kind, bool away) {
     Form1& f = s.form1();
-    f.txtSkierName->setText("Jane Doe");
-    f.txtTournament->setText("Spring Classic");
-    f.txtLocation->setText("Lake Eloise");
-    f.txtDate->setText("06/14/2026");
-    f.txtDriver->setText("J. Smith");
-    f.txtBoat->setText("Not reported");
-    f.txtCapturedFiles->setText("/home/official/passes/doe_pass3.avi");
-    f.lineLengthOptions[kind == Kind::RecordCheck ? 8 : 0]->setChecked(true);  // " 9.75m" / "18.25m"
-    (away ? f.optAway : f.optTowards)->setChecked(true);
-    (kind == Kind::FullPath ? f.optAllFrames : f.optRecordPath)->setChecked(true);
+    child<QLineEdit>(f, "txtSkierName")->setText("Jane Doe");
+    child<QLineEdit>(f, "txtTournament")->setText("Spring Classic");
+    child<QLineEdit>(f, "txtLocation")->setText("Lake Eloise");
+    child<QLineEdit>(f, "txtDate")->setText("06/14/2026");
+    child<QLineEdit>(f, "txtDriver")->setText("J. Smith");
+    child<QLineEdit>(f, "txtBoat")->setText("Not reported");
+    child<QLineEdit>(f, "txtCapturedFiles")->setText("/home/official/passes/doe_pass3.avi");
+    child<QRadioButton>(f, QStringLiteral("Option%1").arg((kind == Kind::RecordCheck ? 8 : 0) + 1))->setChecked(true);  // " 9.75m" / "18.25m"
+    (away ? child<QRadioButton>(f, "optAway") : child<QRadioButton>(f, "optTowards"))->setChecked(true);
+    (kind == Kind::FullPath ? child<QRadioButton>(f, "optAllFrames") : child<QRadioButton>(f, "optRecordPath"))->setChecked(true);
     fSelect& frames = s.frameSelection();
-    frames.txtStartFrame->setText(kind == Kind::RecordCheck ? "1000" : "100");
-    frames.txtLastFrame->setText(kind == Kind::RecordCheck ? "1799" : "358");
+    child<QLineEdit>(frames, "txtStartFrame")->setText(kind == Kind::RecordCheck ? "1000" : "100");
+    child<QLineEdit>(frames, "txtLastFrame")->setText(kind == Kind::RecordCheck ? "1799" : "358");
 }
 
 void completeRecordCheck(PassState& s) {
@@ -231,7 +231,7 @@ private slots:
         QVERIFY(!child<QTimer>(r, "Timer1")->isActive());
         QVERIFY(!child<QPushButton>(r, "btnSaveResults")->isEnabled());
         QCOMPARE(filesIn(t.folder()), QStringList{});
-        QVERIFY(r.picGraph->ops().empty());
+        QVERIFY(child<PictureCanvas>(r, "picGraph")->ops().empty());
         QCOMPARE(r.windowTitle(), QStringLiteral("Slalom Pass Deviation"));
         QCOMPARE(child<QLabel>(r, "Label1")->text(), QStringLiteral("Pass Results"));
     }
@@ -289,7 +289,7 @@ private slots:
         QVERIFY(t.dialogs.lastMessage().contains(t.path("ResultLog1207.txt")));
         QVERIFY(t.dialogs.lastMessage().contains("result log"));
         QCOMPARE(child<QPlainTextEdit>(r, "txtResults")->toPlainText(), asShown(dataFile("report_record_check.txt")));
-        QTRY_VERIFY(!r.picGraph->ops().empty());
+        QTRY_VERIFY(!child<PictureCanvas>(r, "picGraph")->ops().empty());
         QCOMPARE(t.dialogs.messageTexts().size(), 1);
     }
 
@@ -375,11 +375,11 @@ private slots:
         auto* timer = child<QTimer>(r, "Timer1");
         QVERIFY(timer->isSingleShot());
         QCOMPARE(timer->interval(), 500);
-        QVERIFY(r.picGraph->ops().empty());
+        QVERIFY(child<PictureCanvas>(r, "picGraph")->ops().empty());
 
-        QTRY_VERIFY(!r.picGraph->ops().empty());
+        QTRY_VERIFY(!child<PictureCanvas>(r, "picGraph")->ops().empty());
         QVERIFY(!timer->isActive());
-        const std::vector<CanvasOp> ops = r.picGraph->ops();
+        const std::vector<CanvasOp> ops = child<PictureCanvas>(r, "picGraph")->ops();
         QCOMPARE(buoyLabels(r), labels);
         const PlotPoint first{firstX, firstY};
         QCOMPARE(ops[0], line(first, {7800, startY}, Qt::black));
@@ -398,13 +398,13 @@ private slots:
             QCOMPARE(ops[6].color, QColor(Qt::black));
         }
         QTest::qWait(700);
-        QCOMPARE(r.picGraph->ops().size(), ops.size());  // drawn once
+        QCOMPARE(child<PictureCanvas>(r, "picGraph")->ops().size(), ops.size());  // drawn once
     }
 
     void theFixedGraphLiesAtItsPlaces() {
         test::TestSession t;
         Results& r = t->openResults();
-        const QImage graph = r.picGraph->render();
+        const QImage graph = child<PictureCanvas>(r, "picGraph")->render();
         const auto at = [&](double xTwips, double yTwips) {
             return graph.pixelColor(int(xTwips / 15), int(yTwips / 15));
         };
@@ -478,7 +478,7 @@ private slots:
         QCOMPARE(legend(r), QStringList{"Red - " + path});
         QCOMPARE(buoyLabels(r), labels);
         const QColor red(255, 0, 0);
-        const std::vector<CanvasOp>& ops = r.picGraph->ops();
+        const std::vector<CanvasOp>& ops = child<PictureCanvas>(r, "picGraph")->ops();
         QCOMPARE(ops.size(), std::size_t(2 * points));
         const PlotPoint p1{firstPoint.x(), firstPoint.y()}, p2{secondPoint.x(), secondPoint.y()};
         QCOMPARE(ops[0], line(p1, {7800, startY}, red));
@@ -501,8 +501,8 @@ private slots:
         test::TestSession t;
         preparePass(*t, Kind::RecordCheck, false);
         Results& r = t->openResults();
-        QTRY_VERIFY(!r.picGraph->ops().empty());
-        const std::size_t drawn = r.picGraph->ops().size();
+        QTRY_VERIFY(!child<PictureCanvas>(r, "picGraph")->ops().empty());
+        const std::size_t drawn = child<PictureCanvas>(r, "picGraph")->ops().size();
         const QString report = child<QPlainTextEdit>(r, "txtResults")->toPlainText();
         const QString path = t.path("earlier.txt");
         writeBytes(path, "Boat is coming toward the camera\r\nBuoy  1 Sample  1 Deviation 0.10 Boat pos:  27\r\n");
@@ -518,7 +518,7 @@ private slots:
         QCOMPARE(t.dialogs.pendingAnswers(), 0);
         QCOMPARE(t.dialogs.messageTexts(), QStringList{});
         QCOMPARE(legend(r), QStringList{"Black - Measured Data"});
-        QCOMPARE(r.picGraph->ops().size(), drawn);
+        QCOMPARE(child<PictureCanvas>(r, "picGraph")->ops().size(), drawn);
         QCOMPARE(child<QPlainTextEdit>(r, "txtResults")->toPlainText(), report);
     }
 
@@ -538,7 +538,7 @@ private slots:
             t.dialogs.answerOpen(file).answerInput(QString::number(n));
             child<QPushButton>(r, "btnDisplay")->click();
             expected << names[n - 1] + " - " + file;
-            QCOMPARE(r.picGraph->ops().back().color, colours[std::size_t(n - 1)]);
+            QCOMPARE(child<PictureCanvas>(r, "picGraph")->ops().back().color, colours[std::size_t(n - 1)]);
         }
         QCOMPARE(legend(r), expected);
         QCOMPARE(t.dialogs.messageTexts(), QStringList{});
@@ -557,7 +557,7 @@ private slots:
         writeBytes(empty, "Slalom Pass Results\r\nBoat is going away from camera\r\n");
         t.dialogs.answerOpen(empty).answerInput("2");
         child<QPushButton>(r, "btnDisplay")->click();
-        QVERIFY(r.picGraph->ops().empty());
+        QVERIFY(child<PictureCanvas>(r, "picGraph")->ops().empty());
         QCOMPARE(buoyLabels(r), (QStringList{"6", "5", "4", "3", "2", "1"}));
         QVERIFY(t.dialogs.lastMessage().contains("no sample or frame lines"));
 
@@ -598,7 +598,7 @@ private slots:
         preparePass(*t, Kind::RecordCheck, false);
         Results& r = t->openResults();
         r.show();
-        QTRY_VERIFY(!r.picGraph->ops().empty());
+        QTRY_VERIFY(!child<PictureCanvas>(r, "picGraph")->ops().empty());
         const QString earlier = t.path("earlier.txt");
         writeBytes(earlier, "Boat is coming toward the camera\r\nBuoy  1 Sample  1 Deviation 0.10 Boat pos:  27\r\n"
                             "Buoy  6 Sample  1 Deviation -0.20 Boat pos:  232\r\n");

@@ -6,11 +6,14 @@
 #include "test_session.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPoint>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <array>
+#include <vector>
 
 namespace wl::test {
 
@@ -33,9 +36,33 @@ inline Grid_Setup& openGridSetup(TestSession& t, const QImage& frame = setupFram
     return g;
 }
 
+// The eighteen calibration fields by their object names, in CalibrationField order.
+inline constexpr std::array<const char*, kCalibrationFields> kCalibrationFieldNames{
+    "upper_left_x", "upper_left_y", "upper_right_x", "upper_right_y", "lower_left_x", "lower_left_y",
+    "lower_right_x", "lower_right_y", "ul_survey_x", "ul_survey_y", "ur_survey_x", "ur_survey_y",
+    "ll_survey_x", "ll_survey_y", "lr_survey_x", "lr_survey_y", "jump_x", "jump_y"};
+
+inline QLineEdit* fieldOf(Grid_Setup& g, CalibrationField f) {
+    return child<QLineEdit>(g, kCalibrationFieldNames[static_cast<std::size_t>(f)]);
+}
+
+// The option button that selects a corner's mark.
+inline QRadioButton* selectorOf(Grid_Setup& g, Corner c) {
+    static const char* names[] = {"upper_left_button", "upper_right_button", "lower_left_button", "lower_right_button"};
+    return child<QRadioButton>(g, names[static_cast<int>(c)]);
+}
+
+// The accuracy labels on the picture, AccuracyIndicator0..50.
+inline std::vector<QLabel*> accuracyIndicators(Grid_Setup& g) {
+    std::vector<QLabel*> labels;
+    for (int i = 0; i < Grid_Setup::kAccuracyIndicators; ++i)
+        labels.push_back(child<QLabel>(g, QStringLiteral("AccuracyIndicator%1").arg(i)));
+    return labels;
+}
+
 inline void placeMark(Grid_Setup& g, Corner c, QPoint pixel, Qt::MouseButton button = Qt::LeftButton) {
-    g.selector(c)->click();
-    QTest::mouseClick(g.canvas, button, Qt::NoModifier, pixel);
+    selectorOf(g, c)->click();
+    QTest::mouseClick(child<PictureCanvas>(g, "picture"), button, Qt::NoModifier, pixel);
 }
 
 inline void placeMarks(Grid_Setup& g, const MarkPixels& marks = kMarkPixels) {
@@ -45,7 +72,7 @@ inline void placeMarks(Grid_Setup& g, const MarkPixels& marks = kMarkPixels) {
 // Marks placed and "Complete" pressed: a valid setup with the default survey.
 inline void calibrate(Grid_Setup& g, const MarkPixels& marks = kMarkPixels) {
     placeMarks(g, marks);
-    g.Load->click();
+    child<QPushButton>(g, "Load")->click();
 }
 
 inline int countLines(const QByteArray& text) { return static_cast<int>(text.count("\r\n")); }

@@ -1,6 +1,6 @@
 #include "test_session.h"
 
-#include "app/form1.h"
+#include "start/form1.h"
 #include "frames/fselect.h"
 #include "platform/video_player.h"
 
@@ -20,6 +20,11 @@ TestSession::TestSession(ProgramPlayerAndKeys) : tracker(std::make_unique<ArrowK
     startSession([this](QWidget* parent) -> Player* { return new VideoPlayer(dialogs, parent); }, *tracker);
 }
 
+TestSession::TestSession(ProgramPlayerAndKeys, const QString& folder)
+    : tracker(std::make_unique<ArrowKeyTracker>()), folder_(folder) {
+    startSession([this](QWidget* parent) -> Player* { return new VideoPlayer(dialogs, parent); }, *tracker);
+}
+
 TestSession::TestSession(RecordingPlayerAndProgramKeys) : tracker(std::make_unique<ArrowKeyTracker>()) {
     startSession([](QWidget* parent) -> Player* { return new RecordingPlayer(parent); }, *tracker);
 }
@@ -34,7 +39,7 @@ void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyS
                           players.push_back(p);
                           return p;
                       },
-                      dir.path(),
+                      folder(),
                       1024,
                       768,
                       [this] { ++programEnded; }};
@@ -50,15 +55,15 @@ QByteArray TestSession::readFile(const QString& name) const {
 }
 
 RecordingPlayer& TestSession::player() {
-    auto* p = qobject_cast<RecordingPlayer*>(session->frameSelection().ezAVIWnd1);
+    auto* p = qobject_cast<RecordingPlayer*>(&session->frameSelection().player());
     if (!p) qFatal("the frame selection window has no recording player");
     return *p;
 }
 
 fSelect& openFrameSelection(TestSession& t, const QString& video) {
-    t->form1().txtCapturedFiles->setText(video);
+    child<QLineEdit>(t->form1(), "txtCapturedFiles")->setText(video);
     t->form1().show();
-    t->form1().Command1->click();
+    child<QPushButton>(t->form1(), "Command1")->click();
     return t->frameSelection();
 }
 

@@ -12,10 +12,12 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/key_state.h"
-#include "platform/recording_player.h"
-#include "platform/scripted_dialogs.h"
+#include "test_doubles.h"
+#include "recording_player.h"
+#include "scripted_dialogs.h"
 
 #include <QString>
+#include <QDir>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -35,14 +37,16 @@ public:
     // `makePlayer` overrides the recording player (a real VideoPlayer, say).
     explicit TestSession(std::function<Player*(QWidget*)> makePlayer = {});
     explicit TestSession(ProgramPlayerAndKeys);
+    // With the program's player and keys, working in `folder` (which outlives the session).
+    TestSession(ProgramPlayerAndKeys, const QString& folder);
     explicit TestSession(RecordingPlayerAndProgramKeys);
     ~TestSession();
 
     Session& operator*() { return *session; }
     Session* operator->() { return session.get(); }
 
-    QString folder() const { return dir.path(); }
-    QString path(const QString& name) const { return dir.filePath(name); }
+    QString folder() const { return folder_.isEmpty() ? dir.path() : folder_; }
+    QString path(const QString& name) const { return QDir(folder()).filePath(name); }
     QByteArray readFile(const QString& name) const;
     // The recording player of the frame selection window (creating the window).
     RecordingPlayer& player();
@@ -58,6 +62,7 @@ public:
     std::unique_ptr<Session> session;
 
 private:
+    QString folder_;
     void startSession(std::function<Player*(QWidget*)> makePlayer, KeyState& sessionKeys);
 };
 

@@ -2,7 +2,7 @@
 // Short AVI files for the video tests, made with AviWriter: every frame
 // carries its own number (frame_code.h).
 #include "frame_code.h"
-#include "platform/avi_writer.h"
+#include "avi_writer/avi_writer.h"
 
 #include <QFile>
 #include <QList>

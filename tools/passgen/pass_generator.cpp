@@ -1,7 +1,7 @@
 #include "passgen/pass_generator.h"
 
 #include "core/text_file.h"
-#include "platform/avi_writer.h"
+#include "avi_writer/avi_writer.h"
 
 #include <QDir>
 #include <QFileInfo>

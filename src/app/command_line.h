@@ -1,0 +1,41 @@
+#pragma once
+// The command line. Every command is one row of a table (commands() in
+// command_line.cpp): its name, its arguments, a line of help and its handler;
+// the usage text is printed from the same table, so adding a command is
+// adding a row.
+//
+//   wakeline [VIDEO | PASS]                 start the windows (a .wlpass file opens that pass)
+//   wakeline --export-frame VIDEO N OUT.png write frame N of VIDEO as a picture (.png, .jpg, .bmp)
+//   wakeline replay PASS --out DIR          write every output file of the pass again
+//   wakeline report PASS                    print the pass's report
+//   wakeline --help | --version
+//
+// Exit codes: 0 done, 1 a file could not be read or written (one line on
+// standard error says which and why), 2 the command line itself is wrong.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace wl {
+
+// What the windows start with.
+struct Launch {
+    QString video;      // named on the start screen
+    QString passFile;   // opened with "Open Pass"
+    QString setupFile;  // a setup data file named on the command line
+};
+
+struct CommandLineResult {
+    std::optional<int> exitCode;  // the command ran (or was refused): exit with this
+    Launch launch;                // otherwise: start the windows so
+    QByteArray out, err;          // what goes to standard output and standard error
+};
+
+// Parses `arguments` (the program name first) and runs any command that
+// needs no window.
+CommandLineResult runCommandLine(const QStringList& arguments);
+
+// The usage text, from the table of commands.
+QString commandLineUsage();
+
+}  // namespace wl

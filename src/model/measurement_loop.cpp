@@ -1,0 +1,433 @@
+#include "model/measurement_loop.h"
+
+#include "core/number_text.h"
+#include "core/text_file.h"
+#include "core/transform.h"
+#include "model/measurement_view.h"
+#include "model/pass.h"
+#include "platform/player_control.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <limits>
+
+namespace wl {
+
+namespace {
+
+const QString kSetupNotOk =
+    QStringLiteral("The setup must be OK to proceed.  Return to the setup screen and create a valid setup");
+const QString kFramesNotSet = QStringLiteral("Starting and Ending Frames must be set to measure");
+const QString kComplete = QStringLiteral("Measurement Complete - See Results on Results Screen");
+
+constexpr double kTwipsPerPixel = 15;
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+QString plain(double v) { return text(plainNumberText(v)); }
+std::filesystem::path filePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The course y at which the measuring line is first placed: the start of the
+// centre line the boat comes from.
+double initialLineCourseY(BoatDirection direction) {
+    return direction == BoatDirection::TowardCamera ? 0.0 : kCourseLength;
+}
+
+MeasurementRequest requestOf(const PassDetails& details, const FrameChoice& frames) {
+    MeasurementRequest request;
+    request.method = details.method;
+    request.direction = details.direction;
+    request.startFrameText = frames.start.toStdString();
+    request.endFrameText = frames.end.toStdString();
+    if (details.frameInterval > 0) request.frameInterval = details.frameInterval;
+    return request;
+}
+
+}  // namespace
+
+MeasurementLoop::MeasurementLoop(Pass& pass, PlayerControl& player, MeasurementView& view, QObject* parent)
+    : QObject(parent), pass_(pass), player_(player), view_(view) {
+    frameWait_.setSingleShot(true);
+    frameWait_.setInterval(kPositionWaitMs);
+    frameWait_.setTimerType(Qt::PreciseTimer);  // a coarse timer may give up 5 % early
+    connect(&frameWait_, &QTimer::timeout, this, &MeasurementLoop::positionTimedOut);
+    // Queued: a play may end inside the call that starts it.
+    connect(&player_, &PlayerControl::playEnded, this, &MeasurementLoop::onPlayEnded, Qt::QueuedConnection);
+    connect(&player_, &PlayerControl::positionChanged, this, &MeasurementLoop::onPosition, Qt::QueuedConnection);
+}
+
+void MeasurementLoop::enter(State s) {
+    state_ = s;
+    emit stateChanged(s);
+}
+
+double MeasurementLoop::currentFrame() const { return plan_.points[static_cast<std::size_t>(point_)].frame; }
+
+// ---------------------------------------------------------------- checking
+
+void MeasurementLoop::start() {
+    if (running()) return;
+    enter(State::Checking);
+    if (!check(requestOf(pass_.details(), pass_.frames())) || !confirmReplacingResults()) {
+        enter(State::Idle);
+        return;
+    }
+    PassState& s = pass_.state;
+    s.MeasurementDone = 0;
+    const auto line = courseToImage(s.TransformCoefficients, {kCentreLineX, initialLineCourseY(plan_.direction)});
+    if (line) placeLine(line->x);
+    startMeasurement(s, plan_);
+    loopCounts_.assign(plan_.points.size(), 0);
+    saveFailureShown_ = false;
+    saved(pass_.beginMeasurement(plan_));
+    point_ = 0;
+    enter(State::Showing);
+    showPoint();
+}
+
+bool MeasurementLoop::check(MeasurementRequest request) {
+    Dialogs& dialogs = pass_.services().dialogs;
+    if (!pass_.calibration().valid()) {
+        dialogs.inform(kSetupNotOk);
+        return false;
+    }
+    if (!pass_.frames().limitsSet()) {
+        dialogs.inform(kFramesNotSet);
+        return false;
+    }
+    plan_ = planMeasurement(pass_.state, request);
+    std::optional<QString> refusal;
+    if (!plan_.canMeasure()) refusal = text(plan_.refusal);
+    if (!refusal) refusal = checkVideo();
+    if (!refusal) refusal = checkCalibration();
+    if (refusal) {
+        dialogs.inform(*refusal, MessageIcon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+// Every frame of the plan must be one the player can show, or the wait for
+// its position could never end.
+std::optional<QString> MeasurementLoop::checkVideo() const {
+    const int count = player_.frameCount();
+    if (count <= 0)
+        return QStringLiteral("No video is open in the player, so there is no frame to measure. "
+                              "Open the pass video on this window first.");
+    for (const MeasuringPoint& p : plan_.points)
+        if (p.frame < 1 || p.frame > count)
+            return QStringLiteral("Frame %1 is not in the video, which has frames 1 to %2. "
+                                  "Select the starting and ending frames again.")
+                .arg(plain(p.frame))
+                .arg(count);
+    return std::nullopt;
+}
+
+// The lines are placed through the calibration: every point must have an
+// image position, or its reference line would stay where the last one was.
+std::optional<QString> MeasurementLoop::checkCalibration() const {
+    const Coefficients& c = pass_.state.TransformCoefficients;
+    auto cannotPlace = [](double y) {
+        return QStringLiteral("The calibration cannot place the course point 1.25, %1 on the picture, so it "
+                              "cannot be measured. Check the setup on the setup screen.")
+            .arg(plain(y));
+    };
+    const double first = initialLineCourseY(plan_.direction);
+    if (!courseToImage(c, {kCentreLineX, first})) return cannotPlace(first);
+    for (const MeasuringPoint& p : plan_.points) {
+        const double y = nominalCourseY(p.distance, plan_.direction);
+        if (!courseToImage(c, {kCentreLineX, y})) return cannotPlace(y);
+    }
+    return std::nullopt;
+}
+
+// Starting again over a completed measurement takes its results off the
+// results screen: the operator decides. Its pass file keeps it either way.
+bool MeasurementLoop::confirmReplacingResults() {
+    if (!pass_.measurementDone()) return true;
+    QString file;
+    if (!pass_.filePath().isEmpty())
+        file = QStringLiteral(" Its pass file %1 keeps it.").arg(QFileInfo(pass_.filePath()).fileName());
+    const MessageAnswer a = pass_.services().dialogs.message(
+        {QStringLiteral("The last measurement is complete and its results are on the results screen.\n\n"
+                        "Start a new measurement? Its results will take their place.%1")
+             .arg(file),
+         MessageIcon::Question, {}, MessageButtons::YesNo});
+    return a == MessageAnswer::Yes;
+}
+
+bool MeasurementLoop::confirmAbort() {
+    const MeasurementRun* run = pass_.currentRun();
+    const std::size_t recorded = run ? run->points.size() : 0;
+    if (recorded == 0) return true;
+    QString file;
+    if (!pass_.filePath().isEmpty())
+        file = QStringLiteral(" The pass file %1 keeps them.").arg(QFileInfo(pass_.filePath()).fileName());
+    const MessageAnswer a = pass_.services().dialogs.message(
+        {QStringLiteral("Abort the measurement?\n\nThe %1 recorded so far will not count for the results.%2")
+             .arg(recorded == 1 ? QStringLiteral("point") : QStringLiteral("%1 points").arg(recorded), file),
+         MessageIcon::Question, {}, MessageButtons::YesNo});
+    return a == MessageAnswer::Yes;
+}
+
+void MeasurementLoop::placeLine(double imageX) {
+    // The line stands on the whole pixel nearest to the position and moves by
+    // whole pixels: the column on which it is drawn is the one that is
+    // measured, so the operator measures what he sees.
+    view_.placeMeasuringLine(std::round(imageX / kTwipsPerPixel) * kTwipsPerPixel);
+}
+
+bool MeasurementLoop::resume() {
+    if (running()) return false;
+    const MeasurementRun* run = pass_.currentRun();
+    if (!run || run->status != MeasurementRun::Status::Measuring) return false;
+    MeasurementRequest request;
+    request.method = run->method;
+    request.direction = run->direction;
+    request.startFrameText = std::to_string(run->startFrame);
+    request.endFrameText = std::to_string(run->endFrame);
+    request.frameInterval = run->frameStep;
+    enter(State::Checking);
+    plan_ = planMeasurement(pass_.state, request);
+    std::optional<QString> refusal;
+    if (!plan_.canMeasure()) refusal = text(plan_.refusal);
+    if (!refusal && run->points.size() > plan_.points.size())
+        refusal = QStringLiteral("The pass file holds more points than its plan.");
+    for (std::size_t j = 0; !refusal && j < run->points.size(); ++j)
+        if (run->points[j].index != plan_.points[j].index || run->points[j].frame != plan_.points[j].frame)
+            refusal = QStringLiteral("Point %1 of the pass file is not the point its plan has there.").arg(j + 1);
+    if (!refusal) refusal = checkVideo();
+    if (!refusal) refusal = checkCalibration();
+    if (refusal) {
+        pass_.services().dialogs.inform(QStringLiteral("The measurement cannot be resumed. ") + *refusal,
+                                        MessageIcon::Exclamation);
+        enter(State::Idle);
+        return false;
+    }
+
+    PassState& s = pass_.state;
+    s.MeasurementDone = 0;
+    startMeasurement(s, plan_);
+    loopCounts_.assign(plan_.points.size(), 0);
+    for (std::size_t j = 0; j < run->points.size(); ++j) {
+        const RecordedPoint& p = run->points[j];
+        recordPoint(s, plan_, plan_.points[j], p.deviation, p.course.y);
+        loopCounts_[j] = static_cast<std::int16_t>(p.loopCount);
+    }
+    double lineX = 0;
+    if (!run->points.empty()) {
+        lineX = run->points.back().line.x;
+    } else if (const auto line = courseToImage(s.TransformCoefficients,
+                                               {kCentreLineX, initialLineCourseY(plan_.direction)})) {
+        lineX = line->x;
+    }
+    placeLine(lineX);
+    saveFailureShown_ = false;
+    point_ = static_cast<int>(run->points.size());
+    saved(pass_.addEvent(PassEvent::Kind::Resumed));
+    if (static_cast<std::size_t>(point_) == plan_.points.size()) {
+        // Every point was recorded; only the files and the end were missing.
+        view_.leaveMeasurement();
+        enter(State::Writing);
+        QTimer::singleShot(0, this, &MeasurementLoop::writeFiles);
+        return true;
+    }
+    enter(State::Showing);
+    showPoint();
+    return true;
+}
+
+// ---------------------------------------------------------------- showing
+
+void MeasurementLoop::showPoint() {
+    if (state_ != State::Showing) return;
+    const double frame = currentFrame();
+    // The turns count from 0 each time the point is shown.
+    loopCounts_[static_cast<std::size_t>(point_)] = 0;
+    // Coming to the frame from two frames after it makes the player show
+    // exactly that frame.
+    step_ = Step::FromAfter;
+    play_ = player_.play(static_cast<int>(frame) + 2, static_cast<int>(frame));
+    if (play_ == 0) {
+        // The video is gone: nothing will come.
+        step_ = Step::WaitingForFrame;
+        frameWait_.start();
+    }
+}
+
+void MeasurementLoop::onPlayEnded(int play) {
+    if (state_ != State::Showing || play != play_) return;
+    const int frame = static_cast<int>(currentFrame());
+    if (step_ == Step::FromAfter) {
+        step_ = Step::OnFrame;
+        play_ = player_.play(frame, frame);
+        return;
+    }
+    if (step_ != Step::OnFrame) return;
+    step_ = Step::WaitingForFrame;
+    if (player_.position() == frame) return present();
+    frameWait_.start();
+}
+
+void MeasurementLoop::onPosition(int frame) {
+    if (state_ != State::Showing || step_ != Step::WaitingForFrame) return;
+    if (frame == static_cast<int>(currentFrame())) return present();
+    std::int16_t& turns = loopCounts_[static_cast<std::size_t>(point_)];
+    if (turns < std::numeric_limits<std::int16_t>::max()) ++turns;
+}
+
+void MeasurementLoop::positionTimedOut() {
+    if (state_ != State::Showing) return;
+    step_ = Step::None;
+    MessageRequest question;
+    question.text = QStringLiteral("The video player has not shown frame %1 after %2 seconds.\n\n"
+                                   "Choose Retry to ask the player for the frame again, or Cancel to abort "
+                                   "the measurement.")
+                        .arg(plain(currentFrame()))
+                        .arg(kPositionWaitMs / 1000);
+    question.icon = MessageIcon::Exclamation;
+    question.buttons = MessageButtons::RetryCancel;
+    const MessageAnswer a = pass_.services().dialogs.message(question);
+    if (state_ != State::Showing) return;
+    if (a == MessageAnswer::Retry) return showPoint();
+    abortMeasurement();
+}
+
+void MeasurementLoop::present() {
+    frameWait_.stop();
+    step_ = Step::None;
+    const MeasuringPoint& p = plan_.points[static_cast<std::size_t>(point_)];
+    pass_.state.MeasureResult = 0;
+    // Position rule: the reference line crosses the centre line at the
+    // point's nominal course position.
+    view_.presentPoint(p, courseToImage(pass_.state.TransformCoefficients,
+                                        {kCentreLineX, nominalCourseY(p.distance, plan_.direction)}));
+    enter(State::Waiting);
+    // Let the player decode the next point's frame while the operator works.
+    const auto next = static_cast<std::size_t>(point_) + 1;
+    if (next < plan_.points.size()) player_.prefetch(static_cast<int>(plan_.points[next].frame));
+}
+
+// ---------------------------------------------------------------- answers
+
+void MeasurementLoop::answer(Answer a, bool autoAdvance) {
+    pass_.state.MeasureResult = static_cast<std::int16_t>(a);
+    if (!running()) return;
+    if (a == Answer::Abort) {
+        if (state_ != State::Showing && state_ != State::Waiting) return;
+        if (!confirmAbort()) return;
+        // The question may have waited while the point came up: abort whatever it is now.
+        if (state_ == State::Showing || state_ == State::Waiting) abortMeasurement();
+        return;
+    }
+    if (state_ != State::Waiting) return;
+    if (a == Answer::Resample) {
+        saved(pass_.addEvent(PassEvent::Kind::Resample, plan_.points[static_cast<std::size_t>(point_)].index));
+        enter(State::Showing);
+        showPoint();
+    } else if (a == Answer::Record) {
+        record(autoAdvance);
+    }
+}
+
+void MeasurementLoop::record(bool autoAdvance) {
+    enter(State::Recording);
+    Dialogs& dialogs = pass_.services().dialogs;
+    const PlanePoint image = view_.measuringPoint();
+    const auto measured = measureLine(pass_.state.TransformCoefficients, image);
+    if (!measured) {
+        dialogs.inform(QStringLiteral("The measuring line meets the reference line where the calibration has no "
+                                      "course position, so there is no deviation to record. Move the line onto "
+                                      "the boat and record again."),
+                       MessageIcon::Exclamation);
+        enter(State::Waiting);
+        return;
+    }
+    const MeasuringPoint& p = plan_.points[static_cast<std::size_t>(point_)];
+    const RecordResult r = recordPoint(pass_.state, plan_, p, measured->deviation, measured->course.y);
+    if (!r.recorded) {
+        dialogs.inform(text(r.refusal) + QStringLiteral("\n\nThe measurement is stopped and no file is written."),
+                       MessageIcon::Exclamation);
+        abortMeasurement();
+        return;
+    }
+    RecordedPoint rp;
+    rp.number = p.number;
+    rp.index = p.index;
+    rp.frame = p.frame;
+    rp.distance = p.distance;
+    rp.line = image;
+    rp.deviation = measured->deviation;
+    rp.course = measured->course;
+    rp.buoy = plan_.everyFrame() ? 0 : r.buoy;
+    rp.autoAdvance = autoAdvance;
+    rp.loopCount = loopCounts_[static_cast<std::size_t>(point_)];
+    rp.time = pass_.services().clock.now();
+    saved(pass_.recordPoint(rp));
+
+    if (static_cast<std::size_t>(point_) + 1 < plan_.points.size()) {
+        ++point_;
+        enter(State::Showing);
+        showPoint();
+        return;
+    }
+    view_.leaveMeasurement();
+    enter(State::Writing);
+    QTimer::singleShot(0, this, &MeasurementLoop::writeFiles);
+}
+
+// A pass file that cannot be saved is told once per measurement; measuring goes on.
+void MeasurementLoop::saved(const QString& error) {
+    if (error.isEmpty() || saveFailureShown_) return;
+    saveFailureShown_ = true;
+    pass_.services().dialogs.inform(
+        error + QStringLiteral("\n\nMeasuring goes on and the results will be complete, but if the program ends "
+                               "before the measurement does, the points cannot be resumed. Further failures "
+                               "are not reported."),
+        MessageIcon::Exclamation);
+}
+
+// ---------------------------------------------------------------- the end
+
+void MeasurementLoop::writeFiles() {
+    if (state_ != State::Writing) return;
+    PassState& s = pass_.state;
+    const ModelServices& services = pass_.services();
+    QString path;
+    FileError error = FileError::None;
+    if (plan_.everyFrame()) {
+        summariseFrames(s, plan_);
+        path = services.pathInApplicationFolder(QStringLiteral("boatpath.txt"));
+        error = appendToFile(filePath(path), boatPathFileText(s));
+    } else {
+        path = services.pathInApplicationFolder(QStringLiteral("deviation.txt"));
+        error = writeFileAtomically(filePath(path), deviationFileText(s, plan_, loopCounts_));
+    }
+    // The file is a listing; the measurement lives in the pass state, so it
+    // counts as complete and the results screen can report it.
+    if (error != FileError::None)
+        services.dialogs.inform(text(describe(error, filePath(path))) +
+                                    QStringLiteral("\n\nThe measurement itself is complete: its results are "
+                                                   "on the results screen."),
+                                MessageIcon::Exclamation);
+    finish();
+}
+
+void MeasurementLoop::finish() {
+    view_.measurementComplete();
+    saved(pass_.endMeasurement(MeasurementRun::Status::Complete));
+    pass_.services().dialogs.inform(kComplete);
+    pass_.state.MeasurementDone = 1;
+    enter(State::Done);
+}
+
+void MeasurementLoop::abortMeasurement() {
+    frameWait_.stop();
+    step_ = Step::None;
+    play_ = 0;
+    view_.leaveMeasurement();
+    saved(pass_.endMeasurement(MeasurementRun::Status::Aborted));
+    enter(State::Idle);
+}
+
+}  // namespace wl

@@ -1,0 +1,120 @@
+#pragma once
+// The loop over the measuring points behind "Proceed to Measure", as a state
+// machine driven by events: the player's position and end-of-play signals,
+// the measurement screen's answers, and a timer. Nothing in it waits in a
+// nested loop, so every screen stays live and each step can be driven by a
+// test.
+//
+//   Idle / Done --start()--> Checking --refused--> Idle (a message says why)
+//                               |       (a completed measurement is replaced
+//                               |        only when the operator says so)
+//                               v
+//             +-----------> Showing   play F+2..F, then F..F, then wait at most
+//             |                |       kPositionWaitMs for the player to show F;
+//             |  resample      v       the screen presents the frame
+//             +----------- Waiting    for the operator's (or auto-advance's)
+//             |                |       answer
+//             |  next point    v
+//             +----------- Recording  --abort (asked first), or a point the
+//                              |         tables cannot hold--> Idle (nothing
+//                              v         written, MeasurementDone stays 0)
+//                           Writing    deviation.txt / boatpath.txt
+//                              |
+//                              v
+//                            Done      "Measurement Complete - ...",
+//                                      MeasurementDone = 1
+//
+// The turns of a point are the position notifications of other frames that
+// came while it waited for its frame; those of each record-path sample's last
+// showing go into deviation.txt. When the frame does not come in time the
+// operator chooses between asking the player again and aborting. While a
+// point waits for its answer the player is told which frame comes next.
+//
+// Every recorded point, resample and the end are saved in the pass file at
+// once (Pass), so resume() can take an unfinished measurement up again at its
+// next point.
+#include "core/measurement_record.h"
+#include "model/line_measurement.h"
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <vector>
+
+namespace wl {
+
+class MeasurementView;
+class Pass;
+class PlayerControl;
+
+class MeasurementLoop final : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Idle, Checking, Showing, Waiting, Recording, Writing, Done };
+    Q_ENUM(State)
+    // The answers of the measurement screen (MeasureResult).
+    enum class Answer : std::int16_t { Record = 1, Resample = 2, Abort = 3 };
+
+    static constexpr int kPositionWaitMs = 2000;
+
+    MeasurementLoop(Pass& pass, PlayerControl& player, MeasurementView& view, QObject* parent = nullptr);
+
+    // "Proceed to Measure". Ignored while a measurement runs.
+    void start();
+    // Takes up the pass's unfinished measurement (its file says "measuring")
+    // at its next point: the recorded points go back into the tables, the line
+    // where it was last. False, with the operator told why, when it cannot.
+    bool resume();
+    // The measurement screen's answer. Record and resample count only while a
+    // point waits for its answer; abort counts while a point is shown or
+    // waits, once the operator confirms it when points have been recorded.
+    void answer(Answer answer, bool autoAdvance = false);
+
+    State state() const { return state_; }
+    bool running() const { return state_ != State::Idle && state_ != State::Done; }
+    const MeasurementPlan& plan() const { return plan_; }
+    // The point being shown or waiting, an index into plan().points.
+    int pointIndex() const { return point_; }
+    // The turns waited for the player's position, by point of the plan (the
+    // last showing of each point).
+    const std::vector<std::int16_t>& loopCounts() const { return loopCounts_; }
+
+signals:
+    void stateChanged(wl::MeasurementLoop::State state);
+
+private:
+    enum class Step { None, FromAfter, OnFrame, WaitingForFrame };
+
+    void enter(State s);
+    bool check(MeasurementRequest request);
+    std::optional<QString> checkVideo() const;
+    std::optional<QString> checkCalibration() const;
+    bool confirmReplacingResults();
+    bool confirmAbort();
+    void placeLine(double imageX);
+    void showPoint();
+    void onPlayEnded(int play);
+    void onPosition(int frame);
+    void positionTimedOut();
+    void present();
+    void record(bool autoAdvance);
+    void writeFiles();
+    void finish();
+    void abortMeasurement();
+    void saved(const QString& error);
+    double currentFrame() const;
+
+    Pass& pass_;
+    PlayerControl& player_;
+    MeasurementView& view_;
+    State state_ = State::Idle;
+    Step step_ = Step::None;
+    int play_ = 0;  // the play the loop waits for
+    MeasurementPlan plan_;
+    int point_ = 0;
+    std::vector<std::int16_t> loopCounts_;
+    QTimer frameWait_;
+    bool saveFailureShown_ = false;
+};
+
+}  // namespace wl

@@ -1,0 +1,364 @@
+#include "model/pass.h"
+
+#include "core/number_text.h"
+#include "core/sample_plan.h"
+#include "core/text_file.h"
+#include "model/pass_file.h"
+#include "model/pass_replay.h"
+#include "model/program_version.h"
+#include "model/video_fingerprint.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace wl {
+
+namespace {
+
+const QString kEndingTooClose = QStringLiteral("The ending frame must be 100 greater than the starting frame");
+
+QString refusalMessage(const PlanRefusal& refusal) {
+    switch (refusal.reason) {
+        case PlanRefusal::Reason::NoLeadDistance:
+            return QStringLiteral("The line length must be longer than 11.5 m to plan the samples at the buoys.");
+        case PlanRefusal::Reason::WindowTooShort:
+            return QStringLiteral(
+                "The starting and ending frames are too close together to plan the samples at the six buoys.");
+        case PlanRefusal::Reason::TooManySamples:
+            return QStringLiteral(
+                       "The starting and ending frames are too far apart: the sample plan would need %1 samples, "
+                       "and at most %2 can be measured.\nChoose the frames where the boat passes the entrance and "
+                       "the exit gate.")
+                .arg(QString::fromStdString(plainNumberText(refusal.sampleCount)))
+                .arg(kMaxSamples);
+    }
+    return {};
+}
+
+double numberIn(const QString& text) { return readNumber(text.toStdString()); }
+
+// The skier's name as part of a file name: letters and digits kept, every run
+// of anything else one "_", at most 60 characters; "Pass" when nothing is left.
+QString fileNamePart(const QString& name) {
+    QString out;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('-')) out += c;
+        else if (!out.endsWith(QLatin1Char('_'))) out += QLatin1Char('_');
+    }
+    while (out.startsWith(QLatin1Char('_')) || out.startsWith(QLatin1Char('-'))) out.remove(0, 1);
+    out.truncate(60);
+    while (out.endsWith(QLatin1Char('_'))) out.chop(1);
+    return out.isEmpty() ? QStringLiteral("Pass") : out;
+}
+
+}  // namespace
+
+Pass::Pass(ModelServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), calibration_(state) {}
+
+Pass::~Pass() = default;
+
+// ---------------------------------------------------------------- details
+
+void Pass::setDetailText(DetailText field, const QString& text) {
+    if (details_.text(field) == text) return;
+    details_.text(field) = text;
+    emit detailsChanged();
+}
+
+void Pass::setLineLengthOption(int option) {
+    if (option >= 1 && option <= static_cast<int>(kLineLengthOptions.size()))
+        state.LineLength = kLineLengthOptions[static_cast<std::size_t>(option - 1)].stored;
+    if (details_.lineLengthOption == option) return;
+    details_.lineLengthOption = option;
+    emit detailsChanged();
+}
+
+void Pass::setDirection(BoatDirection direction) {
+    if (details_.direction == direction) return;
+    details_.direction = direction;
+    emit detailsChanged();
+}
+
+void Pass::setMethod(MeasurementMethod method) {
+    if (details_.method == method) return;
+    details_.method = method;
+    emit detailsChanged();
+}
+
+void Pass::setFrameInterval(int step) {
+    if (details_.frameInterval == step) return;
+    details_.frameInterval = step;
+    emit detailsChanged();
+}
+
+void Pass::chooseVideo(const QString& path) {
+    setDetailText(DetailText::VideoFile, path);
+    const FrameChoice fresh{QStringLiteral("1"), {}, {}};
+    if (frames_ != fresh) {
+        frames_ = fresh;
+        emit framesChanged();
+    }
+    calibration_.invalidate();
+    emit videoChosen();
+}
+
+// ---------------------------------------------------------------- frames
+
+void Pass::setFrameText(FrameRole role, const QString& text) {
+    if (frames_.text(role) == text) return;
+    frames_.text(role) = text;
+    emit framesChanged();
+}
+
+bool Pass::selectFrame(FrameRole role, const QString& selectedText) {
+    setFrameText(role, selectedText);
+    if (role == FrameRole::Setup || !frames_.limitsSet()) return true;
+    // The ending frame must lie at least 101 frames after the starting frame.
+    const double d = numberIn(frames_.end) - numberIn(frames_.start);
+    if (d <= 100) {
+        services_.dialogs.inform(kEndingTooClose, MessageIcon::Exclamation);
+        setFrameText(role, {});
+        return false;
+    }
+    // A pair becomes effective only with its plan: a refused plan leaves the
+    // last accepted RunFrames and plan in place, like a refused pair.
+    const double previous = state.RunFrames;
+    state.RunFrames = d + 1;
+    if (!rebuildSamplePlan()) {
+        state.RunFrames = previous;
+        setFrameText(role, {});
+        return false;
+    }
+    return true;
+}
+
+bool Pass::rebuildSamplePlan() {
+    if (const auto refusal = steps_calculation(state, numberIn(frames_.start))) {
+        services_.dialogs.inform(refusalMessage(*refusal), MessageIcon::Exclamation);
+        return false;
+    }
+    // A steps.txt that cannot be written is reported but keeps the new plan:
+    // the file is a listing for the official, the measurement uses the plan.
+    const QString path = services_.pathInApplicationFolder(QStringLiteral("steps.txt"));
+    const FileError error = writeFileAtomically(QFile::encodeName(path).toStdString(), stepsFileText(state));
+    if (error != FileError::None)
+        services_.dialogs.inform(QString::fromStdString(describe(error, QFile::encodeName(path).toStdString())) +
+                                     QStringLiteral("\nThe sample plan is in place; only its listing steps.txt is "
+                                                    "missing."),
+                                 MessageIcon::Exclamation);
+    return true;
+}
+
+// ---------------------------------------------------------------- the video
+
+void Pass::videoOpened(const QString& path, int frameCount, const QString& codec, double frameRate) {
+    const QFileInfo info(path);
+    VideoIdentity v;
+    v.path = path;
+    v.size = info.exists() ? info.size() : -1;
+    v.frameCount = frameCount;
+    v.codec = codec;
+    v.frameRate = frameRate;
+    if (video_.path == v.path && video_.size == v.size && video_.frameCount == v.frameCount && !video_.sha256.isEmpty())
+        v.sha256 = video_.sha256;  // the same file opened again
+    const bool hash = v.sha256.isEmpty() && info.isFile();
+    video_ = v;
+    if (hash) startHashing(path);
+}
+
+void Pass::startHashing(const QString& path) {
+    if (!fingerprint_) {
+        fingerprint_ = std::make_unique<VideoFingerprint>();
+        connect(fingerprint_.get(), &VideoFingerprint::finished, this, [this](const FileFingerprint& r) {
+            if (!r.ok()) return;
+            if (video_.path == r.path && video_.size == r.size) video_.sha256 = r.sha256;
+            // The pass file being measured gets it at once.
+            if (!filePath_.isEmpty() && !viewOnly_ && fileVideo_.path == r.path && fileVideo_.size == r.size &&
+                fileVideo_.sha256.isEmpty()) {
+                fileVideo_.sha256 = r.sha256;
+                save();
+            }
+        });
+    }
+    fingerprint_->start(path);
+}
+
+void Pass::waitForVideoHash() {
+    if (fingerprint_) fingerprint_->wait();
+}
+
+void Pass::completeVideoHash() {
+    if (!filePath_.isEmpty() && !viewOnly_ && fileVideo_.sha256.isEmpty() && fileVideo_.path == video_.path)
+        waitForVideoHash();
+}
+
+void Pass::setVideoCheck(VideoCheck check) {
+    if (videoCheck_ == check) return;
+    videoCheck_ = check;
+    emit videoCheckChanged();
+}
+
+// ---------------------------------------------------------------- the pass file
+
+QString Pass::newPassFileName(const LocalDateTime& t) const {
+    const QString stem = QStringLiteral("%1_%2-%3-%4_%5%6")
+                             .arg(fileNamePart(details_.skierName))
+                             .arg(t.year, 4, 10, QLatin1Char('0'))
+                             .arg(t.month, 2, 10, QLatin1Char('0'))
+                             .arg(t.day, 2, 10, QLatin1Char('0'))
+                             .arg(t.hour, 2, 10, QLatin1Char('0'))
+                             .arg(t.minute, 2, 10, QLatin1Char('0'));
+    const QString suffix = QLatin1Char('.') + QLatin1String(kPassFileSuffix);
+    QString name = stem + suffix;
+    for (int n = 2; QFileInfo::exists(services_.pathInApplicationFolder(name)); ++n)
+        name = stem + QStringLiteral("_%1").arg(n) + suffix;
+    return name;
+}
+
+QString Pass::beginMeasurement(const MeasurementPlan& plan) {
+    const LocalDateTime now = services_.clock.now();
+    viewOnly_ = false;
+    setVideoCheck(VideoCheck::Unchecked);
+    filePath_ = services_.pathInApplicationFolder(newPassFileName(now));
+    fileVideo_ = video_;
+    fileSamplePlan_ = samplePlanOf(state);
+    fileCalibration_ = {workingCalibration(state, kTrailingOfComplete), state.GridFileName[1],
+                        state.GridDescription[1], calibration_.valid()};
+    MeasurementRun run;
+    run.started = now;
+    run.method = plan.method;
+    run.direction = plan.direction;
+    run.frameStep = plan.frameStep;
+    run.startFrame = plan.startFrame;
+    run.endFrame = plan.endFrame;
+    runs_.clear();
+    runs_.push_back(run);
+    return save();
+}
+
+QString Pass::recordPoint(const RecordedPoint& point) {
+    if (runs_.empty() || viewOnly_) return {};
+    runs_.back().points.push_back(point);
+    return save();
+}
+
+QString Pass::addEvent(PassEvent::Kind kind, int point, std::optional<LocalDateTime> time) {
+    if (runs_.empty() || viewOnly_) return {};
+    runs_.back().events.push_back({kind, time ? *time : services_.clock.now(), point});
+    return save();
+}
+
+QString Pass::endMeasurement(MeasurementRun::Status status) {
+    if (runs_.empty() || viewOnly_) return {};
+    MeasurementRun& run = runs_.back();
+    run.status = status;
+    run.ended = services_.clock.now();
+    if (status == MeasurementRun::Status::Aborted) run.events.push_back({PassEvent::Kind::Abort, *run.ended, 0});
+    return save();
+}
+
+PassRecord Pass::record() const {
+    PassRecord r;
+    r.program = QString::fromLatin1(kProgramVersion);
+    r.saved = services_.clock.now();
+    r.details = details_;
+    r.lineLength = state.LineLength;
+    r.frames = frames_;
+    if (filePath_.isEmpty()) {
+        r.video = video_;
+        r.samplePlan = samplePlanOf(state);
+        r.calibration = {workingCalibration(state, kTrailingOfComplete), state.GridFileName[1],
+                         state.GridDescription[1], calibration_.valid()};
+    } else {
+        r.video = fileVideo_;
+        r.samplePlan = fileSamplePlan_;
+        r.calibration = fileCalibration_;
+    }
+    r.measurements = runs_;
+    return r;
+}
+
+QString Pass::save() {
+    if (filePath_.isEmpty()) return {};
+    return savePassFile(filePath_, record());
+}
+
+void Pass::load(const PassRecord& r, const QString& path, bool viewOnly) {
+    const bool detailsDiffer = details_ != r.details;
+    details_ = r.details;
+    state.LineLength = r.lineLength;
+    const bool framesDiffer = frames_ != r.frames;
+    frames_ = r.frames;
+    restoreSamplePlan(state, r.samplePlan);
+    calibration_.restore(r.calibration.values, r.calibration.fileName, r.calibration.description,
+                         r.calibration.valid);
+    video_ = r.video;
+    fileVideo_ = r.video;
+    fileSamplePlan_ = r.samplePlan;
+    fileCalibration_ = r.calibration;
+    runs_ = r.measurements;
+    filePath_ = path;
+    viewOnly_ = viewOnly;
+    videoCheck_ = VideoCheck::Unchecked;
+    state.MeasurementDone = 0;
+    // The original measurement's tables, when it is complete; an unfinished
+    // one is taken up by the measurement loop.
+    if (!runs_.empty() && runs_.front().status == MeasurementRun::Status::Complete) replayRun(state, runs_.front());
+    if (detailsDiffer) emit detailsChanged();
+    if (framesDiffer) emit framesChanged();
+}
+
+// ---------------------------------------------------------------- plain data
+
+SamplePlanRecord samplePlanOf(const PassState& state) {
+    SamplePlanRecord plan;
+    plan.lineLength = state.LineLength;
+    plan.runFrames = state.RunFrames;
+    const auto count = static_cast<long long>(std::clamp(state.SampleCount, 0.0, double(kMaxSamples)));
+    for (long long k = 1; k <= count; ++k) {
+        plan.frames.push_back(state.SampleFrame[k]);
+        plan.distances.push_back(state.SampleDistance[k]);
+    }
+    return plan;
+}
+
+void restoreSamplePlan(PassState& state, const SamplePlanRecord& plan) {
+    state.RunFrames = plan.runFrames;
+    const std::size_t count = std::min(plan.frames.size(), plan.distances.size());
+    for (std::size_t i = 0; i < count && i < std::size_t(kMaxSamples); ++i) {
+        state.SampleFrame[static_cast<long long>(i) + 1] = plan.frames[i];
+        state.SampleDistance[static_cast<long long>(i) + 1] = plan.distances[i];
+    }
+    state.SampleCount = static_cast<double>(std::min(count, std::size_t(kMaxSamples)));
+}
+
+// ---------------------------------------------------------------- details and frames by field
+
+QString& PassDetails::text(DetailText field) {
+    switch (field) {
+        case DetailText::SkierName: return skierName;
+        case DetailText::Tournament: return tournament;
+        case DetailText::Location: return location;
+        case DetailText::Date: return date;
+        case DetailText::Boat: return boat;
+        case DetailText::Driver: return driver;
+        case DetailText::VideoFile: return videoFile;
+    }
+    return skierName;
+}
+
+const QString& PassDetails::text(DetailText field) const { return const_cast<PassDetails*>(this)->text(field); }
+
+QString& FrameChoice::text(FrameRole role) {
+    switch (role) {
+        case FrameRole::Setup: return setup;
+        case FrameRole::Start: return start;
+        case FrameRole::End: return end;
+    }
+    return setup;
+}
+
+const QString& FrameChoice::text(FrameRole role) const { return const_cast<FrameChoice*>(this)->text(role); }
+
+}  // namespace wl

@@ -1,0 +1,615 @@
+#include "model/pass_file.h"
+
+#include "core/number_text.h"
+#include "model/pass.h"
+#include "model/pass_replay.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTime>
+#include <algorithm>
+#include <cmath>
+
+namespace wl {
+
+namespace {
+
+// ---------------------------------------------------------------- names
+
+const char* methodName(MeasurementMethod m) {
+    switch (m) {
+        case MeasurementMethod::FullRecordPath: return "fullRecordPath";
+        case MeasurementMethod::ShortRecordPath: return "shortRecordPath";
+        case MeasurementMethod::EveryFrame: return "everyFrame";
+    }
+    return "";
+}
+
+const char* directionName(BoatDirection d) { return d == BoatDirection::AwayFromCamera ? "away" : "toward"; }
+
+const char* statusName(MeasurementRun::Status s) {
+    switch (s) {
+        case MeasurementRun::Status::Measuring: return "measuring";
+        case MeasurementRun::Status::Complete: return "complete";
+        case MeasurementRun::Status::Aborted: return "aborted";
+    }
+    return "";
+}
+
+const char* eventName(PassEvent::Kind k) {
+    switch (k) {
+        case PassEvent::Kind::Resample: return "resample";
+        case PassEvent::Kind::Abort: return "abort";
+        case PassEvent::Kind::Report: return "report";
+        case PassEvent::Kind::Resumed: return "resumed";
+        case PassEvent::Kind::ResumeDeclined: return "resumeDeclined";
+    }
+    return "";
+}
+
+// Gate buoy k = 1..4 in words, for readers of the file.
+const char* gateBuoyName(int k) {
+    static const char* names[] = {"", "upper right", "lower right", "upper left", "lower left"};
+    return names[k];
+}
+
+// ---------------------------------------------------------------- writing
+
+QJsonValue optionalInt(int v, bool present) { return present ? QJsonValue(v) : QJsonValue(QJsonValue::Null); }
+
+QJsonObject point(PlanePoint p) { return {{"x", p.x}, {"y", p.y}}; }
+
+QJsonObject detailsObject(const PassRecord& r) {
+    const PassDetails& d = r.details;
+    return {{"skierName", d.skierName},
+            {"tournament", d.tournament},
+            {"location", d.location},
+            {"date", d.date},
+            {"boat", d.boat},
+            {"driver", d.driver},
+            {"videoFile", d.videoFile},
+            {"lineLengthOption", optionalInt(d.lineLengthOption, d.lineLengthOption != 0)},
+            {"lineLength", r.lineLength},
+            {"direction", directionName(d.direction)},
+            {"method", methodName(d.method)},
+            {"frameInterval", optionalInt(d.frameInterval, d.frameInterval != 0)}};
+}
+
+QJsonObject videoObject(const VideoIdentity& v) {
+    QJsonObject o{{"path", v.path},
+                  {"size", v.size >= 0 ? QJsonValue(double(v.size)) : QJsonValue(QJsonValue::Null)},
+                  {"frameCount", v.frameCount},
+                  {"codec", v.codec},
+                  {"frameRate", v.frameRate}};
+    if (!v.sha256.isEmpty()) o.insert("sha256", v.sha256);
+    return o;
+}
+
+QJsonObject samplePlanObject(const SamplePlanRecord& p) {
+    QJsonArray samples;
+    for (std::size_t i = 0; i < p.frames.size() && i < p.distances.size(); ++i)
+        samples.append(QJsonObject{{"frame", p.frames[i]}, {"distance", p.distances[i]}});
+    return {{"lineLength", p.lineLength}, {"runFrames", p.runFrames}, {"samples", samples}};
+}
+
+QJsonObject calibrationObject(const CalibrationRecord& c) {
+    QJsonArray buoys;
+    for (int k = 1; k <= 4; ++k) {
+        const GateBuoyValues& b = c.values.buoy(k);
+        buoys.append(QJsonObject{{"buoy", k},
+                                 {"position", gateBuoyName(k)},
+                                 {"imageX", b.imageX},
+                                 {"imageY", b.imageY},
+                                 {"surveyX", b.surveyX},
+                                 {"surveyY", b.surveyY}});
+    }
+    QJsonArray coefficients;
+    for (int i = 1; i <= 8; ++i) coefficients.append(c.values.coefficients[i]);
+    return {{"buoys", buoys},
+            {"coefficients", coefficients},
+            {"jump", QJsonObject{{"x", c.values.jumpX}, {"y", c.values.jumpY}}},
+            {"setupFile", QString::fromStdString(c.fileName)},
+            {"description", QString::fromStdString(c.description)},
+            {"valid", c.valid}};
+}
+
+QJsonObject runObject(const MeasurementRun& run) {
+    QJsonArray points;
+    for (const RecordedPoint& p : run.points)
+        points.append(QJsonObject{{"number", p.number},
+                                  {"index", p.index},
+                                  {"frame", p.frame},
+                                  {"distance", p.distance},
+                                  {"line", point(p.line)},
+                                  {"deviation", p.deviation},
+                                  {"courseX", p.course.x},
+                                  {"courseY", p.course.y},
+                                  {"buoy", p.buoy},
+                                  {"autoAdvance", p.autoAdvance},
+                                  {"loopCount", p.loopCount},
+                                  {"time", isoDateTime(p.time)}});
+    QJsonArray events;
+    for (const PassEvent& e : run.events) {
+        QJsonObject o{{"type", eventName(e.kind)}, {"time", isoDateTime(e.time)}};
+        if (e.kind == PassEvent::Kind::Resample) o.insert("point", e.point);
+        events.append(o);
+    }
+    QJsonObject o{{"official", run.official},
+                  {"started", isoDateTime(run.started)},
+                  {"status", statusName(run.status)},
+                  {"method", methodName(run.method)},
+                  {"direction", directionName(run.direction)},
+                  {"frameStep", run.frameStep},
+                  {"startFrame", run.startFrame},
+                  {"endFrame", run.endFrame},
+                  {"points", points},
+                  {"events", events}};
+    if (run.ended) o.insert("ended", isoDateTime(*run.ended));
+    return o;
+}
+
+// ---------------------------------------------------------------- reading
+
+// Reading throws the first fault it finds; parsePassFile turns it into the result.
+struct Fault {
+    PassFileError error;
+};
+
+[[noreturn]] void fail(PassFileError::Kind kind, const QString& where, const QString& detail = {}) {
+    throw Fault{{kind, where, detail}};
+}
+
+QString numberWords(double v) { return QString::fromStdString(plainNumberText(v)); }
+
+// One JSON object being read, with the path of its keys for the messages.
+class Node {
+public:
+    Node(QJsonObject object, QString path) : o_(std::move(object)), path_(std::move(path)) {}
+
+    QString at(const char* key) const { return path_.isEmpty() ? QString::fromLatin1(key) : path_ + '.' + key; }
+    bool has(const char* key) const { return o_.contains(QLatin1String(key)) && !o_.value(QLatin1String(key)).isNull(); }
+
+    QJsonValue value(const char* key) const {
+        if (!o_.contains(QLatin1String(key))) fail(PassFileError::Kind::Missing, at(key));
+        return o_.value(QLatin1String(key));
+    }
+    QString text(const char* key) const {
+        const QJsonValue v = value(key);
+        if (!v.isString()) fail(PassFileError::Kind::WrongType, at(key), QStringLiteral("a text"));
+        return v.toString();
+    }
+    bool flag(const char* key) const {
+        const QJsonValue v = value(key);
+        if (!v.isBool()) fail(PassFileError::Kind::WrongType, at(key), QStringLiteral("true or false"));
+        return v.toBool();
+    }
+    // A finite number within -limit..limit.
+    double number(const char* key, double limit) const { return checked(value(key), at(key), limit); }
+    // A whole number within low..high.
+    int whole(const char* key, double low, double high) const {
+        const double v = checked(value(key), at(key), std::max(std::fabs(low), std::fabs(high)));
+        if (v != std::floor(v)) fail(PassFileError::Kind::WrongType, at(key), QStringLiteral("a whole number"));
+        if (v < low || v > high)
+            fail(PassFileError::Kind::OutOfRange, at(key),
+                 QStringLiteral("%1, outside %2 to %3").arg(numberWords(v), numberWords(low), numberWords(high)));
+        return static_cast<int>(v);
+    }
+    Node object(const char* key) const {
+        const QJsonValue v = value(key);
+        if (!v.isObject()) fail(PassFileError::Kind::WrongType, at(key), QStringLiteral("an object"));
+        return Node(v.toObject(), at(key));
+    }
+    std::vector<Node> objects(const char* key, std::size_t most) const {
+        const QJsonValue v = value(key);
+        if (!v.isArray()) fail(PassFileError::Kind::WrongType, at(key), QStringLiteral("a list"));
+        const QJsonArray a = v.toArray();
+        if (static_cast<std::size_t>(a.size()) > most)
+            fail(PassFileError::Kind::OutOfRange, at(key),
+                 QStringLiteral("a list of %1 entries, but at most %2 can be right").arg(a.size()).arg(most));
+        std::vector<Node> nodes;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const QString where = at(key) + QStringLiteral("[%1]").arg(i);
+            if (!a[i].isObject()) fail(PassFileError::Kind::WrongType, where, QStringLiteral("an object"));
+            nodes.emplace_back(a[i].toObject(), where);
+        }
+        return nodes;
+    }
+    std::vector<double> numbers(const char* key, std::size_t count, double limit) const {
+        const QJsonValue v = value(key);
+        if (!v.isArray()) fail(PassFileError::Kind::WrongType, at(key), QStringLiteral("a list"));
+        const QJsonArray a = v.toArray();
+        if (static_cast<std::size_t>(a.size()) != count)
+            fail(PassFileError::Kind::Inconsistent, at(key), QStringLiteral("should hold %1 numbers, not %2").arg(count).arg(a.size()));
+        std::vector<double> out;
+        for (qsizetype i = 0; i < a.size(); ++i) out.push_back(checked(a[i], at(key) + QStringLiteral("[%1]").arg(i), limit));
+        return out;
+    }
+    LocalDateTime time(const char* key) const {
+        const auto t = parseIsoDateTime(text(key));
+        if (!t) fail(PassFileError::Kind::WrongType, at(key), QStringLiteral("a date and time such as 2026-12-07T09:41:03"));
+        return *t;
+    }
+    template <typename E, std::size_t N>
+    E choice(const char* key, const std::array<std::pair<const char*, E>, N>& names) const {
+        const QString t = text(key);
+        for (const auto& [name, value] : names)
+            if (t == QLatin1String(name)) return value;
+        QStringList allowed;
+        for (const auto& n : names) allowed << QStringLiteral("\"%1\"").arg(QLatin1String(n.first));
+        fail(PassFileError::Kind::WrongType, at(key), QStringLiteral("one of %1").arg(allowed.join(QStringLiteral(", "))));
+    }
+
+private:
+    static double checked(const QJsonValue& v, const QString& where, double limit) {
+        if (!v.isDouble()) fail(PassFileError::Kind::WrongType, where, QStringLiteral("a number"));
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) fail(PassFileError::Kind::OutOfRange, where, QStringLiteral("not a finite number"));
+        if (std::fabs(d) > limit)
+            fail(PassFileError::Kind::OutOfRange, where,
+                 QStringLiteral("%1, far beyond what it can be (at most %2)").arg(numberWords(d), numberWords(limit)));
+        return d;
+    }
+
+    QJsonObject o_;
+    QString path_;
+};
+
+constexpr std::array<std::pair<const char*, MeasurementMethod>, 3> kMethods{{
+    {"fullRecordPath", MeasurementMethod::FullRecordPath},
+    {"shortRecordPath", MeasurementMethod::ShortRecordPath},
+    {"everyFrame", MeasurementMethod::EveryFrame},
+}};
+constexpr std::array<std::pair<const char*, BoatDirection>, 2> kDirections{{
+    {"toward", BoatDirection::TowardCamera},
+    {"away", BoatDirection::AwayFromCamera},
+}};
+constexpr std::array<std::pair<const char*, MeasurementRun::Status>, 3> kStatuses{{
+    {"measuring", MeasurementRun::Status::Measuring},
+    {"complete", MeasurementRun::Status::Complete},
+    {"aborted", MeasurementRun::Status::Aborted},
+}};
+constexpr std::array<std::pair<const char*, PassEvent::Kind>, 5> kEvents{{
+    {"resample", PassEvent::Kind::Resample},
+    {"abort", PassEvent::Kind::Abort},
+    {"report", PassEvent::Kind::Report},
+    {"resumed", PassEvent::Kind::Resumed},
+    {"resumeDeclined", PassEvent::Kind::ResumeDeclined},
+}};
+
+// Limits of what a value can be in any real pass.
+constexpr double kMaxTwips = 1e9;        // image positions
+constexpr double kMaxMetres = 1e6;       // course positions, survey, distances
+constexpr double kMaxCoefficient = 1e12;
+constexpr double kMaxFrame = 1e7;
+constexpr double kMaxDeviation = 1e4;
+
+PassDetails readDetails(const Node& n, double& lineLength) {
+    PassDetails d;
+    d.skierName = n.text("skierName");
+    d.tournament = n.text("tournament");
+    d.location = n.text("location");
+    d.date = n.text("date");
+    d.boat = n.text("boat");
+    d.driver = n.text("driver");
+    d.videoFile = n.text("videoFile");
+    d.lineLengthOption = n.has("lineLengthOption") ? n.whole("lineLengthOption", 1, 10) : 0;
+    lineLength = n.number("lineLength", 1000);
+    d.direction = n.choice("direction", kDirections);
+    d.method = n.choice("method", kMethods);
+    d.frameInterval = 0;
+    if (n.has("frameInterval")) {
+        d.frameInterval = n.whole("frameInterval", 1, 6);
+        if (std::find(kFrameIntervals.begin(), kFrameIntervals.end(), d.frameInterval) == kFrameIntervals.end())
+            fail(PassFileError::Kind::OutOfRange, n.at("frameInterval"),
+                 QStringLiteral("%1, but the frame interval is 1, 2, 3 or 6").arg(d.frameInterval));
+    }
+    return d;
+}
+
+VideoIdentity readVideo(const Node& n) {
+    VideoIdentity v;
+    v.path = n.text("path");
+    v.size = n.has("size") ? static_cast<qint64>(n.number("size", 1e18)) : -1;
+    if (v.size < -1) fail(PassFileError::Kind::OutOfRange, n.at("size"), QStringLiteral("negative"));
+    v.frameCount = n.whole("frameCount", 0, kMaxFrame);
+    v.codec = n.text("codec");
+    v.frameRate = n.number("frameRate", 1e6);
+    if (n.has("sha256")) {
+        v.sha256 = n.text("sha256");
+        static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+        if (!hex.match(v.sha256).hasMatch())
+            fail(PassFileError::Kind::WrongType, n.at("sha256"), QStringLiteral("64 lower-case hexadecimal digits"));
+    }
+    return v;
+}
+
+// A frame number that must lie in the video, when the video's length is known.
+void checkFrame(double frame, const QString& where, const VideoIdentity& video) {
+    if (video.frameCount > 0 && (frame < 1 || frame > video.frameCount))
+        fail(PassFileError::Kind::OutOfRange, where,
+             QStringLiteral("%1, but the video has frames 1 to %2").arg(numberWords(frame)).arg(video.frameCount));
+}
+
+void checkFrameText(const QString& text, const QString& where, const VideoIdentity& video) {
+    if (text.trimmed().isEmpty()) return;
+    checkFrame(readNumber(text.toStdString()), where, video);
+}
+
+SamplePlanRecord readSamplePlan(const Node& n, const VideoIdentity& video) {
+    SamplePlanRecord p;
+    p.lineLength = n.number("lineLength", 1000);
+    p.runFrames = n.number("runFrames", kMaxFrame);
+    for (const Node& s : n.objects("samples", kMaxSamples)) {
+        p.frames.push_back(s.number("frame", kMaxFrame));
+        checkFrame(p.frames.back(), s.at("frame"), video);
+        p.distances.push_back(s.number("distance", kMaxMetres));
+    }
+    return p;
+}
+
+CalibrationRecord readCalibration(const Node& n) {
+    CalibrationRecord c;
+    const std::vector<Node> buoys = n.objects("buoys", 4);
+    if (buoys.size() != 4) fail(PassFileError::Kind::Inconsistent, n.at("buoys"), QStringLiteral("should hold the four gate buoys"));
+    for (const Node& b : buoys) {
+        const int k = b.whole("buoy", 1, 4);
+        GateBuoyValues& v = c.values.buoy(k);
+        v.imageX = b.number("imageX", kMaxTwips);
+        v.imageY = b.number("imageY", kMaxTwips);
+        v.surveyX = b.number("surveyX", kMaxMetres);
+        v.surveyY = b.number("surveyY", kMaxMetres);
+    }
+    const std::vector<double> cs = n.numbers("coefficients", 8, kMaxCoefficient);
+    for (int i = 1; i <= 8; ++i) c.values.coefficients[i] = cs[static_cast<std::size_t>(i - 1)];
+    const Node jump = n.object("jump");
+    c.values.jumpX = jump.number("x", kMaxMetres);
+    c.values.jumpY = jump.number("y", kMaxMetres);
+    c.fileName = n.text("setupFile").toStdString();
+    c.description = n.text("description").toStdString();
+    c.valid = n.flag("valid");
+    return c;
+}
+
+MeasurementRun readRun(const Node& n, const VideoIdentity& video) {
+    MeasurementRun run;
+    run.official = n.text("official");
+    run.started = n.time("started");
+    if (n.has("ended")) run.ended = n.time("ended");
+    run.status = n.choice("status", kStatuses);
+    run.method = n.choice("method", kMethods);
+    run.direction = n.choice("direction", kDirections);
+    run.frameStep = n.whole("frameStep", 1, 32767);
+    run.startFrame = n.whole("startFrame", -32768, 32767);
+    run.endFrame = n.whole("endFrame", -32768, 32767);
+    for (const Node& p : n.objects("points", kMaxSamples + 1)) {
+        RecordedPoint r;
+        r.number = p.whole("number", 1, kMaxSamples + 1);
+        r.index = p.whole("index", 0, kMaxSamples);
+        r.frame = p.number("frame", kMaxFrame);
+        checkFrame(r.frame, p.at("frame"), video);
+        r.distance = p.number("distance", kMaxMetres);
+        const Node line = p.object("line");
+        r.line = {line.number("x", kMaxTwips), line.number("y", kMaxTwips)};
+        r.deviation = p.number("deviation", kMaxDeviation);
+        r.course = {p.number("courseX", kMaxMetres), p.number("courseY", kMaxMetres)};
+        r.buoy = p.whole("buoy", 0, 6);
+        r.autoAdvance = p.flag("autoAdvance");
+        r.loopCount = p.whole("loopCount", 0, 32767);
+        r.time = p.time("time");
+        run.points.push_back(r);
+    }
+    for (const Node& e : n.objects("events", 1000000)) {
+        PassEvent event;
+        event.kind = e.choice("type", kEvents);
+        event.time = e.time("time");
+        if (event.kind == PassEvent::Kind::Resample) event.point = e.whole("point", 0, kMaxSamples);
+        run.events.push_back(event);
+    }
+    if (run.status != MeasurementRun::Status::Measuring && !run.ended)
+        fail(PassFileError::Kind::Missing, n.at("ended"), QStringLiteral("(a %1 measurement has an end)").arg(statusName(run.status)));
+    return run;
+}
+
+PassRecord readRecord(const QJsonObject& root) {
+    const Node n(root, {});
+    if (!root.contains(QLatin1String("format")) || root.value(QLatin1String("format")) != QLatin1String(kPassFileFormat))
+        fail(PassFileError::Kind::NotAPassFile, {});
+    const QJsonValue version = root.value(QLatin1String("version"));
+    if (!version.isDouble() || version.toDouble() != kPassFileVersion)
+        fail(PassFileError::Kind::NewerVersion, QStringLiteral("version"),
+             version.isDouble() ? numberWords(version.toDouble()) : QStringLiteral("unknown"));
+
+    PassRecord r;
+    r.program = n.text("program");
+    r.saved = n.time("saved");
+    r.details = readDetails(n.object("details"), r.lineLength);
+    r.video = readVideo(n.object("video"));
+    const Node frames = n.object("frames");
+    r.frames = {frames.text("setup"), frames.text("start"), frames.text("end")};
+    checkFrameText(r.frames.setup, frames.at("setup"), r.video);
+    checkFrameText(r.frames.start, frames.at("start"), r.video);
+    checkFrameText(r.frames.end, frames.at("end"), r.video);
+    r.samplePlan = readSamplePlan(n.object("samplePlan"), r.video);
+    r.calibration = readCalibration(n.object("calibration"));
+    const std::vector<Node> runs = n.objects("measurements", 1000);
+    for (const Node& run : runs) r.measurements.push_back(readRun(run, r.video));
+    // Every measurement must record into the tables as it says it did.
+    for (std::size_t i = 0; i < r.measurements.size(); ++i) {
+        PassState scratch;
+        if (const auto why = replayRun(scratch, r.measurements[i]))
+            fail(PassFileError::Kind::Inconsistent, runs[i].at("points"), *why);
+    }
+    return r;
+}
+
+}  // namespace
+
+QByteArray passFileText(const PassRecord& r) {
+    QJsonArray runs;
+    for (const MeasurementRun& run : r.measurements) runs.append(runObject(run));
+    const QJsonObject root{{"format", kPassFileFormat},
+                           {"version", kPassFileVersion},
+                           {"program", r.program},
+                           {"saved", isoDateTime(r.saved)},
+                           {"details", detailsObject(r)},
+                           {"frames", QJsonObject{{"setup", r.frames.setup}, {"start", r.frames.start}, {"end", r.frames.end}}},
+                           {"video", videoObject(r.video)},
+                           {"samplePlan", samplePlanObject(r.samplePlan)},
+                           {"calibration", calibrationObject(r.calibration)},
+                           {"measurements", runs}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QString describe(const PassFileError& e, const QString& path) {
+    const QString start = QStringLiteral("Could not open %1: ").arg(path);
+    switch (e.kind) {
+        case PassFileError::Kind::CannotRead: return start + e.detail + '.';
+        case PassFileError::Kind::TooLarge:
+            return start + QStringLiteral("at %1 it is far larger than any pass file.").arg(e.detail);
+        case PassFileError::Kind::NotJson: return start + QStringLiteral("it is not a complete pass file (%1).").arg(e.detail);
+        case PassFileError::Kind::NotAPassFile: return start + QStringLiteral("it is not a Wakeline pass file.");
+        case PassFileError::Kind::NewerVersion:
+            return start + QStringLiteral("it is a pass file of version %1, and this program reads version %2 only.")
+                               .arg(e.detail)
+                               .arg(kPassFileVersion);
+        case PassFileError::Kind::Missing:
+            return start + QStringLiteral("%1 is missing%2.").arg(e.where, e.detail.isEmpty() ? QString() : ' ' + e.detail);
+        case PassFileError::Kind::WrongType: return start + QStringLiteral("%1 should be %2.").arg(e.where, e.detail);
+        case PassFileError::Kind::OutOfRange: return start + QStringLiteral("%1 is %2.").arg(e.where, e.detail);
+        case PassFileError::Kind::Inconsistent: return start + QStringLiteral("%1: %2.").arg(e.where, e.detail);
+    }
+    return start;
+}
+
+PassFileRead parsePassFile(const QByteArray& text) {
+    PassFileRead read;
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
+    if (parse.error != QJsonParseError::NoError) {
+        read.error = {PassFileError::Kind::NotJson, {},
+                      QStringLiteral("%1 at character %2").arg(parse.errorString()).arg(parse.offset)};
+        return read;
+    }
+    if (!doc.isObject()) {
+        read.error = {PassFileError::Kind::NotAPassFile, {}, {}};
+        return read;
+    }
+    try {
+        read.record = readRecord(doc.object());
+    } catch (const Fault& f) {
+        read.error = f.error;
+    }
+    return read;
+}
+
+PassFileRead loadPassFile(const QString& path) {
+    PassFileRead read;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        read.error = {PassFileError::Kind::CannotRead, {}, QStringLiteral("the file does not exist")};
+        return read;
+    }
+    if (!info.isFile()) {
+        read.error = {PassFileError::Kind::CannotRead, {}, QStringLiteral("it is not a file")};
+        return read;
+    }
+    if (info.size() > kMaxPassFileBytes) {
+        read.error = {PassFileError::Kind::TooLarge, {}, QStringLiteral("%1 MB").arg(info.size() >> 20)};
+        return read;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.error = {PassFileError::Kind::CannotRead, {}, QStringLiteral("it cannot be read (%1)").arg(file.errorString())};
+        return read;
+    }
+    return parsePassFile(file.readAll());
+}
+
+QString savePassFile(const QString& path, const PassRecord& record) {
+    const QByteArray text = passFileText(record);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit()) return {};
+    return QStringLiteral("Could not save the pass file %1: %2.").arg(path, file.errorString());
+}
+
+std::vector<UnfinishedPass> findUnfinishedPasses(const QString& folder, int newest) {
+    std::vector<UnfinishedPass> found;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.") + QLatin1String(kPassFileSuffix)}, QDir::Files, QDir::Time);
+    for (qsizetype i = 0; i < files.size() && i < newest; ++i) {
+        PassFileRead read = loadPassFile(files[i].absoluteFilePath());
+        if (!read.ok() || read.record->measurements.empty()) continue;
+        const MeasurementRun& run = read.record->measurements.back();
+        if (run.status != MeasurementRun::Status::Measuring) continue;
+        const bool setAside = std::any_of(run.events.begin(), run.events.end(), [](const PassEvent& e) {
+            return e.kind == PassEvent::Kind::ResumeDeclined;
+        });
+        if (setAside) continue;
+        UnfinishedPass u;
+        u.path = files[i].absoluteFilePath();
+        u.recorded = static_cast<int>(run.points.size());
+        PassState scratch;
+        scratch.LineLength = read.record->lineLength;
+        restoreSamplePlan(scratch, read.record->samplePlan);
+        MeasurementRequest request;
+        request.method = run.method;
+        request.direction = run.direction;
+        request.startFrameText = std::to_string(run.startFrame);
+        request.endFrameText = std::to_string(run.endFrame);
+        request.frameInterval = run.frameStep;
+        u.planned = static_cast<int>(planMeasurement(scratch, request).points.size());
+        u.record = std::move(*read.record);
+        found.push_back(std::move(u));
+    }
+    return found;
+}
+
+QString describeUnfinished(const UnfinishedPass& u) {
+    const MeasurementRun& run = u.record.measurements.back();
+    const QString who = u.record.details.skierName.trimmed().isEmpty() ? QStringLiteral("A pass without a skier name")
+                                                                       : u.record.details.skierName.trimmed();
+    const LocalDateTime& t = run.started;
+    return QStringLiteral("%1, measured %2 %3:%4, %5 of %6 points recorded")
+        .arg(who, QString::fromStdString(dateText(t)))
+        .arg(t.hour, 2, 10, QLatin1Char('0'))
+        .arg(t.minute, 2, 10, QLatin1Char('0'))
+        .arg(u.recorded)
+        .arg(u.planned);
+}
+
+// ---------------------------------------------------------------- times
+
+QString isoDateTime(const LocalDateTime& t) {
+    return QStringLiteral("%1-%2-%3T%4:%5:%6")
+        .arg(t.year, 4, 10, QLatin1Char('0'))
+        .arg(t.month, 2, 10, QLatin1Char('0'))
+        .arg(t.day, 2, 10, QLatin1Char('0'))
+        .arg(t.hour, 2, 10, QLatin1Char('0'))
+        .arg(t.minute, 2, 10, QLatin1Char('0'))
+        .arg(t.second, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<LocalDateTime> parseIsoDateTime(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})$"));
+    const auto m = form.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    LocalDateTime t{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                    m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()};
+    if (!QDate::isValid(t.year, t.month, t.day) || !QTime::isValid(t.hour, t.minute, t.second)) return std::nullopt;
+    return t;
+}
+
+std::optional<LocalDateTime> MeasurementRun::reportTime() const {
+    for (auto e = events.rbegin(); e != events.rend(); ++e)
+        if (e->kind == PassEvent::Kind::Report) return e->time;
+    return ended;
+}
+
+}  // namespace wl

@@ -1,0 +1,122 @@
+#pragma once
+// A pass as its file holds it (docs/pass-file.md): plain data, written and read
+// by pass_file.h, built from and loaded into the live model by pass.h.
+//
+//   PassRecord
+//     details, frames           as the report last used them
+//     video                     the file measured: path, size, frames, codec, rate, SHA-256
+//     samplePlan                the record-path sample plan when the pass file was made
+//     calibration               the working calibration the measurement used
+//     measurements              the first is the original; each with its plan,
+//                               recorded points and events
+#include "core/date_time.h"
+#include "core/measurement_record.h"
+#include "core/setup_file.h"
+#include "core/transform.h"
+#include "model/pass_details.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace wl {
+
+inline constexpr int kPassFileVersion = 1;
+inline constexpr const char* kPassFileFormat = "wakeline-pass";
+inline constexpr const char* kPassFileSuffix = "wlpass";
+
+// The video file a pass was measured on.
+struct VideoIdentity {
+    QString path;
+    qint64 size = -1;     // bytes; -1 when unknown
+    int frameCount = 0;
+    QString codec;        // the decoder's name
+    double frameRate = 0; // frames per second
+    QString sha256;       // of the whole file, lower-case hex; empty until computed
+    bool operator==(const VideoIdentity&) const = default;
+};
+
+// The record-path sample plan (SampleFrame, SampleDistance) and what it was built from.
+struct SamplePlanRecord {
+    double lineLength = 0;  // LineLength, metres
+    double runFrames = 0;   // RunFrames
+    std::vector<double> frames, distances;  // [i] is sample i + 1
+    bool operator==(const SamplePlanRecord&) const = default;
+};
+
+struct CalibrationRecord {
+    CalibrationValues values;  // the four gate buoys, c1..c8, the jump point
+    std::string fileName;      // the setup file it came from (GridFileName of slot 1)
+    std::string description;   // its description line
+    bool valid = false;        // SetupValid
+    bool operator==(const CalibrationRecord&) const = default;
+};
+
+// One recorded point of a measurement.
+struct RecordedPoint {
+    int number = 0;        // shown as "Sample Number": the sample, or n + 1 on the every-frame method
+    int index = 0;         // Deviation[index]: the sample, or the frame
+    double frame = 0;      // the frame measured
+    double distance = 0;   // metres from the start, as shown
+    PlanePoint line;       // where the measuring line met the reference line, image twips
+    double deviation = 0;  // as shown and recorded, metres, two decimals
+    PlanePoint course;     // the course position of that point, metres
+    int buoy = 0;          // record path: the buoy the sample went to; 0 on the every-frame method
+    bool autoAdvance = false;  // recorded by auto-advance rather than "Record Deviation"
+    int loopCount = 0;     // position notifications before the frame came (deviation.txt)
+    LocalDateTime time;
+    bool operator==(const RecordedPoint&) const = default;
+};
+
+struct PassEvent {
+    enum class Kind {
+        Resample,        // the point was shown again
+        Abort,           // the measurement was aborted
+        Report,          // the results screen built the report (its date and time are in the report)
+        Resumed,         // measuring went on after the program had ended in the middle
+        ResumeDeclined,  // the operator set the unfinished measurement aside
+    };
+    Kind kind = Kind::Report;
+    LocalDateTime time;
+    int point = 0;  // Resample: the index (sample or frame) of the point
+    bool operator==(const PassEvent&) const = default;
+};
+
+struct MeasurementRun {
+    enum class Status { Measuring, Complete, Aborted };
+    QString official;  // who measured; empty for the operator of this program
+    LocalDateTime started;
+    std::optional<LocalDateTime> ended;  // complete or aborted
+    Status status = Status::Measuring;
+    // The plan: method, direction, frame step (the sample step on a record
+    // path) and, every frame, the starting and ending frame.
+    MeasurementMethod method = MeasurementMethod::FullRecordPath;
+    BoatDirection direction = BoatDirection::TowardCamera;
+    int frameStep = 1;
+    int startFrame = 0, endFrame = 0;
+    std::vector<RecordedPoint> points;
+    std::vector<PassEvent> events;
+
+    // The time of the last report, else the end: the time the report of a replay shows.
+    std::optional<LocalDateTime> reportTime() const;
+    bool operator==(const MeasurementRun&) const = default;
+};
+
+struct PassRecord {
+    QString program;     // "Wakeline Version 20.0"
+    LocalDateTime saved;
+    PassDetails details;
+    double lineLength = 12.5;  // LineLength when the report was built (the option's stored value)
+    FrameChoice frames;
+    VideoIdentity video;
+    SamplePlanRecord samplePlan;
+    CalibrationRecord calibration;
+    std::vector<MeasurementRun> measurements;
+    bool operator==(const PassRecord&) const = default;
+};
+
+// "2026-12-07T09:41:03" and back; nullopt for any other text or an impossible date.
+QString isoDateTime(const LocalDateTime& t);
+std::optional<LocalDateTime> parseIsoDateTime(const QString& text);
+
+}  // namespace wl

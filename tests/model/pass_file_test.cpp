@@ -1,0 +1,248 @@
+// The pass file: every value survives a round trip exactly, keys a reader does
+// not know are ignored, and every kind of damage gives one line that says what
+// is wrong and where, with nothing half read.
+#include "core/text_file.h"
+#include "model/pass_file.h"
+#include "model/pass_replay.h"
+#include "model/video_check.h"
+#include "model/video_fingerprint.h"
+#include "sample_pass.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace wl;
+
+namespace {
+
+QJsonObject json(const PassRecord& r) { return QJsonDocument::fromJson(passFileText(r)).object(); }
+QByteArray text(const QJsonObject& o) { return QJsonDocument(o).toJson(); }
+
+// Changes one value deep in the JSON: `path` is "measurements.0.points.1.frame".
+QJsonObject edited(QJsonObject root, const QString& path, const std::function<void(QJsonValueRef)>& change) {
+    const QStringList keys = path.split('.');
+    std::function<QJsonValue(QJsonValue, int)> walk = [&](QJsonValue v, int i) -> QJsonValue {
+        if (v.isArray()) {
+            QJsonArray a = v.toArray();
+            const int n = keys[i].toInt();
+            if (i + 1 == keys.size()) change(a[n]);
+            else a[n] = walk(a[n], i + 1);
+            return a;
+        }
+        QJsonObject o = v.toObject();
+        if (i + 1 == keys.size()) change(o[keys[i]]);
+        else o[keys[i]] = walk(o[keys[i]], i + 1);
+        return o;
+    };
+    return walk(root, 0).toObject();
+}
+
+QJsonObject without(const QJsonObject& root, const QString& path) {
+    const int dot = path.lastIndexOf('.');
+    if (dot < 0) {
+        QJsonObject o = root;
+        o.remove(path);
+        return o;
+    }
+    const QString key = path.mid(dot + 1);
+    return edited(root, path.left(dot), [&](QJsonValueRef v) {
+        QJsonObject o = v.toObject();
+        o.remove(key);
+        v = o;
+    });
+}
+
+}  // namespace
+
+class PassFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyValueComesBackExactly() {
+        const PassRecord r = test::measuredPass();
+        const QByteArray written = passFileText(r);
+        const QJsonObject root = QJsonDocument::fromJson(written).object();
+        QCOMPARE(root.value("format").toString(), QStringLiteral("wakeline-pass"));
+        QCOMPARE(root.value("version").toInt(), 1);
+        const PassFileRead read = parsePassFile(written);
+        QVERIFY2(read.ok(), qPrintable(describe(read.error, "x")));
+        QVERIFY(*read.record == r);
+        // Written again, the same text.
+        QCOMPARE(passFileText(*read.record), written);
+    }
+
+    void keysAReaderDoesNotKnowAreIgnored() {
+        QJsonObject root = json(test::measuredPass());
+        root.insert("uncertainty", QJsonObject{{"buoy1", 0.03}});
+        root = edited(root, "calibration", [](QJsonValueRef v) {
+            QJsonObject o = v.toObject();
+            o.insert("checkBuoys", QJsonArray{QJsonObject{{"imageX", 1}, {"surveyY", -27}}});
+            v = o;
+        });
+        root = edited(root, "measurements.0.points.0", [](QJsonValueRef v) {
+            QJsonObject o = v.toObject();
+            o.insert("cameraDrift", QJsonObject{{"x", 0.5}, {"y", -0.25}});
+            v = o;
+        });
+        const PassFileRead read = parsePassFile(text(root));
+        QVERIFY2(read.ok(), qPrintable(describe(read.error, "x")));
+        QVERIFY(*read.record == test::measuredPass());
+    }
+
+    void damagedFilesSayWhatIsWrongAndWhere_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message");
+        const QJsonObject good = json(test::measuredPass());
+        const QByteArray goodText = text(good);
+        auto set = [&](const QString& path, const QJsonValue& value) {
+            return text(edited(good, path, [&](QJsonValueRef v) { v = value; }));
+        };
+        QTest::newRow("truncated JSON") << goodText.left(goodText.size() / 2)
+                                        << "it is not a complete pass file (";
+        QTest::newRow("empty") << QByteArray() << "it is not a complete pass file (";
+        QTest::newRow("a list, not an object") << QByteArray("[1, 2]") << "it is not a Wakeline pass file.";
+        QTest::newRow("another format") << set("format", "wakeline-setup") << "it is not a Wakeline pass file.";
+        QTest::newRow("a newer version") << set("version", 2)
+                                         << "it is a pass file of version 2, and this program reads version 1 only.";
+        QTest::newRow("version as text") << set("version", "1") << "it is a pass file of version unknown";
+        QTest::newRow("no details") << text(without(good, "details")) << "details is missing.";
+        QTest::newRow("no skier name") << text(without(good, "details.skierName")) << "details.skierName is missing.";
+        QTest::newRow("a point without its frame") << text(without(good, "measurements.0.points.1.frame"))
+                                                   << "measurements[0].points[1].frame is missing.";
+        QTest::newRow("a frame as text") << set("measurements.0.points.0.frame", "210")
+                                         << "measurements[0].points[0].frame should be a number.";
+        QTest::newRow("an unknown method") << set("details.method", "someFrames")
+                                           << "details.method should be one of \"fullRecordPath\", ";
+        QTest::newRow("a frame outside the video") << set("measurements.0.points.0.frame", 9000)
+                                                   << "measurements[0].points[0].frame is 9000, but the video has "
+                                                      "frames 1 to 490.";
+        QTest::newRow("an ending frame outside the video") << set("frames.end", " 600")
+                                                           << "frames.end is 600, but the video has frames 1 to 490.";
+        QTest::newRow("a sample outside the video") << set("samplePlan.samples.2.frame", 0)
+                                                    << "samplePlan.samples[2].frame is 0, but the video has frames";
+        QTest::newRow("NaN") << QByteArray(goodText).replace("\"deviation\": 0.05", "\"deviation\": NaN")
+                             << "it is not a complete pass file (";
+        QTest::newRow("a number too large for a double")
+            << QByteArray(goodText).replace("\"deviation\": 0.05", "\"deviation\": 1e999")
+            << "it is not a complete pass file (illegal number at character ";
+        QTest::newRow("a huge line position") << set("measurements.0.points.1.line.x", 1e300)
+                                              << "measurements[0].points[1].line.x is 1E+300, far beyond what it can be";
+        QTest::newRow("a buoy the point cannot have") << set("measurements.0.points.0.buoy", 2)
+                                                      << "measurements[0].points: point 1 belongs to buoy 1, but the "
+                                                         "file says buoy 2.";
+        QTest::newRow("a frame step of 0") << set("measurements.0.frameStep", 0)
+                                           << "measurements[0].frameStep is 0, outside 1 to 32767.";
+        QTest::newRow("a bad time") << set("measurements.0.points.0.time", "2026-02-30T10:00:00")
+                                    << "measurements[0].points[0].time should be a date and time";
+        QTest::newRow("three coefficients") << set("calibration.coefficients", QJsonArray{1, 2, 3})
+                                            << "calibration.coefficients: should hold 8 numbers, not 3.";
+        QTest::newRow("a short SHA-256") << set("video.sha256", "abc")
+                                         << "video.sha256 should be 64 lower-case hexadecimal digits.";
+        QTest::newRow("a complete measurement without an end") << text(without(good, "measurements.0.ended"))
+                                                               << "measurements[0].ended is missing";
+    }
+    void damagedFilesSayWhatIsWrongAndWhere() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        const PassFileRead read = parsePassFile(file);
+        QVERIFY(!read.ok());
+        const QString line = describe(read.error, QStringLiteral("/p/anna.wlpass"));
+        QVERIFY2(line.startsWith(QStringLiteral("Could not open /p/anna.wlpass: ")), qPrintable(line));
+        QVERIFY2(line.contains(message), qPrintable(line));
+        QVERIFY2(!line.contains('\n'), qPrintable(line));
+    }
+
+    void filesThatCannotBeReadSaySo() {
+        QTemporaryDir dir;
+        QCOMPARE(describe(loadPassFile(dir.filePath("none.wlpass")).error, dir.filePath("none.wlpass")),
+                 QStringLiteral("Could not open %1: the file does not exist.").arg(dir.filePath("none.wlpass")));
+        QVERIFY(describe(loadPassFile(dir.path()).error, dir.path()).endsWith("it is not a file."));
+        QFile big(dir.filePath("big.wlpass"));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(kMaxPassFileBytes + 1));
+        big.close();
+        QVERIFY(describe(loadPassFile(big.fileName()).error, big.fileName()).contains("far larger than any pass file"));
+    }
+
+    void aSavedFileReadsBackAndASaveThatFailsSaysWhy() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("anna.wlpass");
+        QCOMPARE(savePassFile(path, test::measuredPass()), QString());
+        const PassFileRead read = loadPassFile(path);
+        QVERIFY(read.ok());
+        QVERIFY(*read.record == test::measuredPass());
+        const QString error = savePassFile(dir.filePath("no/folder/anna.wlpass"), test::measuredPass());
+        QVERIFY2(error.startsWith("Could not save the pass file "), qPrintable(error));
+    }
+
+    void theVideoIsCheckedBySizeAndSha256() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pass.avi");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("abc");
+        f.close();
+        const FileFingerprint found = fingerprintFile(path);
+        QCOMPARE(found.size, qint64(3));
+        QCOMPARE(found.sha256, QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+
+        VideoIdentity measured{path, 3, 10, "mjpeg", 25, found.sha256};
+        QCOMPARE(quickVideoCheck(measured), std::nullopt);  // the SHA-256 decides
+        QCOMPARE(compareVideo(measured, found), VideoCheck::Same);
+        VideoIdentity other = measured;
+        other.sha256 = QString(64, 'f');
+        QCOMPARE(compareVideo(other, found), VideoCheck::Differs);
+        QCOMPARE(videoCheckNote(VideoCheck::Differs, other), QStringLiteral("the video differs from the one measured"));
+        other.size = 4;
+        QCOMPARE(quickVideoCheck(other), VideoCheck::Differs);  // another size, no hashing needed
+        VideoIdentity gone = measured;
+        gone.path = dir.filePath("gone.avi");
+        QCOMPARE(quickVideoCheck(gone), VideoCheck::Missing);
+        QCOMPARE(videoCheckNote(VideoCheck::Missing, gone), QStringLiteral("the video %1 is missing").arg(gone.path));
+        VideoIdentity notHashed = measured;
+        notHashed.sha256.clear();
+        QCOMPARE(quickVideoCheck(notHashed), VideoCheck::Same);  // the size is all there is
+
+        // On a worker thread, with the result on this one.
+        VideoFingerprint worker;
+        QList<FileFingerprint> results;
+        connect(&worker, &VideoFingerprint::finished, this, [&](const FileFingerprint& r) { results << r; });
+        worker.start(dir.filePath("gone.avi"));
+        worker.start(path);  // replaces the first
+        QTRY_COMPARE(results.size(), 1);
+        QCOMPARE(results[0].sha256, found.sha256);
+        QTest::qWait(20);
+        QCOMPARE(results.size(), 1);
+    }
+
+    void aReplayRecomputesTheFilesOfTheRecordedPoints() {
+        const auto outputs = replayPass(test::measuredPass());
+        QVERIFY(std::holds_alternative<PassOutputs>(outputs));
+        const PassOutputs& o = std::get<PassOutputs>(outputs);
+        QCOMPARE(o.resultLogName, std::string("ResultLog1213.txt"));
+        QVERIFY(o.report.find("Time of Measurement: 14:34:30\r\n") != std::string::npos);
+        QVERIFY(o.report.find("Line Length:  9.75m\r\nBoat is going away from camera\r\n") != std::string::npos);
+        QVERIFY(o.report.find("Start Frame:  200\r\nEnd Frame:  400\r\n") != std::string::npos);
+        QVERIFY(o.deviation.has_value());
+        const std::string loopCounts = PrintZoneLine().number(210).number(3).str() + "\r\n" +
+                                       PrintZoneLine().number(270).number(0).str() + "\r\n";
+        QVERIFY(o.deviation->find(loopCounts) != std::string::npos);
+        QCOMPARE(o.resultLogEntry, o.report + "\r\n");
+
+        PassRecord aborted = test::measuredPass();
+        aborted.measurements[0].status = MeasurementRun::Status::Aborted;
+        QCOMPARE(std::get<QString>(replayPass(aborted)), QStringLiteral("its measurement was aborted"));
+        PassRecord unfinished = test::measuredPass();
+        unfinished.measurements[0].status = MeasurementRun::Status::Measuring;
+        QCOMPARE(std::get<QString>(replayPass(unfinished)), QStringLiteral("its measurement is not complete"));
+    }
+};
+
+QTEST_MAIN(PassFileTest)
+#include "pass_file_test.moc"

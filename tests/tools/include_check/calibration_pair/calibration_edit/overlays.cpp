@@ -1,0 +1,1 @@
+#include "calibration/grid_setup.h"

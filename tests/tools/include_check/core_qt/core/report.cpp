@@ -1,0 +1,3 @@
+#include "core/report.h"
+#include <QString>
+#include <string>

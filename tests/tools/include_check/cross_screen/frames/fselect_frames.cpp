@@ -1,0 +1,2 @@
+#include "frames/fselect.h"
+#include "measure/measure.h"

@@ -1,0 +1,2 @@
+#include "platform/player.h"
+#include <QTimer>
