@@ -16,6 +16,8 @@ packages=(
   libgtest-dev libgmock-dev python3
   # fuzzers: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-dev
+  # the evidence PDF read back in its tests: pdftotext for its words, pdftoppm for its pages
+  poppler-utils
   # fonts so that text renders offscreen and under Xvfb
   fonts-dejavu-core
   # screenshots of the screens under a virtual display

@@ -30,6 +30,7 @@ class QRadioButton;
 
 namespace wl {
 
+class FrameAuditLine;
 class Player;
 
 class fSelect final : public ScreenWindow {
@@ -133,6 +134,7 @@ private:
     QList<QWidget*> reviewPanelControls() const;
 
     QWidget* playerArea_ = nullptr;
+    FrameAuditLine* frameAudit_ = nullptr;
     QGroupBox* settingsGroup_ = nullptr;
     QGroupBox* startPanel_ = nullptr;
     QGroupBox* reviewPanel_ = nullptr;

@@ -52,7 +52,10 @@ void fSelect::openVideo(const QString& path) {
 
 void fSelect::videoFileSet() {
     Player& p = *ezAVIWnd1;
-    if (p.frameCount() > 0) session().pass().videoOpened(p.FileName(), p.frameCount(), p.codecName(), p.framesPerSecond());
+    if (p.frameCount() > 0) {
+        session().pass().videoOpened(p.FileName(), p.frameCount(), p.codecName(), p.framesPerSecond());
+        frameAudit_->start(p.FileName());
+    }
 }
 
 void fSelect::selectZoomOption(int index) {

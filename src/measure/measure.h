@@ -112,6 +112,7 @@ private:
     CanvasLine* left_edge;    // boat edge markers
     CanvasLine* right_edge;
     QLabel* lblInstructions;
+    QLabel* lblFrameFlag;  // the frame audit's warning on the frame shown
     QLineEdit* txtSample;     // "Sample Number:"
     QLineEdit* txtFrame;      // "Frame Number:"
     QLineEdit* txtDistance;   // "Distance from start:"

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace wl {
@@ -92,5 +94,11 @@ std::optional<QString> QtDialogs::input(const InputRequest& r) {
 std::optional<QString> QtDialogs::openFile(const FileRequest& r) { return askForFile(r, FileDialogKind::Open); }
 
 std::optional<QString> QtDialogs::saveFile(const FileRequest& r) { return askForFile(r, FileDialogKind::Save); }
+
+bool QtDialogs::choosePrinter(QPrinter& printer, const QString& title) {
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    return dialog.exec() == QDialog::Accepted;
+}
 
 }  // namespace wl

@@ -7,6 +7,7 @@
 #include "core/text_file.h"
 #include "model/pass.h"
 #include "model/pass_replay.h"
+#include "results/evidence_buttons.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -163,6 +164,7 @@ Results::Results(Session& session) : ScreenWindow(session, QStringLiteral("Resul
     buttons->addWidget(btnSaveResults);
     buttons->addWidget(btnDisplay);
     buttons->addWidget(btnSaveGraph);
+    new EvidenceButtons(session, central, buttons);
     buttons->addStretch(1);
     buttons->addWidget(Command1);
     layout->addLayout(buttons);
