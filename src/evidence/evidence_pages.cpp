@@ -48,6 +48,9 @@ QFont bodyFont(double points, bool bold = false) {
     f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(points);
     f.setBold(bold);
+    // Any letter spacing turns ligatures off: "fi" stays two letters, so the
+    // PDF's text is found by a search for "file" and copies as it reads.
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
     return f;
 }
 
@@ -377,7 +380,7 @@ void addDetails(Flow& f, const Evidence& e) {
              {QStringLiteral("Boat"), orNone(d.boat)},
              {QStringLiteral("Driver"), orNone(d.driver)},
              {QStringLiteral("Line length"), line},
-             {QStringLiteral("Boat"), QStringLiteral("%1, measured on the %2").arg(directionText(run.direction), methodText(run.method))},
+             {QStringLiteral("Pass"), QStringLiteral("boat %1, measured on the %2").arg(directionText(run.direction), methodText(run.method))},
              {QStringLiteral("Official"), orNone(run.official, QStringLiteral("(the pass file names none)"))},
              {QStringLiteral("Measured"), QStringLiteral("%1 %2 to %3, %4 points")
                                              .arg(QString::fromStdString(dateText(run.started)),

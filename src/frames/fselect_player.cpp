@@ -3,6 +3,7 @@
 #include "app/controls.h"
 #include "app/session.h"
 #include "core/number_text.h"
+#include "frames/frame_audit_line.h"
 #include "frames/fselect.h"
 #include "platform/dialogs.h"
 #include "platform/player.h"

@@ -57,7 +57,7 @@ private slots:
                                  "Point 1: Frame 11 follows a gap of 1 missing frame.",
                                  "Point 3: Frame 20 repeats the picture of frame 19 (a duplicated frame).",
                                  "30 frames, 1 gap (frame 10 missing), 1 duplicate (frame 20)"})
-            QVERIFY2(all.contains(QLatin1String(text)), text);
+            QVERIFY2(all.contains(QLatin1String(text)), qPrintable(QLatin1String(text) + QStringLiteral(" in:\n") + all));
     }
 
     void aMissingVideoLeavesThePicturesOutAndSaysSo() {
