@@ -90,7 +90,8 @@ std::variant<Evidence, QString> gatherEvidence(const PassRecord& record, const Q
     e.anyAutoAdvance = std::any_of(run.points.begin(), run.points.end(), [](const RecordedPoint& p) { return p.autoAdvance; });
 
     const QString setupFile = QString::fromStdString(record.calibration.fileName);
-    if (setupFile.isEmpty()) {
+    // "No File": the setup screen's name for marks clicked and never saved or loaded.
+    if (setupFile.isEmpty() || setupFile == QLatin1String("No File")) {
         e.setupFileState = QStringLiteral("the calibration was made on the setup screen, not loaded from a file");
     } else if (const FileDigest d = sha256OfFile(setupFile); d.ok()) {
         e.setupFileSha256 = d.sha256;

@@ -87,6 +87,7 @@ public:
     std::vector<Block> blocks;
 
     double width() const { return device_.width(); }
+    const QPaintDevice& device() const { return device_; }
     const Units& units() const { return u_; }
 
     void pageBreak() { breakNext_ = true; }
@@ -319,12 +320,8 @@ void paintGraph(QPainter& p, const QRectF& area, const Evidence& e, const Units&
         p.drawText(QRectF(xOf(0.20) - u.mm(14), y - m.height() / 2, u.mm(12), m.height()), Qt::AlignRight | Qt::AlignVCenter,
                    QString::number(metres) + QStringLiteral(" m"));
     }
-    p.save();
-    p.translate(xOf(0.20) - u.mm(18), (top + bottom) / 2);
-    p.rotate(-90);
-    p.drawText(QRectF(-u.mm(40), -m.height(), u.mm(80), m.height()), Qt::AlignHCenter,
-               QStringLiteral("course position from the far gate"));
-    p.restore();
+    p.drawText(QRectF(area.left(), top - u.mm(7), area.width(), m.height()), Qt::AlignLeft,
+               QStringLiteral("course position, metres from the far gate"));
     // Buoy ticks: the buoys on the left (1, 3, 5 coming toward the camera) run out to the left.
     const std::array<int, 6> numbers = buoyLabelNumbers(direction);
     const std::array<double, 6> tickY{900, 1830, 2760, 3675, 4605, 5520};  // the results screen's, twips
@@ -481,8 +478,8 @@ void addCalibration(Flow& f, const Evidence& e) {
 void addGraph(Flow& f, const Evidence& e) {
     f.pageBreak();
     f.heading(QStringLiteral("Deviation graph"));
-    f.paragraph(QStringLiteral("The measured path (black, each point red) between +-20 cm of the course centre line; "
-                               "the dotted lines are +-10 cm. Each buoy's tick points to the side toward that skier "
+    f.paragraph(QStringLiteral("The measured path (black, each point red) between ±20 cm of the course centre line; "
+                               "the dotted lines are ±10 cm. Each buoy's tick points to the side toward that skier "
                                "buoy: a point on that side deviates toward the buoy."));
     const Units& u = f.units();
     f.add(u.mm(200), [&e, u](QPainter& p, const QRectF& r) { paintGraph(p, r, e, u); });
@@ -498,7 +495,7 @@ void addFrames(Flow& f, const Evidence& e) {
     f.pageBreak();
     f.heading(QStringLiteral("Measured frames"));
     QString intro = QStringLiteral("Each measuring frame with the measuring line (red) where it was recorded, and "
-                                   "beside it the boat magnified three times.");
+                                   "beside it the picture around the line magnified.");
     if (e.framesLeftOut > 0)
         intro += QStringLiteral(" %1 of the %2 measured frames are shown, evenly spread over the pass.")
                      .arg(e.frames.size())
@@ -522,18 +519,32 @@ void addFrames(Flow& f, const Evidence& e) {
                               .arg(p.course.x, 0, 'f', 3)
                               .arg(p.course.y, 0, 'f', 2)
                               .arg(p.autoAdvance ? QStringLiteral(", auto-advance") : QString());
-        f.paragraph(caption, 8.5, true);
-        if (!frame.flag.isEmpty()) f.paragraph(frame.flag, 8.5, true, kLineColour);
+        const QFont captionFont = bodyFont(8.5, true);
+        const double lineHeight = QFontMetricsF(captionFont, &f.device()).lineSpacing();
+        const QString flag = frame.flag;
+        const double textHeight = lineHeight * (flag.isEmpty() ? 1 : 2);
+        const auto paintCaption = [=](QPainter& painter, const QRectF& r) {
+            painter.setFont(captionFont);
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(r.left(), r.top(), r.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop, caption);
+            if (flag.isEmpty()) return;
+            painter.setPen(kLineColour);
+            painter.drawText(QRectF(r.left(), r.top() + lineHeight, r.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop,
+                             flag);
+        };
         if (frame.picture.isNull()) {
+            f.add(textHeight, paintCaption);
             f.paragraph(QStringLiteral("The frame could not be read from the video."), 8.5, false, kLineColour);
             continue;
         }
         const QImage image = frame.picture;
-        const double wide = u.mm(105), crop = f.width() - wide - u.mm(5);
-        const double h = std::min(wide * image.height() / image.width(), u.mm(80));
+        const double wide = u.mm(92), crop = f.width() - wide - u.mm(5);
+        const double h = std::min(wide * image.height() / image.width(), u.mm(69));
         const QRectF square = cropAround(image, p.line);
         const QImage magnified = image.copy(square.toRect());
-        f.add(h + u.mm(3), [=](QPainter& painter, const QRectF& r) {
+        f.add(textHeight + h + u.mm(3), [=](QPainter& painter, const QRectF& whole) {
+            paintCaption(painter, whole);
+            const QRectF r(whole.left(), whole.top() + textHeight, whole.width(), whole.height() - textHeight);
             const QRectF left = fitted(image.size(), QRectF(r.left(), r.top(), wide, h));
             paintMeasuredFrame(painter, image, left, p.line, QRectF(0, 0, image.width(), image.height()));
             const QRectF right = fitted(magnified.size(), QRectF(r.left() + wide + u.mm(5), r.top(), crop, h));

@@ -760,15 +760,15 @@ private slots:
             QVERIFY2(colours > 2000, qPrintable(QStringLiteral("page %1: %2 colours").arg(page + 1).arg(colours)));
         }
         // "Print" gives the same pages, through the print dialog (here into a PDF file).
-        const QString printed = t.path(QStringLiteral("printed.pdf"));
-        t.dialogs.answerPrint([printed](QPrinter& printer) {
+        const QString paper = t.path(QStringLiteral("printed.pdf"));
+        t.dialogs.answerPrint([paper](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(printed);
+            printer.setOutputFileName(paper);
             return true;
         });
         OPERATE(click(child<QPushButton>(*shown, "btnPrint")));
         QVERIFY2(t.dialogs.errors().isEmpty(), qPrintable(t.dialogs.errors().join('\n')));
-        QCOMPARE(test::pdfPages(printed).size(), pages.size());
+        QCOMPARE(test::pdfPages(paper).size(), pages.size());
     }
 };
 
