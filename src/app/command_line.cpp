@@ -76,6 +76,17 @@ void noteVideo(const PassRecord& record, CommandLineResult& r) {
     if (!note.isEmpty()) r.err += QStringLiteral("wakeline: note: %1.\n").arg(note).toLocal8Bit();
 }
 
+QCommandLineOption outOption() {
+    return QCommandLineOption(QStringLiteral("out"), QStringLiteral("The folder to write into."), QStringLiteral("DIR"));
+}
+
+// The folder that --out names, or none after telling that `command` needs it.
+std::optional<QString> outFolder(const QString& command, const QCommandLineParser& p, CommandLineResult& r) {
+    if (p.isSet(QStringLiteral("out"))) return p.value(QStringLiteral("out"));
+    usageError(r, QStringLiteral("%1 needs --out DIR").arg(command));
+    return std::nullopt;
+}
+
 // Fonts and painting need a GUI application; a command run from the shell
 // has none, and needs no display for it.
 std::unique_ptr<QGuiApplication> guiForPainting() {
@@ -131,20 +142,18 @@ const std::vector<Command>& commands() {
                                     "log entry and saved result file) again into the folder DIR, from the pass "
                                     "file alone"),
                      {QStringLiteral("PASS")},
-                     {QCommandLineOption(QStringLiteral("out"), QStringLiteral("The folder to write into."),
-                                         QStringLiteral("DIR"))},
+                     {outOption()},
                      false,
                      [](const QStringList& a, const QCommandLineParser& p, CommandLineResult& r) {
-                         if (!p.isSet(QStringLiteral("out")))
-                             return usageError(r, QStringLiteral("replay needs --out DIR"));
+                         const auto folder = outFolder(QStringLiteral("replay"), p, r);
+                         if (!folder) return;
                          const auto record = readPass(a[0], r);
                          if (!record) return;
                          const auto outputs = outputsOf(*record, a[0], r);
                          if (!outputs) return;
-                         const QString folder = p.value(QStringLiteral("out"));
-                         if (!QDir().mkpath(folder))
-                             return fail(r, 1, QStringLiteral("Could not create the folder %1.").arg(folder));
-                         if (const auto why = writePassOutputs(*outputs, folder)) return fail(r, 1, *why);
+                         if (!QDir().mkpath(*folder))
+                             return fail(r, 1, QStringLiteral("Could not create the folder %1.").arg(*folder));
+                         if (const auto why = writePassOutputs(*outputs, *folder)) return fail(r, 1, *why);
                          noteVideo(*record, r);
                          r.exitCode = 0;
                      }});
@@ -168,13 +177,10 @@ const std::vector<Command>& commands() {
                                     "graph, the calibration, every measured frame, the video's identity and frame "
                                     "audit) and a CSV file of the recorded points"),
                      {QStringLiteral("PASS")},
-                     {QCommandLineOption(QStringLiteral("out"), QStringLiteral("The folder to write into."),
-                                         QStringLiteral("DIR"))},
+                     {outOption()},
                      false,
                      [](const QStringList& a, const QCommandLineParser& p, CommandLineResult& r) {
-                         if (!p.isSet(QStringLiteral("out")))
-                             return usageError(r, QStringLiteral("evidence needs --out DIR"));
-                         writeEvidence(a[0], p.value(QStringLiteral("out")), r);
+                         if (const auto folder = outFolder(QStringLiteral("evidence"), p, r)) writeEvidence(a[0], *folder, r);
                      }});
         t.push_back({QStringLiteral("verify"), QStringLiteral("PASS [VIDEO]"),
                      QStringLiteral("computes the SHA-256 of the video (VIDEO, or the one PASS names) and the "

@@ -461,6 +461,22 @@ void addCalibration(Flow& f, const Evidence& e) {
     }
     f.space(2);
     const CalibrationValues& v = e.record.calibration.values;
+    // Positions are pixels of the picture captured for calibrating and
+    // measuring, which is the video's own picture unless a capture size
+    // stretched it: then the marks and lines drawn here are not at their places.
+    if (!e.setupPicture.isNull()) {
+        bool outside = false;
+        for (int k = 1; k <= 4; ++k) {
+            const QPointF at = pixelOf({v.buoy(k).imageX, v.buoy(k).imageY});
+            outside = outside || at.x() < -0.5 || at.y() < -0.5 || at.x() > e.setupPicture.width() - 0.5 ||
+                      at.y() > e.setupPicture.height() - 0.5;
+        }
+        if (outside)
+            f.paragraph(QStringLiteral("A gate buoy mark lies outside the video's picture: the frames were captured at "
+                                       "another size than the video's own, so the marks and lines drawn on the "
+                                       "pictures of this evidence are not at their places."),
+                        9.5, true, kLineColour);
+    }
     std::vector<std::pair<QString, QString>> rows;
     for (int k = 1; k <= 4; ++k)
         rows.push_back({QStringLiteral("Gate buoy %1").arg(k),

@@ -34,7 +34,7 @@ FrameAuditLine::~FrameAuditLine() {
 }
 
 void FrameAuditLine::start(const QString& path) {
-    if (path == path_ && (running() || session_.frameAudit.result)) return;
+    if (path == path_ && (watcher_.isRunning() || session_.frameAudit.result)) return;
     watcher_.disconnect(this);
     watcher_.cancel();
     connect(&watcher_, &QFutureWatcher<FrameAuditResult>::finished, this, &FrameAuditLine::finished);

@@ -24,7 +24,6 @@ public:
 
     // Audits `path` (a later start, or the same path again while running, cancels or keeps the running one).
     void start(const QString& path);
-    bool running() const { return watcher_.isRunning(); }
 
 private:
     void finished();
