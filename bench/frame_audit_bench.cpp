@@ -6,8 +6,8 @@
 // and the audit's summary. The videos (a generated pass, 1,500 frames of
 // 720 x 480 by default, a keyframe every 250 frames) are made once in DIR and
 // reused; times are the medians of --runs runs.
+#include "avi_writer/avi_writer.h"
 #include "passgen/pass_generator.h"
-#include "platform/avi_writer.h"
 #include "platform/ffmpeg_handles.h"
 #include "platform/frame_audit.h"
 

@@ -15,6 +15,9 @@ FrameAuditLine::FrameAuditLine(Session& session, QWidget* parent) : QWidget(pare
     row->setContentsMargins(0, 0, 0, 0);
     lblFrameAudit = makeLabel(this, QStringLiteral("lblFrameAudit"), QStringLiteral("Frame check: no video opened"));
     lblFrameAudit->setWordWrap(true);
+    // Two lines, whatever the text: the window's layout stays as it is when the check ends.
+    lblFrameAudit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    lblFrameAudit->setFixedHeight(lblFrameAudit->fontMetrics().lineSpacing() * 2 + 2);
     lblFrameAudit->setToolTip(QStringLiteral("Every frame of the video decoded once: missing (dropped) frames, "
                                              "duplicated frames, the frame count and the frame rate"));
     prgFrameAudit = named(new QProgressBar(this), QStringLiteral("prgFrameAudit"), QStringLiteral("Frame check"));
@@ -53,6 +56,7 @@ void FrameAuditLine::finished() {
     const FrameAuditResult r = watcher_.result();
     session_.frameAudit = {path_, r};
     lblFrameAudit->setText(QStringLiteral("Frame check: ") + auditSummary(r, path_));
+    lblFrameAudit->setToolTip(lblFrameAudit->text());
     const bool fault = r.outcome != AuditOutcome::Complete || !r.clean();
     lblFrameAudit->setStyleSheet(fault ? QStringLiteral("QLabel { color: #b00020; font-weight: bold; }") : QString());
 }
