@@ -149,7 +149,7 @@ std::optional<Jacobian> courseJacobian(const Coefficients& c, PlanePoint image) 
 }
 
 PointUncertainty pointUncertainty(const Coefficients& c, const CalibrationUncertainty& calibration,
-                                  const RecordedPoint& point, const UncertaintySettings& settings) {
+                                  const MeasuredSample& point, const UncertaintySettings& settings) {
     PointUncertainty u;
     const auto course = imageToCourse(c, point.image);
     const auto j = courseJacobian(c, point.image);
@@ -253,7 +253,7 @@ RecordCheckUncertainty recordCheckUncertainty(const std::array<BuoyFigures, 6>& 
     for (int b = 1; b <= 6; ++b) {
         const std::size_t at = static_cast<std::size_t>(b - 1);
         BuoyUncertainty& u = r.buoys[at];
-        const std::vector<RecordedPoint>& points = samples[at];
+        const std::vector<MeasuredSample>& points = samples[at];
         u.buoy = b;
         u.samples = static_cast<int>(points.size());
         u.outcome = points.empty() || !figures[at].deviation ? UncertaintyOutcome::NoSamples : UncertaintyOutcome::Ok;
@@ -263,7 +263,7 @@ RecordCheckUncertainty recordCheckUncertainty(const std::array<BuoyFigures, 6>& 
         d.value = figures[at].deviation.value_or(0.0);
         const double n = static_cast<double>(points.size());
         double mean = 0;
-        for (const RecordedPoint& p : points) {
+        for (const MeasuredSample& p : points) {
             if (u.outcome != UncertaintyOutcome::Ok) break;
             const PointUncertainty pu = pointUncertainty(c, calibration, p, settings);
             if (pu.outcome != UncertaintyOutcome::Ok) {
@@ -279,7 +279,7 @@ RecordCheckUncertainty recordCheckUncertainty(const std::array<BuoyFigures, 6>& 
         }
         if (u.outcome == UncertaintyOutcome::Ok) {
             double ss = 0;
-            for (const RecordedPoint& p : points) ss += squared(p.recorded - mean);
+            for (const MeasuredSample& p : points) ss += squared(p.recorded - mean);
             d.spread = points.size() > 1 ? std::sqrt(ss / (n - 1)) / std::sqrt(n) : 0.0;
             d.calibration = norm(g);
             d = finished(d, squared(kRound3), settings.coverageFactor);
@@ -315,7 +315,7 @@ RecordCheckUncertainty recordCheckUncertainty(const std::array<BuoyFigures, 6>& 
 
 // ---- full path ---------------------------------------------------------------------------
 
-FullPathUncertainty fullPathUncertainty(const FullPathStatistics& stats, const std::vector<RecordedPoint>& points,
+FullPathUncertainty fullPathUncertainty(const FullPathStatistics& stats, const std::vector<MeasuredSample>& points,
                                         const Coefficients& c, const CalibrationUncertainty& calibration,
                                         const UncertaintySettings& settings) {
     FullPathUncertainty r;
@@ -326,7 +326,7 @@ FullPathUncertainty fullPathUncertainty(const FullPathStatistics& stats, const s
     }
     std::vector<PointUncertainty> u;
     u.reserve(n);
-    for (const RecordedPoint& p : points) {
+    for (const MeasuredSample& p : points) {
         u.push_back(pointUncertainty(c, calibration, p, settings));
         if (u.back().outcome != UncertaintyOutcome::Ok) {
             r.outcome = u.back().outcome;

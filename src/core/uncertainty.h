@@ -112,9 +112,9 @@ private:
     Sensitivity perStep_{};  // u(q_k) / (2 h_k)
 };
 
-// ---- one recorded point ------------------------------------------------------------
+// ---- one recorded point (MeasuredSample: not the pass file's RecordedPoint) ------------------------------------------------------------
 
-struct RecordedPoint {
+struct MeasuredSample {
     PlanePoint image;           // twips: the measuring line's X, the reference line's Y
     double recorded = 0;        // metres: the deviation as recorded
     double lineStep = 15.0;     // twips: the line's step when the point was recorded
@@ -145,7 +145,7 @@ struct Jacobian {
 std::optional<Jacobian> courseJacobian(const Coefficients& c, PlanePoint image);
 
 PointUncertainty pointUncertainty(const Coefficients& c, const CalibrationUncertainty& calibration,
-                                  const RecordedPoint& point, const UncertaintySettings& settings);
+                                  const MeasuredSample& point, const UncertaintySettings& settings);
 
 // ---- figures and verdicts ----------------------------------------------------------
 
@@ -208,7 +208,7 @@ struct RecordCheckUncertainty {
 };
 
 // [b - 1]: buoy b's samples in the order recorded (the values of BuoyDeviation[b]).
-using BuoySamples = std::array<std::vector<RecordedPoint>, 6>;
+using BuoySamples = std::array<std::vector<MeasuredSample>, 6>;
 
 // `figures` are the report's (recordCheckFigures); the samples carry the
 // image points those deviations were recorded at.
@@ -237,7 +237,7 @@ struct FullPathUncertainty {
 // (H the hat matrix of the straight line). The calibration part is |Σ w_i g_i|;
 // the other parts of the points add as Σ |w_i| u_i (they may be correlated
 // along the path in either direction).
-FullPathUncertainty fullPathUncertainty(const FullPathStatistics& stats, const std::vector<RecordedPoint>& points,
+FullPathUncertainty fullPathUncertainty(const FullPathStatistics& stats, const std::vector<MeasuredSample>& points,
                                         const Coefficients& c, const CalibrationUncertainty& calibration,
                                         const UncertaintySettings& settings);
 

@@ -14,13 +14,13 @@ std::string passUncertaintyText(const CalibrationValues& calibration, BoatDirect
     UncertaintyContext context;
     context.settings = settings;
     const auto sample = [](const MeasuredPoint& p) {
-        RecordedPoint r;
+        MeasuredSample r;
         r.image = p.image;
         r.recorded = p.deviation;
         return r;
     };
     if (method == MeasurementMethod::EveryFrame) {
-        std::vector<RecordedPoint> path;
+        std::vector<MeasuredSample> path;
         for (const MeasuredPoint& p : points) path.push_back(sample(p));
         const FullPathUncertainty u =
             fullPathUncertainty(fullPathStatistics(state), path, calibration.coefficients, cal, settings);
@@ -44,7 +44,7 @@ std::vector<std::optional<double>> pointUncertainties(const CalibrationValues& c
     const CalibrationUncertainty cal = CalibrationUncertainty::of(calibration, settings);
     std::vector<std::optional<double>> out;
     for (const MeasuredPoint& p : points) {
-        RecordedPoint r;
+        MeasuredSample r;
         r.image = p.image;
         r.recorded = p.deviation;
         const PointUncertainty u = pointUncertainty(calibration.coefficients, cal, r, settings);

@@ -305,7 +305,7 @@ TEST(RecordCheckUncertainty, ABuoyWithoutSamplesLeavesEveryLaterCumulativeUndeci
 TEST(FullPathUncertainty, AnOffsetOfTheWholePathIsAbsorbedByTheBestFitLine) {
     const UncertaintySettings settings;
     const CalibrationUncertainty cal = CalibrationUncertainty::of(kSquare, settings);
-    std::vector<RecordedPoint> points;
+    std::vector<MeasuredSample> points;
     auto state = std::make_unique<PassState>();
     state->StartFrame = 1;
     state->EndFrame = 5;
