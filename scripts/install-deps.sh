@@ -12,10 +12,12 @@ packages=(
   qt6-svg-dev
   # FFmpeg libraries for reading and writing AVI files
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
-  # unit tests
-  libgtest-dev libgmock-dev
+  # unit tests; python3's csv module reads back the CSV files the way spreadsheets do
+  libgtest-dev libgmock-dev python3
   # fuzzers: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-dev
+  # the evidence PDF read back in its tests: pdftotext for its words, pdftoppm for its pages
+  poppler-utils
   # fonts so that text renders offscreen and under Xvfb
   fonts-dejavu-core
   # screenshots of the screens under a virtual display

@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
@@ -375,6 +376,10 @@ int main(int argc, char** argv) {
         child<QPushButton>(frames, "btnSelectStart")->click();
         child<QLineEdit>(frames, "Text1")->setText("244");
         child<QPushButton>(frames, "btnForward")->click();
+        // The frame check runs in the background: once while it runs, and its line when it is done.
+        save(frames, out + "/fselect_video_checking.png");
+        if (!QTest::qWaitFor([&] { return !child<QLabel>(frames, "lblFrameAudit")->text().contains("checking"); }, 60000))
+            qWarning("the frame check did not finish");
         save(frames, out + "/fselect_video.png");
         child<QPushButton>(frames, "btnReview")->click();
         save(frames, out + "/fselect_video_review.png");

@@ -2,15 +2,22 @@
 
 #include "app/frame_export.h"
 #include "model/auto_advance_note.h"
+#include "core/text_file.h"
+#include "evidence/evidence_pages.h"
 #include "model/pass_file.h"
 #include "model/pass_replay.h"
+#include "model/pass_verify.h"
+#include "model/points_table.h"
 #include "model/program_version.h"
 #include "model/video_check.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace wl {
@@ -28,6 +35,7 @@ struct Command {
     // Taken as they stand, not parsed for options (a frame number may be "-3").
     bool verbatim = false;
     std::function<void(const QStringList& positional, const QCommandLineParser& parser, CommandLineResult& r)> run;
+    qsizetype optional = 0;  // how many of the last positional arguments may be left out
 };
 
 void fail(CommandLineResult& r, int code, const QString& line) {
@@ -76,12 +84,58 @@ void noteAutoAdvance(const PassRecord& record, CommandLineResult& r) {
     if (!note.isEmpty()) r.err += QStringLiteral("wakeline: note: %1\n").arg(note).toLocal8Bit();
 }
 
+QCommandLineOption outOption() {
+    return QCommandLineOption(QStringLiteral("out"), QStringLiteral("The folder to write into."), QStringLiteral("DIR"));
+}
+
+// The folder that --out names, or none after telling that `command` needs it.
+std::optional<QString> outFolder(const QString& command, const QCommandLineParser& p, CommandLineResult& r) {
+    if (p.isSet(QStringLiteral("out"))) return p.value(QStringLiteral("out"));
+    usageError(r, QStringLiteral("%1 needs --out DIR").arg(command));
+    return std::nullopt;
+}
+
+// Fonts and painting need a GUI application; a command run from the shell
+// has none, and needs no display for it.
+std::unique_ptr<QGuiApplication> guiForPainting() {
+    if (QCoreApplication::instance()) return nullptr;
+    static int argc = 3;
+    static char name[] = "wakeline", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// `wakeline evidence PASS --out DIR`: the evidence PDF and the points' CSV file.
+void writeEvidence(const QString& passPath, const QString& folder, CommandLineResult& r) {
+    const auto record = readPass(passPath, r);
+    if (!record) return;
+    if (!outputsOf(*record, passPath, r)) return;
+    const auto gui = guiForPainting();
+    auto gathered = gatherEvidence(*record, QFileInfo(passPath).absoluteFilePath(), {});
+    if (const auto* why = std::get_if<QString>(&gathered)) return fail(r, 1, QStringLiteral("%1: %2").arg(passPath, *why));
+    if (!QDir().mkpath(folder)) return fail(r, 1, QStringLiteral("Could not create the folder %1.").arg(folder));
+    const Evidence& e = std::get<Evidence>(gathered);
+    const QString pdf = QDir(folder).absoluteFilePath(evidenceFileName(passPath));
+    const EvidencePdf written = writeEvidencePdf(e, pdf);
+    if (!written.error.isEmpty()) return fail(r, 1, written.error);
+    const QString csv = QDir(folder).absoluteFilePath(QFileInfo(passPath).completeBaseName() + QStringLiteral(".points.csv"));
+    const std::filesystem::path csvPath = QFile::encodeName(csv).toStdString();
+    if (const FileError error = writeFileAtomically(csvPath, pointsCsvOf(record->measurements.front(),
+                                                                         record->calibration));
+        error != FileError::None)
+        return fail(r, 1, QString::fromStdString(describe(error, csvPath)));
+    r.out += QStringLiteral("%1 (%2 pages)\n%3\n").arg(pdf).arg(written.pages).arg(csv).toLocal8Bit();
+    noteVideo(*record, r);
+    r.exitCode = 0;
+}
+
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = [] {
         std::vector<Command> t;
         t.push_back({QStringLiteral("--export-frame"), QStringLiteral("VIDEO N OUT.png"),
                      QStringLiteral("writes frame N of VIDEO (the first frame is 1), exactly as the player shows "
-                                    "it at zoom 100, as the PNG file OUT.png"),
+                                    "it at zoom 100, as OUT.png, OUT.jpg or OUT.bmp (the extension names the "
+                                    "format)"),
                      {QStringLiteral("VIDEO"), QStringLiteral("N"), QStringLiteral("OUT.png")},
                      {},
                      true,
@@ -96,20 +150,18 @@ const std::vector<Command>& commands() {
                                     "log entry and saved result file) again into the folder DIR, from the pass "
                                     "file alone"),
                      {QStringLiteral("PASS")},
-                     {QCommandLineOption(QStringLiteral("out"), QStringLiteral("The folder to write into."),
-                                         QStringLiteral("DIR"))},
+                     {outOption()},
                      false,
                      [](const QStringList& a, const QCommandLineParser& p, CommandLineResult& r) {
-                         if (!p.isSet(QStringLiteral("out")))
-                             return usageError(r, QStringLiteral("replay needs --out DIR"));
+                         const auto folder = outFolder(QStringLiteral("replay"), p, r);
+                         if (!folder) return;
                          const auto record = readPass(a[0], r);
                          if (!record) return;
                          const auto outputs = outputsOf(*record, a[0], r);
                          if (!outputs) return;
-                         const QString folder = p.value(QStringLiteral("out"));
-                         if (!QDir().mkpath(folder))
-                             return fail(r, 1, QStringLiteral("Could not create the folder %1.").arg(folder));
-                         if (const auto why = writePassOutputs(*outputs, folder)) return fail(r, 1, *why);
+                         if (!QDir().mkpath(*folder))
+                             return fail(r, 1, QStringLiteral("Could not create the folder %1.").arg(*folder));
+                         if (const auto why = writePassOutputs(*outputs, *folder)) return fail(r, 1, *why);
                          noteVideo(*record, r);
                          noteAutoAdvance(*record, r);
                          r.exitCode = 0;
@@ -129,6 +181,33 @@ const std::vector<Command>& commands() {
                          noteAutoAdvance(*record, r);
                          r.exitCode = 0;
                      }});
+        t.push_back({QStringLiteral("evidence"), QStringLiteral("PASS --out DIR"),
+                     QStringLiteral("writes the evidence of the measured pass PASS for a record application into "
+                                    "the folder DIR: a PDF of A4 pages (the details, the verdict, the report, the "
+                                    "graph, the calibration, every measured frame, the video's identity and frame "
+                                    "audit) and a CSV file of the recorded points"),
+                     {QStringLiteral("PASS")},
+                     {outOption()},
+                     false,
+                     [](const QStringList& a, const QCommandLineParser& p, CommandLineResult& r) {
+                         if (const auto folder = outFolder(QStringLiteral("evidence"), p, r)) writeEvidence(a[0], *folder, r);
+                     }});
+        t.push_back({QStringLiteral("verify"), QStringLiteral("PASS [VIDEO]"),
+                     QStringLiteral("computes the SHA-256 of the video (VIDEO, or the one PASS names) and the "
+                                    "results again from the pass file, and says in one line each whether they match "
+                                    "what the pass file and its evidence state; exits with 0 when all match, 1 "
+                                    "otherwise"),
+                     {QStringLiteral("PASS"), QStringLiteral("VIDEO")},
+                     {},
+                     false,
+                     [](const QStringList& a, const QCommandLineParser&, CommandLineResult& r) {
+                         const auto record = readPass(a[0], r);
+                         if (!record) return;
+                         const PassVerification v = verifyPass(*record, a[0], a.value(1));
+                         r.out += v.text().toLocal8Bit();
+                         r.exitCode = v.holds() ? 0 : 1;
+                     },
+                     1});
         return t;
     }();
     return table;
@@ -154,7 +233,7 @@ void runCommand(const Command& c, const QStringList& arguments, CommandLineResul
         }
         positional = parser.positionalArguments();
     }
-    if (positional.size() != c.positional.size())
+    if (positional.size() < c.positional.size() - c.optional || positional.size() > c.positional.size())
         return usageError(r, QStringLiteral("%1 needs %2").arg(c.name, c.arguments));
     c.run(positional, parser, r);
 }

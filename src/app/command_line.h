@@ -5,13 +5,16 @@
 // adding a row.
 //
 //   wakeline [VIDEO | PASS]                 start the windows (a .wlpass file opens that pass)
-//   wakeline --export-frame VIDEO N OUT.png write frame N of VIDEO as a PNG file
+//   wakeline --export-frame VIDEO N OUT.png write frame N of VIDEO as a picture (.png, .jpg, .bmp)
 //   wakeline replay PASS --out DIR          write every output file of the pass again
 //   wakeline report PASS                    print the pass's report
+//   wakeline evidence PASS --out DIR        write the evidence PDF and the points' CSV file into DIR
+//   wakeline verify PASS [VIDEO]            check the video and the results against the pass file
 //   wakeline --help | --version
 //
 // Exit codes: 0 done, 1 a file could not be read or written (one line on
-// standard error says which and why), 2 the command line itself is wrong.
+// standard error says which and why) or, for verify, something does not
+// match, 2 the command line itself is wrong.
 #include <QString>
 #include <QStringList>
 #include <optional>

@@ -4,9 +4,27 @@
 #include "platform/video_source.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageWriter>
 
 namespace wl {
+
+namespace {
+
+struct PictureFormat {
+    const char* name;  // for QImageWriter; null: not a picture extension
+    int quality;       // -1: the format's own
+};
+
+PictureFormat formatForExtension(const QString& path) {
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == QLatin1String("png")) return {"png", -1};
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) return {"jpeg", 95};
+    if (extension == QLatin1String("bmp")) return {"bmp", -1};
+    return {nullptr, -1};
+}
+
+}  // namespace
 
 FrameExport exportFrame(const QString& video, const QString& frameText, const QString& output) {
     auto fail = [](const QString& text) { return FrameExport{1, QStringLiteral("wakeline: ") + text}; };
@@ -14,6 +32,10 @@ FrameExport exportFrame(const QString& video, const QString& frameText, const QS
     const int n = frameText.trimmed().toInt(&isNumber);
     if (!isNumber) return fail(QStringLiteral("'%1' is not a frame number.").arg(frameText));
     if (output.isEmpty()) return fail(QStringLiteral("no output file is named."));
+    const PictureFormat format = formatForExtension(output);
+    if (!format.name)
+        return fail(QStringLiteral("%1 is not a picture name that Wakeline can write: end it in .png, .jpg, .jpeg or .bmp.")
+                        .arg(output));
 
     const OpenedVideo opened = openVideoFile(video, VideoSourceOptions{std::size_t{64} << 20, 0});
     if (!opened.source) return fail(describeVideoError(opened.error, video, opened.detail));
@@ -23,13 +45,15 @@ FrameExport exportFrame(const QString& video, const QString& frameText, const QS
     const VideoFrame frame = opened.source->frame(n);
     if (!frame.ok()) return fail(describeVideoError(frame.error, video, frame.detail));
 
-    QByteArray png;
-    QBuffer buffer(&png);
+    QByteArray picture;
+    QBuffer buffer(&picture);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
+    QImageWriter writer(&buffer, format.name);
+    writer.setQuality(format.quality);
     if (!writer.write(frame.image)) return fail(QStringLiteral("cannot encode the frame: %1.").arg(writer.errorString()));
     const std::filesystem::path path(output.toStdString());
-    const FileError e = writeFileAtomically(path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    const FileError e =
+        writeFileAtomically(path, std::string_view(picture.constData(), static_cast<std::size_t>(picture.size())));
     if (e != FileError::None) return fail(QString::fromStdString(describe(e, path)));
     return {};
 }

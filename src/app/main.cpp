@@ -1,5 +1,5 @@
 // wakeline [VIDEO | PASS]                   start; VIDEO named on the start screen, or PASS opened
-// wakeline --export-frame VIDEO N OUT.png   write frame N of VIDEO as a PNG file
+// wakeline --export-frame VIDEO N OUT       write frame N of VIDEO as the picture OUT (.png, .jpg, .bmp)
 // wakeline replay PASS --out DIR            write every output file of PASS again
 // wakeline report PASS                      print the report of PASS
 // wakeline --help | --version

@@ -15,10 +15,12 @@
 #include "core/pass_state.h"
 #include "model/pass.h"
 #include "platform/clipboard.h"
+#include "platform/frame_audit.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -75,6 +77,14 @@ public:
     QString pathInApplicationFolder(const QString& name) const;
     int screenWidthPixels() const { return services_.screenWidthPixels; }
     int screenHeightPixels() const { return services_.screenHeightPixels; }
+
+    // The frame-integrity audit of the video the frame selection window opened
+    // (frames/frame_audit_line.h): its path, and its result once complete.
+    struct FrameAudit {
+        QString path;
+        std::optional<FrameAuditResult> result;
+    };
+    FrameAudit frameAudit;
 
     // Program start: the start screen loads (which creates Measure hidden) and
     // shows, offering to resume the newest unfinished pass of the application

@@ -2,6 +2,7 @@
 
 #include "app/controls.h"
 #include "app/session.h"
+#include "frames/frame_audit_line.h"
 #include "platform/player.h"
 
 #include <QCheckBox>
@@ -194,6 +195,8 @@ QWidget* fSelect::buildFrameGroup() {
     frameRow(1, btnSelectSetup, "btnSelectSetup", txtSetupFrame, "txtSetupFrame", "Select Setup");
     frameRow(2, btnSelectStart, "btnSelectStart", txtStartFrame, "txtStartFrame", "Select Start");
     frameRow(3, btnSelectLast, "btnSelectLast", txtLastFrame, "txtLastFrame", "Select Ending ");
+    frameAudit_ = new FrameAuditLine(session(), group);
+    grid->addWidget(frameAudit_, 4, 0, 1, 5);
     grid->setColumnStretch(4, 1);
     return group;
 }

@@ -32,6 +32,7 @@ class QSlider;
 
 namespace wl {
 
+class FrameAuditLine;
 class Player;
 
 class fSelect final : public ScreenWindow {
@@ -150,6 +151,7 @@ private:
     QList<QWidget*> reviewPanelControls() const;
 
     QWidget* playerArea_ = nullptr;
+    FrameAuditLine* frameAudit_ = nullptr;
     QGroupBox* settingsGroup_ = nullptr;
     QGroupBox* startPanel_ = nullptr;
     QGroupBox* reviewPanel_ = nullptr;

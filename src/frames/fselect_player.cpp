@@ -3,6 +3,7 @@
 #include "app/controls.h"
 #include "app/session.h"
 #include "core/number_text.h"
+#include "frames/frame_audit_line.h"
 #include "frames/fselect.h"
 #include "platform/dialogs.h"
 #include "platform/player.h"
@@ -52,7 +53,10 @@ void fSelect::openVideo(const QString& path) {
 
 void fSelect::videoFileSet() {
     Player& p = *ezAVIWnd1;
-    if (p.frameCount() > 0) session().pass().videoOpened(p.FileName(), p.frameCount(), p.codecName(), p.framesPerSecond());
+    if (p.frameCount() > 0) {
+        session().pass().videoOpened(p.FileName(), p.frameCount(), p.codecName(), p.framesPerSecond());
+        frameAudit_->start(p.FileName());
+    }
     showCurrentFrame();
 }
 

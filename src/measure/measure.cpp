@@ -3,6 +3,7 @@
 #include "app/controls.h"
 #include "app/session.h"
 #include "core/number_text.h"
+#include "measure/frame_flag.h"
 #include "measure/measure_marks.h"
 #include "model/pass.h"
 #include "platform/canvas.h"
@@ -138,6 +139,12 @@ QWidget* Measure::buildPanel() {
     lblInstructions = makeLabel(panel, QStringLiteral("lblInstructions"), kInstructions);
     lblInstructions->setWordWrap(true);
     column->addWidget(lblInstructions);
+    // A measuring frame the frame audit flagged (a duplicate, or after a gap).
+    lblFrameFlag = makeLabel(panel, QStringLiteral("lblFrameFlag"), QString());
+    lblFrameFlag->setWordWrap(true);
+    lblFrameFlag->setStyleSheet(QStringLiteral("QLabel { color: #b00020; font-weight: bold; }"));
+    lblFrameFlag->hide();
+    column->addWidget(lblFrameFlag);
 
     auto* fields = new QGridLayout;
     auto field = [&](QLineEdit*& box, const char* name, const char* label, int row) {
@@ -333,6 +340,9 @@ void Measure::presentPoint(const MeasuringPoint& p, std::optional<PlanePoint> re
                                                      .arg(measurement.plan().points.size())
                                                : QString());
     cmdUndo->setEnabled(measurement.pointIndex() > 0);
+    const QString flag = frameFlagText(session(), p.frame);
+    lblFrameFlag->setText(flag);
+    lblFrameFlag->setVisible(!flag.isEmpty());
     if (reference) lnHorizPos->setPoints(reference->x - 200, reference->y, reference->x + 200, reference->y);
     // The deviation shown belongs to this point's reference line from the start.
     pointShown();

@@ -144,6 +144,7 @@ private:
     CanvasLine* right_edge;
     QLabel* lblProgress;      // "Point 10 of 42"
     QLabel* lblInstructions;
+    QLabel* lblFrameFlag;  // the frame audit's warning on the frame shown
     QLineEdit* txtSample;     // "Sample Number:"
     QLineEdit* txtFrame;      // "Frame Number:"
     QLineEdit* txtDistance;   // "Distance from start:"

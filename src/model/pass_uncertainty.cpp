@@ -150,6 +150,21 @@ std::string uncertaintySection(const CalibrationRecord& calibration, const Measu
     return text;
 }
 
+std::vector<std::optional<double>> pointUncertainties(const CalibrationRecord& calibration, const MeasurementRun& run) {
+    const UncertaintyContext context = uncertaintyContext(calibration, run);
+    const CalibrationUncertainty cal = CalibrationUncertainty::of(calibration.values, context.settings);
+    std::vector<std::optional<double>> out;
+    for (const RecordedPoint& p : run.points) {
+        const PointUncertainty u =
+            pointUncertainty(calibration.values.coefficients, cal, readingOf(calibration.values, p), context.settings);
+        if (u.outcome == UncertaintyOutcome::Ok && cal.outcome() == UncertaintyOutcome::Ok)
+            out.push_back(expandedMillimetres(u.standard(), context.settings.coverageFactor));
+        else
+            out.push_back(std::nullopt);
+    }
+    return out;
+}
+
 std::string reportWithUncertainty(const Report& report, const CalibrationRecord& calibration,
                                   const MeasurementRun* run, const ReportInput& input, const PassState& state) {
     if (!run) return report.text;

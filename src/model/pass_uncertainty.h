@@ -47,6 +47,10 @@ UncertaintyContext uncertaintyContext(const CalibrationRecord& calibration, cons
 std::string uncertaintySection(const CalibrationRecord& calibration, const MeasurementRun& run,
                                const ReportInput& report, const PassState& state);
 
+// Each point's expanded uncertainty (k = 2, whole millimetres up), metres, in
+// the order recorded; none where the calibration gives none at that point.
+std::vector<std::optional<double>> pointUncertainties(const CalibrationRecord& calibration, const MeasurementRun& run);
+
 // The report followed by its uncertainty section (none without a run).
 std::string reportWithUncertainty(const Report& report, const CalibrationRecord& calibration,
                                   const MeasurementRun* run, const ReportInput& input, const PassState& state);

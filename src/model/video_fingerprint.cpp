@@ -1,7 +1,7 @@
 #include "model/video_fingerprint.h"
 
-#include <QCryptographicHash>
-#include <QFile>
+#include "platform/file_digest.h"
+
 #include <QMetaObject>
 
 namespace wl {
@@ -9,28 +9,17 @@ namespace wl {
 FileFingerprint fingerprintFile(const QString& path, const std::atomic<bool>* cancel) {
     FileFingerprint r;
     r.path = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        r.error = file.exists() ? QStringLiteral("cannot be read") : QStringLiteral("does not exist");
-        return r;
+    const FileDigest d = sha256OfFile(path, {}, cancel);
+    switch (d.error) {
+        case DigestError::None:
+            r.size = d.size;
+            r.sha256 = d.sha256;
+            break;
+        case DigestError::FileNotFound: r.error = QStringLiteral("does not exist"); break;
+        case DigestError::NotReadable: r.error = QStringLiteral("cannot be read"); break;
+        case DigestError::ReadFailed: r.error = QStringLiteral("could not be read to its end"); break;
+        case DigestError::Cancelled: r.error = QStringLiteral("hashing was cancelled"); break;
     }
-    r.size = file.size();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        if (cancel && cancel->load()) {
-            r.error = QStringLiteral("hashing was cancelled");
-            return r;
-        }
-        const qint64 n = file.read(chunk.data(), chunk.size());
-        if (n < 0) {
-            r.error = QStringLiteral("could not be read to its end");
-            return r;
-        }
-        if (n == 0) break;
-        hash.addData(QByteArrayView(chunk.constData(), n));
-    }
-    r.sha256 = QString::fromLatin1(hash.result().toHex());
     return r;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // Every modal interaction of the screens goes through Dialogs: message boxes,
-// the one-line input box and the open and save file dialogs. The program uses
+// the one-line input box, the open and save file dialogs and the print dialog. The program uses
 // QtDialogs; tests use ScriptedDialogs, which answers from a script and records
 // every request, so no modal box ever blocks a test.
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+class QPrinter;
 
 namespace wl {
 
@@ -47,6 +49,9 @@ public:
     virtual std::optional<QString> saveFile(const FileRequest& request) = 0;
     // Shows a folder in the desktop's file manager; false when that cannot be done.
     virtual bool openFolder(const QString& folder) = 0;
+    // The system's print dialog for `printer`: true when the operator chose to
+    // print, with the printer set up as chosen; false when cancelled.
+    virtual bool choosePrinter(QPrinter& printer, const QString& title) = 0;
 
     // Shorthands for the common case: text, OK button, no title of its own.
     void inform(const QString& text, MessageIcon icon = MessageIcon::None) { message({text, icon, {}, MessageButtons::Ok}); }

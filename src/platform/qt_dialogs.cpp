@@ -6,6 +6,8 @@
 #include <QInputDialog>
 #include <QUrl>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace wl {
@@ -99,5 +101,11 @@ bool QtDialogs::openFolder(const QString& folder) { return QDesktopServices::ope
 std::optional<QString> QtDialogs::openFile(const FileRequest& r) { return askForFile(r, FileDialogKind::Open); }
 
 std::optional<QString> QtDialogs::saveFile(const FileRequest& r) { return askForFile(r, FileDialogKind::Save); }
+
+bool QtDialogs::choosePrinter(QPrinter& printer, const QString& title) {
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    return dialog.exec() == QDialog::Accepted;
+}
 
 }  // namespace wl

@@ -5,7 +5,7 @@ class QWidget;
 
 namespace wl {
 
-// The real dialogs: QMessageBox, QInputDialog and QFileDialog, parented to the
+// The real dialogs: QMessageBox, QInputDialog, QFileDialog and QPrintDialog, parented to the
 // active window so they stay on top of the screen that asked.
 class QtDialogs final : public Dialogs {
 public:
@@ -14,6 +14,7 @@ public:
     std::optional<QString> openFile(const FileRequest& request) override;
     std::optional<QString> saveFile(const FileRequest& request) override;
     bool openFolder(const QString& folder) override;
+    bool choosePrinter(QPrinter& printer, const QString& title) override;
 };
 
 }  // namespace wl

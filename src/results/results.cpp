@@ -8,6 +8,7 @@
 #include "model/pass.h"
 #include "model/pass_replay.h"
 #include "model/pass_uncertainty.h"
+#include "results/evidence_buttons.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -167,6 +168,7 @@ Results::Results(Session& session) : ScreenWindow(session, QStringLiteral("Resul
     buttons->addWidget(btnDisplay);
     buttons->addWidget(btnSaveGraph);
     buttons->addWidget(buildOpenResultsFolder(central));
+    new EvidenceButtons(session, central, buttons);
     buttons->addStretch(1);
     buttons->addWidget(Command1);
     layout->addLayout(buttons);

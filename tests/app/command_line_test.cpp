@@ -63,6 +63,10 @@ private slots:
         QTest::newRow("report of two passes") << QStringList{"report", "a.wlpass", "b.wlpass"} << "report needs PASS";
         QTest::newRow("an option report does not know") << QStringList{"report", "a.wlpass", "--frobnicate"}
                                                         << "report: Unknown option 'frobnicate'";
+        QTest::newRow("evidence without a folder") << QStringList{"evidence", "a.wlpass"} << "evidence needs --out DIR";
+        QTest::newRow("verify of a pass and two videos") << QStringList{"verify", "a.wlpass", "b.avi", "c.avi"}
+                                                         << "verify needs PASS [VIDEO]";
+        QTest::newRow("verify of nothing") << QStringList{"verify"} << "verify needs PASS [VIDEO]";
     }
     void unknownOptionsAndTwoVideosAreRefused() {
         QFETCH(QStringList, arguments);
@@ -102,7 +106,7 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        for (const char* command : {"report", "replay"}) {
+        for (const char* command : {"report", "replay", "evidence"}) {
             QTest::addRow("%s, damaged", command) << command << "damaged" << "it is not a complete pass file (";
             QTest::addRow("%s, missing", command) << command << "missing" << "the file does not exist.";
             QTest::addRow("%s, aborted", command) << command << "aborted" << "has no results: its measurement was aborted.";
@@ -126,7 +130,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
         }
         QStringList arguments{command, pass};
-        if (command == "replay") arguments << "--out" << dir_.filePath("never");
+        if (command != "report") arguments << "--out" << dir_.filePath("never");
         const Run r = run(arguments);
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.out.isEmpty());

@@ -1,7 +1,7 @@
-// wakeline --export-frame VIDEO N OUT.png: the exported picture is the frame
-// the player shows at zoom 100; bad inputs give one line on standard error and
-// a non-zero exit. The same table runs through exportFrame() and through the
-// real program.
+// wakeline --export-frame VIDEO N OUT: the exported picture is the frame the
+// player shows at zoom 100, in the format OUT's extension names; bad inputs give
+// one line on standard error and a non-zero exit. The same table runs through
+// exportFrame() and through the real program.
 #include "app/frame_export.h"
 #include "scripted_dialogs.h"
 #include "platform/video_player.h"
@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,6 +34,12 @@ class FrameExportTest : public QObject {
         QTest::newRow("a B-frame after a keyframe") << video_ << "27" << out << 0 << "";
         QTest::newRow("last frame") << video_ << "60" << out << 0 << "";
         QTest::newRow("lossless") << lossless_ << "9" << out << 0 << "";
+        QTest::newRow("as JPEG") << video_ << "27" << dir_.filePath("frame.jpg") << 0 << "";
+        QTest::newRow("as JPEG, long upper-case name") << video_ << "28" << dir_.filePath("frame.JPEG") << 0 << "";
+        QTest::newRow("as BMP") << lossless_ << "9" << dir_.filePath("frame.bmp") << 0 << "";
+        for (const char* name : {"frame.tif", "frame.gif", "frame", "frame.png.txt"})
+            QTest::newRow(name) << video_ << "1" << dir_.filePath(name) << 1
+                                << "is not a picture name that Wakeline can write: end it in .png, .jpg, .jpeg or .bmp";
         QTest::newRow("frame 0") << video_ << "0" << out << 1 << "frame 0 is not in the video";
         QTest::newRow("past the end") << video_ << "61" << out << 1 << "which has frames 1 to 60";
         QTest::newRow("negative") << video_ << "-3" << out << 1 << "frame -3 is not in the video";
@@ -43,12 +50,21 @@ class FrameExportTest : public QObject {
         QTest::newRow("folder as video") << dir_.path() << "1" << out << 1 << "cannot be read";
         QTest::newRow("unwritable output") << video_ << "1" << dir_.filePath("no/such/folder/f.png") << 1
                                            << "Could not create";
-        QTest::newRow("output is a folder") << video_ << "1" << dir_.path() << 1 << "Could not";
+        QTest::newRow("output is a folder") << video_ << "1" << dir_.filePath("folder.png") << 1 << "Could not";
     }
 
-    // A written file is the player's picture of that frame at zoom 100.
+    QStringList writtenFrames() const { return QDir(dir_.path()).entryList({"frame*"}, QDir::Files); }
+    void removeWrittenFrames() const {
+        for (const QString& name : writtenFrames()) QFile::remove(dir_.filePath(name));
+    }
+
+    // A written file holds the format its extension names and the player's
+    // picture of that frame at zoom 100: exactly, or within JPEG's losses.
     void checkWritten(const QString& video, int frame, const QString& output) {
-        QImage written(output);
+        const QByteArray format = QImageReader::imageFormat(output);
+        const QString extension = QFileInfo(output).suffix().toLower();
+        QCOMPARE(format, extension == "jpg" ? QByteArray("jpeg") : extension.toLatin1());
+        const QImage written = QImage(output).convertToFormat(QImage::Format_RGB32);
         QVERIFY2(!written.isNull(), qPrintable(output));
         QCOMPARE(frameCodeOf(written), frame);
         ScriptedDialogs dialogs;
@@ -56,7 +72,20 @@ class FrameExportTest : public QObject {
         player.setZoom(100);
         player.setFileName(video);
         player.SendMCIString(QStringLiteral("play from %1 to %1 wait").arg(frame));
-        QCOMPARE(written.convertToFormat(QImage::Format_RGB32), player.displayedFrame().convertToFormat(QImage::Format_RGB32));
+        const QImage shown = player.displayedFrame().convertToFormat(QImage::Format_RGB32);
+        if (format != "jpeg") {
+            QCOMPARE(written, shown);
+            return;
+        }
+        QCOMPARE(written.size(), shown.size());
+        double difference = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = written.pixel(x, y), b = shown.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        difference /= 3.0 * shown.width() * shown.height();
+        QVERIFY2(difference < 3, qPrintable(QString::number(difference)));  // quality 95: a level or two
     }
 
 private slots:
@@ -67,6 +96,7 @@ private slots:
         lossless_ = dir_.filePath("lossless.avi");
         error = writeCodedVideo(lossless_, videoSettings(AviCodec::Ffv1, QSize(96, 64)), 10);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(QDir(dir_.path()).mkdir("folder.png"));
         damaged_ = dir_.filePath("notes.avi");
         QFile f(damaged_);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -80,7 +110,7 @@ private slots:
         QFETCH(QString, output);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
-        QFile::remove(dir_.filePath("frame.png"));
+        removeWrittenFrames();
         const FrameExport result = exportFrame(video, frame, output);
         QCOMPARE(result.exitCode, exitCode);
         if (exitCode == 0) {
@@ -90,7 +120,7 @@ private slots:
             QVERIFY2(result.message.startsWith("wakeline: ") && result.message.contains(message),
                      qPrintable(result.message));
             QVERIFY(!result.message.contains('\n'));
-            QVERIFY(!QFile::exists(dir_.filePath("frame.png")));
+            QVERIFY(writtenFrames().isEmpty());
         }
     }
 
@@ -104,7 +134,7 @@ private slots:
         QFETCH(QString, output);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
-        QFile::remove(dir_.filePath("frame.png"));
+        removeWrittenFrames();
         QProcess program;
         QStringList arguments{"--export-frame", video, frame};
         if (!output.isNull()) arguments << output;

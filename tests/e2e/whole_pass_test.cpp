@@ -38,11 +38,13 @@
 #include "platform/canvas.h"
 #include "platform/player.h"
 #include "results/results.h"
+#include "pdf_text.h"
 #include "test_session.h"
 
 #include <QToolButton>
 #include <QAction>
 #include <QDir>
+#include <QPrinter>
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
@@ -724,6 +726,119 @@ private slots:
         const ProgramRun printed = runProgram({QStringLiteral("report"), passFile});
         QCOMPARE(printed.exitCode, 0);
         QCOMPARE(printed.out, report);
+
+        // ---- the evidence: the points as CSV, verify, the PDF --------------------------
+        const MeasurementRun& run = read.record->measurements[0];
+        const QString csv = t.path(QStringLiteral("points.csv"));
+        t.dialogs.answerSave(csv);
+        OPERATE(click(child<QPushButton>(*shown, "btnExportCsv")));
+        QVERIFY2(t.dialogs.errors().isEmpty(), qPrintable(t.dialogs.errors().join('\n')));
+        // Read as a spreadsheet reads it: the rows, and the first and last point's values.
+        const RecordedPoint& first = run.points.front();
+        const RecordedPoint& last = run.points.back();
+        const QString check = QStringLiteral(
+            "import csv, sys\n"
+            "rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
+            "print(len(rows))\n"
+            "for r in (rows[0], rows[-1]):\n"
+            "    print(r['Frame'], r['Deviation (m)'], round(float(r['CourseX (m)']), 6), r['Auto-advance'],"
+            " round(float(r['Line X (px)']) * 15, 3), r['Uncertainty (m)'] != '')\n");
+        QProcess python;
+        python.start(QStringLiteral("python3"), {QStringLiteral("-c"), check, csv});
+        QVERIFY(python.waitForFinished(30000));
+        const auto csvRow = [](const RecordedPoint& p) {
+            return QStringLiteral("%1 %2 %3 no %4 True")
+                .arg(std::lround(p.frame))
+                .arg(p.deviation, 0, 'f', 2)
+                .arg(QString::number(std::round(p.course.x * 1e6) / 1e6, 'g', 15))
+                .arg(QString::number(std::round(p.line.x * 1000) / 1000, 'g', 15));
+        };
+        const QString expectedCsv = QStringLiteral("%1\n%2\n%3\n").arg(run.points.size()).arg(csvRow(first), csvRow(last));
+        QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).replace(QStringLiteral(".0 "), QStringLiteral(" ")),
+                 QString(expectedCsv).replace(QStringLiteral(".0 "), QStringLiteral(" ")));
+
+        const ProgramRun verified = runProgram({QStringLiteral("verify"), passFile});
+        QVERIFY2(verified.exitCode == 0, verified.out.constData());
+        QCOMPARE(verified.out.count('\n'), 5);
+        // A one-byte change of the video, and a changed value in the pass file, are found.
+        if (pass == 0) {
+            QFile video(g.videoPath);
+            QVERIFY(video.open(QIODevice::ReadOnly));
+            QByteArray bytes = video.readAll();
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
+            const QString changedVideo = t.path(QStringLiteral("changed.avi"));
+            QFile changed(changedVideo);
+            QVERIFY(changed.open(QIODevice::WriteOnly) && changed.write(bytes) == bytes.size());
+            changed.close();
+            const ProgramRun videoChanged = runProgram({QStringLiteral("verify"), passFile, changedVideo});
+            QCOMPARE(videoChanged.exitCode, 1);
+            QVERIFY2(videoChanged.out.startsWith("Video: " + changedVideo.toLocal8Bit() + " differs from the pass file"),
+                     videoChanged.out.constData());
+            QFile original(passFile);
+            QVERIFY(original.open(QIODevice::ReadOnly));
+            QByteArray json = original.readAll();
+            const QByteArray recorded = "\"deviation\": " + QByteArray::number(first.deviation);
+            QVERIFY2(json.contains(recorded), recorded.constData());
+            json.replace(json.indexOf(recorded), recorded.size(),
+                         "\"deviation\": " + QByteArray::number(first.deviation + 0.01, 'f', 2));
+            const QString changedPass = t.path(QStringLiteral("changed.wlpass"));
+            QFile edited(changedPass);
+            QVERIFY(edited.open(QIODevice::WriteOnly) && edited.write(json) == json.size());
+            edited.close();
+            const ProgramRun passChanged = runProgram({QStringLiteral("verify"), changedPass});
+            QCOMPARE(passChanged.exitCode, 1);
+            QVERIFY2(passChanged.out.contains("\nPoints: point 1 (frame "), passChanged.out.constData());
+        }
+
+        // The evidence PDF of the first pass, from the command line and printed from the results screen.
+        if (pass != 0) return;
+        const QString evidenceDir = t.path(QStringLiteral("evidence"));
+        const ProgramRun evidence = runProgram({QStringLiteral("evidence"), passFile, QStringLiteral("--out"), evidenceDir});
+        QVERIFY2(evidence.exitCode == 0, evidence.err.constData());
+        const QString pdf = QDir(evidenceDir).filePath(QStringLiteral("Jane_Doe_2026-12-07_0941.evidence.pdf"));
+        QVERIFY2(QFile::exists(pdf), evidence.out.constData());
+        QCOMPARE(QFile(QDir(evidenceDir).filePath(QStringLiteral("Jane_Doe_2026-12-07_0941.points.csv"))).size(),
+                 QFile(csv).size());
+        const QStringList pages = test::pdfPages(pdf);
+        QVERIFY2(pages.size() >= 5, qPrintable(QString::number(pages.size())));
+        const QString all = pages.join('\n');
+        const QString passSha = fingerprintFile(passFile).sha256;
+        for (const QString& item :
+             {QStringLiteral("Evidence of a measured pass"), QStringLiteral("Jane Doe"), QStringLiteral("Official"),
+              QStringLiteral("Uncertainty (expanded, coverage factor k = 2"), QStringLiteral("Slalom Pass Results"),
+              QStringLiteral("Deviation graph"), QStringLiteral("toward buoy"), QStringLiteral("course position"),
+              QStringLiteral("Calibration"), QStringLiteral("Accuracy check:"), QStringLiteral("Gate buoy 4"),
+              QStringLiteral("Measured frames"), QStringLiteral("Buoy 6"), QStringLiteral("Point 1, frame"),
+              read.record->video.sha256, read.record->video.codec, QStringLiteral("25 frames per second"),
+              QStringLiteral("Frame audit"), QStringLiteral("no gaps, no duplicates"),
+              QStringLiteral("Setup frame"), QStringLiteral("Starting frame"), QStringLiteral("Ending frame"),
+              QStringLiteral("Setup file SHA-256"), QStringLiteral("Auto-advance"), QStringLiteral("recorded no point"),
+              QStringLiteral("Wakeline Version 20.0"), passSha})
+            QVERIFY2(all.contains(item), qPrintable(item));
+        for (int i = 0; i < pages.size(); ++i) {
+            QVERIFY2(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())), qPrintable(pages[i]));
+            QVERIFY2(pages[i].contains(QStringLiteral("Skier: Jane Doe")), qPrintable(pages[i]));
+        }
+        // The pictures are there: the calibration page and the last page of frames are not blank.
+        int calibrationPage = -1;
+        for (int i = 0; i < pages.size(); ++i)
+            if (pages[i].contains(QStringLiteral("gate buoy marks"))) calibrationPage = i;
+        QVERIFY(calibrationPage >= 0);
+        QVERIFY(pages.last().contains(QStringLiteral("Point ")));
+        for (const int page : {calibrationPage, int(pages.size()) - 1}) {
+            const int colours = test::distinctColours(test::pdfPageImage(pdf, page + 1));
+            QVERIFY2(colours > 2000, qPrintable(QStringLiteral("page %1: %2 colours").arg(page + 1).arg(colours)));
+        }
+        // "Print" gives the same pages, through the print dialog (here into a PDF file).
+        const QString paper = t.path(QStringLiteral("printed.pdf"));
+        t.dialogs.answerPrint([paper](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(paper);
+            return true;
+        });
+        OPERATE(click(child<QPushButton>(*shown, "btnPrint")));
+        QVERIFY2(t.dialogs.errors().isEmpty(), qPrintable(t.dialogs.errors().join('\n')));
+        QCOMPARE(test::pdfPages(paper).size(), pages.size());
     }
 };
 

@@ -347,20 +347,8 @@ private slots:
     void damagedFilesNeverShowAnotherFrame() {
         QFETCH(int, index);
         const TestVideo& video = kVideos[index];
-        QFile in(path(fileNameOf(video.name)));
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        QByteArray bytes = in.readAll();
-        // Overwrite runs of bytes in the middle of the data with noise.
-        QRandomGenerator random(99u + index);
-        for (int i = 0; i < 6; ++i) {
-            const int at = 4096 + int(random.bounded(bytes.size() - 8192));
-            for (int j = 0; j < 64; ++j) bytes[at + j] = char(random.bounded(256));
-        }
         const QString damaged = path(QStringLiteral("damaged_%1.avi").arg(index));
-        QFile out(damaged);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
+        QVERIFY(writeDamagedCopy(path(fileNameOf(video.name)), damaged, 99u + index));
         OpenedVideo v = openVideoFile(damaged);
         QVERIFY2(v.source, qPrintable(describeVideoError(v.error, damaged, v.detail)));
         // A damaged chunk header may lose a frame, never renumber the others.

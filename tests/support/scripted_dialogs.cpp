@@ -9,6 +9,7 @@ const char* kindName(ScriptedDialogs::Kind k) {
         case ScriptedDialogs::Kind::Input: return "input box";
         case ScriptedDialogs::Kind::Open: return "open dialog";
         case ScriptedDialogs::Kind::Save: return "save dialog";
+        case ScriptedDialogs::Kind::Print: return "print dialog";
     }
     return "dialog";
 }
@@ -28,6 +29,10 @@ ScriptedDialogs& ScriptedDialogs::answerOpen(std::optional<QString> path) {
 }
 ScriptedDialogs& ScriptedDialogs::answerSave(std::optional<QString> path) {
     script_.push_back({Kind::Save, MessageAnswer::Ok, !path.has_value(), path.value_or(QString())});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::answerPrint(std::function<bool(QPrinter&)> choose) {
+    printAnswers_.push_back(std::move(choose));
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::onNextMessage(std::function<void(const MessageRequest&)> action) {
@@ -74,6 +79,19 @@ std::optional<QString> ScriptedDialogs::saveFile(const FileRequest& request) {
     if (auto a = take(Kind::Save)) return a->result();
     errors_ << QStringLiteral("unscripted %1: %2").arg(kindName(Kind::Save), request.filter);
     return std::nullopt;
+}
+
+bool ScriptedDialogs::choosePrinter(QPrinter& printer, const QString& title) {
+    FileRequest request;
+    request.title = title;
+    calls_.push_back({Kind::Print, {}, {}, request});
+    if (printAnswers_.empty()) {
+        errors_ << QStringLiteral("unscripted %1: %2").arg(kindName(Kind::Print), title);
+        return false;
+    }
+    auto choose = std::move(printAnswers_.front());
+    printAnswers_.pop_front();
+    return choose(printer);
 }
 
 QStringList ScriptedDialogs::messageTexts() const {

@@ -21,12 +21,12 @@ namespace wl {
 
 class ScriptedDialogs final : public Dialogs {
 public:
-    enum class Kind { Message, Input, Open, Save };
+    enum class Kind { Message, Input, Open, Save, Print };
     struct Call {
         Kind kind;
         MessageRequest message;  // for Message
         InputRequest input;      // for Input
-        FileRequest file;        // for Open and Save
+        FileRequest file;        // for Open and Save; Print: its title in file.title
     };
 
     ScriptedDialogs& answerMessage(MessageAnswer answer = MessageAnswer::Ok);
@@ -34,6 +34,9 @@ public:
     ScriptedDialogs& answerOpen(std::optional<QString> path);
     ScriptedDialogs& answerSave(std::optional<QString> path);
     // Runs when the next message box shows, as the operator would act while it is open.
+    // The print dialog: `choose` sets the printer up as the operator would
+    // (a test prints into a PDF file) and answers whether to print.
+    ScriptedDialogs& answerPrint(std::function<bool(QPrinter&)> choose);
     ScriptedDialogs& onNextMessage(std::function<void(const MessageRequest&)> action);
 
     MessageAnswer message(const MessageRequest& request) override;
@@ -46,6 +49,7 @@ public:
         return true;
     }
     QStringList openedFolders;
+    bool choosePrinter(QPrinter& printer, const QString& title) override;
 
     const std::vector<Call>& calls() const { return calls_; }
     QStringList messageTexts() const;
@@ -67,6 +71,7 @@ private:
 
     std::deque<Answer> script_;
     std::deque<std::function<void(const MessageRequest&)>> messageActions_;
+    std::deque<std::function<bool(QPrinter&)>> printAnswers_;
     std::vector<Call> calls_;
     QStringList errors_;
 };

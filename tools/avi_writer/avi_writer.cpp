@@ -67,6 +67,7 @@ struct AviWriter::State {
     ff::Frame frame;
     ff::Packet packet;
     int written = 0;
+    int skipped = 0;  // empty places left by skip()
     bool finished = false;
     QString error;
 
@@ -235,7 +236,7 @@ bool AviWriter::write(const QImage& picture) {
     const uint8_t* src[4] = {rgb.constBits(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {static_cast<int>(rgb.bytesPerLine()), 0, 0, 0};
     sws_scale(s.sws.get(), src, srcStride, 0, rgb.height(), s.frame->data, s.frame->linesize);
-    s.frame->pts = s.written;
+    s.frame->pts = s.written + s.skipped;
     if (!s.encode(s.frame.get())) return false;
     ++s.written;
     return true;
@@ -257,6 +258,8 @@ bool AviWriter::finish() {
     s.finished = true;
     return true;
 }
+
+void AviWriter::skip() { ++state_->skipped; }
 
 QString AviWriter::error() const { return state_->error; }
 int AviWriter::framesWritten() const { return state_->written; }

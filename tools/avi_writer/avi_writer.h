@@ -69,6 +69,10 @@ public:
 
     // Appends one frame; the picture must have the video's size.
     bool write(const QImage& picture);
+    // Leaves the next frame's place empty, as a recorder does that misses a
+    // frame: the file holds an empty chunk there (players repeat the picture
+    // before it). Takes effect only when a frame is written after it.
+    void skip();
     // Flushes the encoder, completes the file and gives it its name.
     bool finish();
 

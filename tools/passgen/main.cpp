@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
         {"out", "Folder to write into (default the current folder).", "FOLDER"},
         {"name", "Base name of the files (default pass).", "NAME"},
         {"still", "Write only frame N as NAME-N.png (no video, no truth), to look at the picture.", "N"},
+        {"duplicate-frames", "Record N frames as a copy of the frame before, as a camera that repeats a picture\n"
+                             "does (frames drawn from the seed; default 0).", "N"},
+        {"drop-frames", "Drop N frames, leaving an empty chunk in their place, as a recorder that misses a\n"
+                        "frame does (frames drawn from the seed; default 0).", "N"},
     });
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -118,12 +122,14 @@ int main(int argc, char** argv) {
             return fail("--size takes WIDTHxHEIGHT such as 640x480, not \"" + parser.value("size") + "\"");
         s.size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
     }
-    long long fps = s.fps, seed = s.seed, entrance = -1, exit = -1, frames = -1, still = 0;
+    long long fps = s.fps, seed = s.seed, entrance = -1, exit = -1, frames = -1, still = 0, duplicates = 0, drops = 0;
     if (!wholeNumber(parser, "fps", 1, 240, fps, error) || !wholeNumber(parser, "seed", 0, 4294967295LL, seed, error) ||
         !wholeNumber(parser, "entrance-frame", 1, 100000, entrance, error) ||
         !wholeNumber(parser, "exit-frame", 1, 100000, exit, error) ||
         !wholeNumber(parser, "frames", 1, 100000, frames, error) ||
-        !wholeNumber(parser, "still", 1, 100000, still, error))
+        !wholeNumber(parser, "still", 1, 100000, still, error) ||
+        !wholeNumber(parser, "duplicate-frames", 0, 50000, duplicates, error) ||
+        !wholeNumber(parser, "drop-frames", 0, 50000, drops, error))
         return fail(error);
     s.fps = static_cast<int>(fps);
     s.seed = static_cast<std::uint32_t>(seed);
@@ -131,6 +137,8 @@ int main(int argc, char** argv) {
     s.exitFrame = exit > 0 ? static_cast<int>(exit) : s.entranceFrame + static_cast<int>(std::lround(16.4 * s.fps));
     s.frameCount = frames > 0 ? static_cast<int>(frames) : s.exitFrame + static_cast<int>(std::lround(1.6 * s.fps));
     if (const QString why = wl::checkPassSettings(s); !why.isEmpty()) return fail(why);
+    const wl::FrameFaults faults{static_cast<int>(duplicates), static_cast<int>(drops)};
+    if (const QString why = wl::checkFrameFaults(faults, s.frameCount); !why.isEmpty()) return fail(why);
 
     const QString folder = parser.isSet("out") ? parser.value("out") : QStringLiteral(".");
     const QString name = parser.isSet("name") ? parser.value("name") : QStringLiteral("pass");
@@ -146,9 +154,12 @@ int main(int argc, char** argv) {
     }
 
     const bool showProgress = isatty(fileno(stderr));
-    const wl::PassGeneration g = wl::generatePass(s, folder, name, [&](int done, int all) {
-        if (showProgress && (done % 25 == 0 || done == all)) std::fprintf(stderr, "\rframe %d of %d", done, all);
-    });
+    const wl::PassGeneration g = wl::generatePass(
+        s, folder, name,
+        [&](int done, int all) {
+            if (showProgress && (done % 25 == 0 || done == all)) std::fprintf(stderr, "\rframe %d of %d", done, all);
+        },
+        {}, faults);
     if (showProgress) std::fprintf(stderr, "\n");
     if (!g.ok()) {
         std::fprintf(stderr, "wakeline-passgen: %s\n", qPrintable(g.error));
@@ -161,5 +172,12 @@ int main(int argc, char** argv) {
         qPrintable(wl::codecName(s.codec)), qPrintable(wl::lensName(s.lens)),
         s.direction == wl::PassDirection::Toward ? "coming toward" : "going away from", s.entranceFrame, s.exitFrame,
         qPrintable(g.truthPath), qPrintable(g.setupPath));
+    const auto list = [](const std::vector<int>& numbers) {
+        QStringList texts;
+        for (const int n : numbers) texts << QString::number(n);
+        return texts.join(", ");
+    };
+    if (!g.faults.duplicated.empty()) std::printf("  duplicated frames: %s\n", qPrintable(list(g.faults.duplicated)));
+    if (!g.faults.dropped.empty()) std::printf("  dropped frames: %s\n", qPrintable(list(g.faults.dropped)));
     return 0;
 }

@@ -28,9 +28,13 @@ QString fileError(FileError error, const QString& path) {
 }  // namespace
 
 PassGeneration generatePass(const PassSettings& settings, const QString& folder, const QString& name,
-                            const PassProgress& progress, const PassFramesDrawn& drawn) {
+                            const PassProgress& progress, const PassFramesDrawn& drawn, const FrameFaults& faults) {
     PassGeneration g;
     if (const QString why = checkPassSettings(settings); !why.isEmpty()) {
+        g.error = why;
+        return g;
+    }
+    if (const QString why = checkFrameFaults(faults, settings.frameCount); !why.isEmpty()) {
         g.error = why;
         return g;
     }
@@ -55,12 +59,18 @@ PassGeneration generatePass(const PassSettings& settings, const QString& folder,
         return g;
     }
     const PassRenderer renderer(g.truth);
+    g.faults = planFaults(faults, settings.seed, settings.frameCount);
     QImage picture;
     for (int n = 1; n <= settings.frameCount; ++n) {
-        if (n == 1 || !drawn || drawn(n)) picture = renderer.frame(n);
-        if (!writer->write(picture)) {
-            g.error = writer->error();
-            return g;
+        const Recorded recorded = recordedAs(g.faults, n);
+        if (recorded == Recorded::Drop) {
+            writer->skip();
+        } else {
+            if (recorded == Recorded::Picture && (n == 1 || !drawn || drawn(n))) picture = renderer.frame(n);
+            if (!writer->write(picture)) {
+                g.error = writer->error();
+                return g;
+            }
         }
         if (progress) progress(n, settings.frameCount);
     }

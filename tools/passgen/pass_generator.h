@@ -11,6 +11,7 @@
 // writes /tmp/pass/pass.avi, pass.truth.txt and pass.ipt (layouts in
 // pass_truth.h and core/setup_file.h). Each file appears under its name only
 // when complete.
+#include "passgen/frame_faults.h"
 #include "passgen/pass_renderer.h"
 #include "passgen/pass_truth.h"
 
@@ -23,6 +24,7 @@ struct PassGeneration {
     QString error;    // empty on success
     PassTruth truth;  // what the files hold
     QString videoPath, truthPath, setupPath;
+    FaultPlan faults;  // the frames recorded faulty
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -35,9 +37,11 @@ using PassFramesDrawn = std::function<bool(int)>;
 
 // Creates `folder` when missing and writes NAME.avi, NAME.truth.txt and
 // NAME.ipt into it (MJPEG, or MPEG-4 part 2 with a keyframe every 250 frames
-// and up to 2 B-frames in a row).
+// and up to 2 B-frames in a row), with the recording faults asked for
+// (frame_faults.h; their frames are drawn from the settings' seed).
 PassGeneration generatePass(const PassSettings& settings, const QString& folder, const QString& name,
-                            const PassProgress& progress = {}, const PassFramesDrawn& drawn = {});
+                            const PassProgress& progress = {}, const PassFramesDrawn& drawn = {},
+                            const FrameFaults& faults = {});
 
 // Frame n of the pass as the generator draws it, before compression.
 QImage renderPassFrame(const PassSettings& settings, int n);
