@@ -413,10 +413,10 @@ int main(int argc, char** argv) {
     // A pass measured by two officials, compared: the second official's line
     // a little off here and there, and well off at two points.
     {
-        auto s = std::make_unique<wl::PassState>();
-        calibrateDemo(*s);
+        auto demo = std::make_unique<wl::PassState>();
+        calibrateDemo(*demo);
         wl::PassRecord r;
-        r.calibration.values = wl::workingCalibration(*s, wl::kTrailingOfComplete);
+        r.calibration.values = wl::workingCalibration(*demo, wl::kTrailingOfComplete);
         wl::MeasurementRun first;
         first.status = wl::MeasurementRun::Status::Complete;
         first.method = wl::MeasurementMethod::FullRecordPath;
@@ -435,7 +435,7 @@ int main(int argc, char** argv) {
                 p.distance = d;
                 p.deviation = deviation;
                 p.course = {1.25 + deviation, -d};
-                if (const auto image = wl::courseToImage(s->TransformCoefficients, p.course)) p.line = *image;
+                if (const auto image = wl::courseToImage(demo->TransformCoefficients, p.course)) p.line = *image;
                 return p;
             };
             const double path = std::round(100 * (0.07 * std::sin(d / 38) - 0.01)) / 100;

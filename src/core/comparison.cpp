@@ -181,14 +181,12 @@ Comparison compareMeasurements(const ComparisonInput& in) {
     if (!c.recordCheck) return c;
 
     const CalibrationUncertainty calibration = CalibrationUncertainty::of(in.calibration, settings);
-    const RecordCheckUncertainty u1 =
-        recordCheckUncertainty(recordCheckFigures(*one.state, in.direction), one.samples, in.direction, coefficients,
-                               calibration, settings);
-    const RecordCheckUncertainty u2 =
-        recordCheckUncertainty(recordCheckFigures(*two.state, in.direction), two.samples, in.direction, coefficients,
-                               calibration, settings);
     const auto f1 = recordCheckFigures(*one.state, in.direction);
     const auto f2 = recordCheckFigures(*two.state, in.direction);
+    const RecordCheckUncertainty u1 =
+        recordCheckUncertainty(f1, one.samples, in.direction, coefficients, calibration, settings);
+    const RecordCheckUncertainty u2 =
+        recordCheckUncertainty(f2, two.samples, in.direction, coefficients, calibration, settings);
     for (std::size_t b = 0; b < 6; ++b) {
         BuoyComparison& bc = c.buoys[b];
         bc.buoy = static_cast<int>(b) + 1;
@@ -201,8 +199,14 @@ Comparison compareMeasurements(const ComparisonInput& in) {
         if (bc.first.value && bc.second.value) {
             bc.difference = *bc.second.value - *bc.first.value;
             if (bc.first.expanded && bc.second.expanded) {
+                // What each official adds alone: the placement, the rounding of
+                // the values and of the figure. The calibration, the check
+                // buoys, camera movement and the boat's own spread over the
+                // samples are the same for both and cancel.
                 const auto local = [](const FigureUncertainty& f) {
-                    return std::max(0.0, f.standard * f.standard - f.calibration * f.calibration);
+                    const double shared = f.calibration * f.calibration + f.check * f.check + f.camera * f.camera +
+                                          f.spread * f.spread;
+                    return std::max(0.0, f.standard * f.standard - shared);
                 };
                 bc.differenceExpanded =
                     expandedMillimetres(std::sqrt(local(a.deviation) + local(z.deviation)), settings.coverageFactor);

@@ -24,10 +24,13 @@
 // A point whose |d| exceeds U(d) is listed for a second look.
 //
 // Per buoy (record check): each official's D_b with its U (the uncertainty
-// model of the report), and the difference D_b(second) - D_b(first), whose
-// uncertainty drops the shared calibration part of both:
+// model of the report), and the difference D_b(second) - D_b(first). The
+// calibration, the check buoys, camera movement and the spread of the boat
+// over the buoy's samples are the same for both officials and cancel; what
+// is left is each one's placement and rounding:
 //
-//   u(ΔD)² = (u₁² - c₁²) + (u₂² - c₂²)        c the calibration part of each
+//   u(ΔD)² = Σ over the two (u² - c² - k² - m² - s²)   u the figure's standard
+//            uncertainty, c calibration, k check, m camera, s spread
 //
 // Verdicts: each official's overall verdict (core/uncertainty.h). They agree
 // when both are "within", both "exceeds", or neither can be decided; where

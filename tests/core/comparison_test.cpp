@@ -94,8 +94,13 @@ TEST(Comparison, WorkedExample) {
     EXPECT_NEAR(*c.buoys[1].first.value, 0.03, 1e-12);
     EXPECT_NEAR(*c.buoys[1].second.value, 0.02, 1e-12);
     EXPECT_NEAR(*c.buoys[1].difference, -0.01, 1e-12);
-    // The shared calibration leaves the difference: its U is below each official's.
+    // The calibration and the boat's spread are shared and leave the
+    // difference: each official's placement and recording as for a point,
+    // and the rounding of D to 3 decimals, 0.0005/√3 each:
+    //   2 · √(2 · (0.0036084² + 0.0028868² + 0.0002887²)) = 0.013096, 1.4 cm;
+    // below each official's own U.
     ASSERT_TRUE(c.buoys[0].differenceExpanded && c.buoys[0].first.expanded);
+    EXPECT_DOUBLE_EQ(*c.buoys[0].differenceExpanded, 0.014);
     EXPECT_LT(*c.buoys[0].differenceExpanded, *c.buoys[0].first.expanded);
     EXPECT_FALSE(c.buoys[2].first.value);
     EXPECT_FALSE(c.buoys[2].difference);
