@@ -127,13 +127,14 @@ Compare::Compare(Session& session) : ScreenWindow(session, QStringLiteral("Compa
     txtComparison->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtComparison->setFont(monospacedFont());
     txtComparison->setMinimumWidth(txtComparison->fontMetrics().horizontalAdvance(QString(66, QLatin1Char('0'))));
-    left->addWidget(txtComparison, 3);
+    left->addWidget(txtComparison, 1);
     left->addWidget(makeLabel(central, QStringLiteral("lblSecondLook"),
                               QStringLiteral("Points that differ by more than their uncertainty - for a second look:")));
     lstSecondLook = named(new QListWidget(central), QStringLiteral("lstSecondLook"),
                           QStringLiteral("Points that differ by more than their uncertainty"));
     lstSecondLook->setFont(monospacedFont());
-    left->addWidget(lstSecondLook, 1);
+    lstSecondLook->setMaximumHeight(lstSecondLook->fontMetrics().height() * 5 + 8);
+    left->addWidget(lstSecondLook, 0);
     columns->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;

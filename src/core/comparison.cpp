@@ -241,7 +241,7 @@ std::string comparisonText(const Comparison& c, const ComparisonNames& names) {
     }
     out.line();
     if (c.recordCheck) {
-        out.line(" Buoy  First             Second            Difference");
+        out.line(" Buoy  " + padRight("   First", 16) + "  " + padRight("   Second", 16) + "  " + "   Difference");
         for (const BuoyComparison& b : c.buoys)
             out.line(padLeft(std::to_string(b.buoy), 5) + "  " + figureText(b.first.value, b.first.expanded) + "  " +
                      figureText(b.second.value, b.second.expanded) + "  " +

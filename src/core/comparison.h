@@ -143,8 +143,8 @@ struct ComparisonNames {
 //   Largest difference: -2.0 cm at frame 123
 //   Limits of agreement (mean ± 1.96 SD): -1.5 cm to 2.1 cm
 //   <empty>
-//    Buoy  First              Second             Difference
-//       1    12.3 ±  2.4 cm     11.0 ±  2.4 cm     -1.3 ±  1.0 cm
+//    Buoy     First              Second              Difference
+//       1    12.3 ±  2.4 cm    11.0 ±  2.4 cm    -1.3 ±  1.0 cm
 //   <empty>
 //   Verdicts
 //   First official: Boat path within tolerance

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -76,6 +77,12 @@ void MeasurementLoop::start() {
         enter(State::Idle);
         return;
     }
+    beginPlan([this] { return pass_.beginMeasurement(plan_); });
+}
+
+// The plan is checked: the line goes where every measurement starts it, the
+// tables are emptied, the pass file gets the measurement, and the first point comes.
+void MeasurementLoop::beginPlan(const std::function<QString()>& recordInPass) {
     PassState& s = pass_.state;
     s.MeasurementDone = 0;
     const auto line = courseToImage(s.TransformCoefficients, {kCentreLineX, initialLineCourseY(plan_.direction)});
@@ -83,7 +90,7 @@ void MeasurementLoop::start() {
     startMeasurement(s, plan_);
     loopCounts_.assign(plan_.points.size(), 0);
     saveFailureShown_ = false;
-    saved(pass_.beginMeasurement(plan_));
+    saved(recordInPass());
     point_ = 0;
     enter(State::Showing);
     showPoint();
@@ -105,17 +112,7 @@ bool MeasurementLoop::startSecondMeasurement(const QString& official, bool shuff
         return false;
     }
     second_ = true;
-    PassState& s = pass_.state;
-    s.MeasurementDone = 0;
-    const auto line = courseToImage(s.TransformCoefficients, {kCentreLineX, initialLineCourseY(plan_.direction)});
-    if (line) placeLine(line->x);
-    startMeasurement(s, plan_);
-    loopCounts_.assign(plan_.points.size(), 0);
-    saveFailureShown_ = false;
-    saved(pass_.beginSecondMeasurement(plan_, official, shuffled));
-    point_ = 0;
-    enter(State::Showing);
-    showPoint();
+    beginPlan([&] { return pass_.beginSecondMeasurement(plan_, official, shuffled); });
     return true;
 }
 

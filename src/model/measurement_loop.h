@@ -39,6 +39,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace wl {
@@ -93,6 +94,7 @@ private:
 
     void enter(State s);
     bool check(MeasurementRequest request);
+    void beginPlan(const std::function<QString()>& recordInPass);
     std::optional<QString> checkVideo() const;
     std::optional<QString> checkCalibration() const;
     bool confirmReplacingResults();

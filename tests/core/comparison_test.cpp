@@ -3,34 +3,18 @@
 // per-buoy figures and the verdicts.
 #include "core/comparison.h"
 
-#include "core/pass_state.h"
+#include "calibration_values.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace wl {
 namespace {
 
 // A 6000 x 6000 twip square on the default survey: x = (9000 - X) · 2.5 / 6000,
 // y = -(Y - 3000) · 259 / 6000.
-CalibrationValues square() {
-    const PlanePoint marks[4] = {{9000, 3000}, {9000, 9000}, {3000, 3000}, {3000, 9000}};
-    const PlanePoint survey[4] = {{0, 0}, {0, -259}, {2.5, 0}, {2.5, -259}};
-    CalibrationValues v;
-    auto state = std::make_unique<PassState>();
-    for (int k = 1; k <= 4; ++k) {
-        v.buoy(k) = {marks[k - 1].x, marks[k - 1].y, survey[k - 1].x, survey[k - 1].y};
-        state->BuoyImageX[k] = marks[k - 1].x;
-        state->BuoyImageY[k] = marks[k - 1].y;
-        state->BuoySurveyX[k] = survey[k - 1].x;
-        state->BuoySurveyY[k] = survey[k - 1].y;
-    }
-    EXPECT_TRUE(SolveTransform(*state).solved());
-    v.coefficients = state->TransformCoefficients;
-    return v;
-}
+CalibrationValues square() { return test::calibration({{{9000, 3000}, {9000, 9000}, {3000, 3000}, {3000, 9000}}}); }
 
 // A sample at `distance` metres (coming toward the camera) where the line
 // gives `deviation`.
