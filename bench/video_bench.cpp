@@ -1,17 +1,20 @@
-// video_bench [--dir DIR] [--frames N] [--size WxH] [--cache-mb MB] [--codec NAME]...
+// video_bench [--dir DIR] [--frames N] [--size WxH] [--samples N] [--cache-mb MB] [--codec NAME]...
 //
 // Prints, per codec, the times that make the player feel instant or not:
 //   open          opening the file (index of every packet, first picture)
 //   random        showing a random frame on a freshly opened file (median)
 //   bound         the plain decode of that frame: seek to its keyframe, decode
 //                 from there up to it, nothing else (median, same frames, same run)
-//   back cached   one step back near the end of a long GOP, once the GOP is decoded
+//   back cached   one step back near the end of a long GOP, stepping back at 30 steps/s
+//                 (an operator holding the key) once the frame shown has been on screen a moment
 //   back across   one step back over a keyframe after stepping back through a GOP at 30 steps/s
 //   forward       one step forward, right after showing a frame
 //   frame decode  the plain decode time of one frame (sequential decoding)
 // and the peak memory of the process after each codec, with the cache capped at
-// --cache-mb. The test videos (1,500 frames of 640 x 480 by default, a keyframe
-// every 250 frames) are made once in DIR and reused.
+// --cache-mb. The test videos (1,500 frames of 720 x 480 by default, a keyframe
+// every 250 frames; DV is always 720 x 480 at 29.97 fps) are made once in DIR
+// and reused. Random access is measured on --samples frames (200 by default),
+// each on a freshly opened file.
 #include "frame_code.h"
 #include "avi_writer/avi_writer.h"
 #include "platform/ffmpeg_handles.h"
@@ -68,8 +71,10 @@ QImage benchFrame(int n, QSize size, const QImage& texture) {
     return image;
 }
 
+QSize makeTextureSize(QSize size) { return {size.width() + 400, size.height() + 200}; }
+
 QImage makeTexture(QSize size) {
-    QImage t(size.width() + 400, size.height() + 200, QImage::Format_RGB32);
+    QImage t(makeTextureSize(size), QImage::Format_RGB32);
     QRandomGenerator random(17);
     for (int y = 0; y < t.height(); ++y)
         for (int x = 0; x < t.width(); ++x) {
@@ -84,6 +89,7 @@ struct BenchCodec {
     const char* name;
     AviCodec codec;
     int bFrames;
+    bool fixedSize;  // DV: 720 x 480 only
 };
 
 // The plain decode of frame n: seek to the keyframe at or before it, decode up to it.
@@ -151,7 +157,8 @@ struct PlainDecoder {
 int main(int argc, char** argv) {
     QString dir = QDir::temp().filePath("wakeline-bench");
     int frames = 1500;
-    QSize size(640, 480);
+    int samples = 200;
+    QSize size(720, 480);
     std::size_t cacheMb = 512;
     QStringList only;
     for (int i = 1; i < argc; ++i) {
@@ -160,24 +167,29 @@ int main(int argc, char** argv) {
         if (a == "--dir") dir = v, ++i;
         else if (a == "--frames") frames = v.toInt(), ++i;
         else if (a == "--cache-mb") cacheMb = v.toULong(), ++i;
+        else if (a == "--samples") samples = qMax(1, v.toInt()), ++i;
         else if (a == "--codec") only << v, ++i;
         else if (a == "--size") {
             const QStringList wh = v.split('x');
             if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
             ++i;
         } else {
-            std::fprintf(stderr, "usage: video_bench [--dir DIR] [--frames N] [--size WxH] [--cache-mb MB] [--codec NAME]...\n");
+            std::fprintf(stderr, "usage: video_bench [--dir DIR] [--frames N] [--size WxH] [--samples N] [--cache-mb MB] "
+                                 "[--codec NAME]...\n");
             return 2;
         }
     }
     const int gop = 250;
-    const BenchCodec codecs[] = {{"mjpeg", AviCodec::Mjpeg, 0},
-                                 {"mpeg4", AviCodec::Mpeg4, 2},
-                                 {"h264", AviCodec::H264, 3},
-                                 {"ffv1", AviCodec::Ffv1, 0}};
+    const BenchCodec codecs[] = {{"mjpeg", AviCodec::Mjpeg, 0, false},
+                                 {"dv", AviCodec::Dv, 0, true},
+                                 {"ffv1", AviCodec::Ffv1, 0, false},
+                                 {"mpeg4", AviCodec::Mpeg4, 2, false},
+                                 {"h264", AviCodec::H264, 3, false}};
     QDir().mkpath(dir);
+    auto sizeOf = [&](const BenchCodec& c) { return c.fixedSize ? QSize(720, 480) : size; };
     auto fileOf = [&](const BenchCodec& c) {
-        return QDir(dir).filePath(QStringLiteral("%1_%2x%3_%4.avi").arg(c.name).arg(size.width()).arg(size.height()).arg(frames));
+        const QSize s = sizeOf(c);
+        return QDir(dir).filePath(QStringLiteral("%1_%2x%3_%4.avi").arg(c.name).arg(s.width()).arg(s.height()).arg(frames));
     };
 
     // Make the missing videos in a child process, so that encoding does not count in the peak memory.
@@ -186,12 +198,17 @@ int main(int argc, char** argv) {
         QImage texture;
         for (const BenchCodec& c : codecs) {
             if ((!only.isEmpty() && !only.contains(c.name)) || QFileInfo::exists(fileOf(c))) continue;
-            if (texture.isNull()) texture = makeTexture(size);
+            const QSize videoSize = sizeOf(c);
+            if (texture.size() != makeTextureSize(videoSize)) texture = makeTexture(videoSize);
             std::printf("making %s ...\n", qPrintable(fileOf(c)));
             std::fflush(stdout);
             AviWriterSettings s;
             s.codec = c.codec;
-            s.size = size;
+            s.size = videoSize;
+            if (c.codec == AviCodec::Dv) {
+                s.fpsNumerator = 30000;
+                s.fpsDenominator = 1001;
+            }
             s.keyframeInterval = gop;
             s.bFrames = c.bFrames;
             s.openGop = false;
@@ -202,7 +219,7 @@ int main(int argc, char** argv) {
                 _exit(1);
             }
             for (int n = 1; n <= frames; ++n)
-                if (!writer->write(benchFrame(n, size, texture))) {
+                if (!writer->write(benchFrame(n, videoSize, texture))) {
                     std::fprintf(stderr, "%s\n", qPrintable(writer->error()));
                     _exit(1);
                 }
@@ -216,8 +233,8 @@ int main(int argc, char** argv) {
 
     VideoSourceOptions options;
     options.cacheBytes = cacheMb << 20;
-    std::printf("%d frames of %dx%d, keyframe every %d frames, cache cap %zu MB, %u cores\n", frames, size.width(),
-                size.height(), gop, cacheMb, std::thread::hardware_concurrency());
+    std::printf("%d frames of %dx%d (DV 720x480), keyframe every %d frames, %d random frames, cache cap %zu MB, %u cores\n",
+                frames, size.width(), size.height(), gop, samples, cacheMb, std::thread::hardware_concurrency());
     std::printf("%-7s %8s %8s %8s %6s %8s %8s %8s %8s %8s %6s %s\n", "codec", "open", "random", "bound", "ratio",
                 "back", "across", "forward", "frame", "MB file", "peak", "exact");
     for (const BenchCodec& c : codecs) {
@@ -244,7 +261,7 @@ int main(int argc, char** argv) {
         std::vector<double> randoms, bounds, ratios;
         PlainDecoder plain;
         if (!plain.open(file)) return 1;
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < samples; ++i) {
             const int n = 1 + int(random.bounded(frames));
             OpenedVideo v = openVideoFile(file, options);
             auto t = Clock::now();
@@ -266,11 +283,13 @@ int main(int argc, char** argv) {
             OpenedVideo v = openVideoFile(file, options);
             const int end = std::min(frames, gop * 2);  // the last frame of the second GOP
             check(v.source->frame(end), end);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             for (int n = end - 1; n >= end - 40; --n) {
                 const auto t = Clock::now();
                 const VideoFrame f = v.source->frame(n);
                 backs.push_back(msSince(t));
                 check(f, n);
+                std::this_thread::sleep_for(std::chrono::milliseconds(33));
             }
             // On back through the GOP's start into the one before, at 30 steps a second.
             for (int n = end - 41; n >= gop - 20; --n) {

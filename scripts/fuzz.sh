@@ -10,12 +10,9 @@
 #
 # Properties known to fail on defects being mended elsewhere are counted and
 # reported but not fatal (see tests/fuzz/fuzz_target.h); the list is
-# WAKELINE_FUZZ_KNOWN, by default the one below. Empty it once they are mended:
-#   WAKELINE_FUZZ_KNOWN= scripts/fuzz.sh
-#   video-revisit     a frame of the video source read again is another picture
-#                     or an error (H.264 B-frames at the end of the stream; damaged files)
-#   video-frame-size  a damaged Motion JPEG file gives a frame of another size than the video's
-export WAKELINE_FUZZ_KNOWN=${WAKELINE_FUZZ_KNOWN-video-revisit,video-frame-size}
+# WAKELINE_FUZZ_KNOWN (names separated by commas), by default empty: every
+# property is fatal.
+export WAKELINE_FUZZ_KNOWN=${WAKELINE_FUZZ_KNOWN-}
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

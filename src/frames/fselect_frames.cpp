@@ -57,8 +57,11 @@ void fSelect::btnGoToSetup_Click() {
     // Come to the setup frame from two frames after it, so that the player
     // shows exactly that frame.
     const QString frame = txtSetupFrame->text();
-    ezAVIWnd1->SendMCIString(playCommand(QString::fromStdString(numberText(setup + 2)), frame, true));
-    ezAVIWnd1->SendMCIString(playCommand(frame, frame, true));
+    {
+        const PositioningPlays positioning(*ezAVIWnd1);
+        ezAVIWnd1->SendMCIString(playCommand(QString::fromStdString(numberText(setup + 2)), frame, true));
+        ezAVIWnd1->SendMCIString(playCommand(frame, frame, true));
+    }
     session().captureFrame();
     hide();
     session().showCalibration();

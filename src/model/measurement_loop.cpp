@@ -276,9 +276,10 @@ void MeasurementLoop::showPoint() {
     // The turns count from 0 each time the point is shown.
     loopCounts_[static_cast<std::size_t>(point_)] = 0;
     // Coming to the frame from two frames after it makes the player show
-    // exactly that frame.
+    // exactly that frame. Nobody watches these plays: they run as fast as the
+    // frames are decoded.
     step_ = Step::FromAfter;
-    play_ = player_.play(static_cast<int>(frame) + 2, static_cast<int>(frame));
+    play_ = player_.playUnwatched(static_cast<int>(frame) + 2, static_cast<int>(frame));
     if (play_ == 0) {
         // The video is gone: nothing will come.
         step_ = Step::WaitingForFrame;
@@ -291,7 +292,7 @@ void MeasurementLoop::onPlayEnded(int play) {
     const int frame = static_cast<int>(currentFrame());
     if (step_ == Step::FromAfter) {
         step_ = Step::OnFrame;
-        play_ = player_.play(frame, frame);
+        play_ = player_.playUnwatched(frame, frame);
         return;
     }
     if (step_ != Step::OnFrame) return;

@@ -15,8 +15,15 @@ extern "C" {
 
 namespace wl::ff {
 
+// Frees a reading context that the video code made itself (video_file.h).
+void freeCustomIo(AVIOContext* io);
+
 struct InputDeleter {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext* c) const {
+        AVIOContext* custom = (c->flags & AVFMT_FLAG_CUSTOM_IO) ? c->pb : nullptr;
+        avformat_close_input(&c);
+        if (custom) freeCustomIo(custom);
+    }
 };
 struct OutputDeleter {
     void operator()(AVFormatContext* c) const {

@@ -31,6 +31,7 @@ public:
     int position() const override { return player_.position(); }
     void showFrame(int frame) override { player_.seekFrame(frame); }
     int play(int from, int to) override { return player_.playRange(from, to); }
+    int playUnwatched(int from, int to) override { return player_.playUnwatchedRange(from, to); }
     bool isPlaying() const override { return player_.isPlaying(); }
     void stop() override { player_.Stop(); }
     int speed() const override { return player_.Speed(); }

@@ -12,6 +12,7 @@
 // player (tests/support) that records every command and moves its position the
 // way the real one would.
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 namespace wl {
@@ -82,11 +83,19 @@ public:
     virtual void seekFrame(int frame) = 0;
     // Starts playing from..to and returns the play's number (PlayerControl::play).
     virtual int playRange(int from, int to) = 0;
+    // The same for a play that nobody watches (PlayerControl::playUnwatched).
+    virtual int playUnwatchedRange(int from, int to) { return playRange(from, to); }
     virtual bool isPlaying() const = 0;
     // The frame shown, at the player's displayed size.
     virtual QImage displayedFrame() const = 0;
-    // A hint that `frame` will be asked for soon (the next measuring point).
+    // A hint that `frame` will be asked for soon (the next measuring point):
+    // the player decodes in the background the frames that showing it takes.
     virtual void prefetch(int frame) { Q_UNUSED(frame); }
+    // While set, plays only bring the player to a frame and nobody watches
+    // them: they show their frames in order, each with its PositionChange,
+    // as fast as the frames are decoded instead of at the video's rate.
+    // Plays that the operator watches keep the video's rate.
+    virtual void setPositioning(bool positioning) { Q_UNUSED(positioning); }
 
 signals:
     void PositionChange(int position);
@@ -95,6 +104,23 @@ signals:
 
 private:
     PlayerControl* control_;
+};
+
+// Positioning plays for as long as it lives (the player may go meanwhile).
+//
+//   const PositioningPlays positioning(*player);
+//   player->SendMCIString("play from  347 to  345 wait");
+class PositioningPlays {
+public:
+    explicit PositioningPlays(Player& player) : player_(&player) { player.setPositioning(true); }
+    ~PositioningPlays() {
+        if (player_) player_->setPositioning(false);
+    }
+    PositioningPlays(const PositioningPlays&) = delete;
+    PositioningPlays& operator=(const PositioningPlays&) = delete;
+
+private:
+    QPointer<Player> player_;
 };
 
 }  // namespace wl

@@ -40,6 +40,10 @@ public:
     // its last frame is shown, or when it is stopped, replaced by another play
     // or the file is closed. Without a file it returns 0 and nothing follows.
     virtual int play(int from, int to) = 0;
+    // A play that only brings the player to a frame and that nobody watches
+    // (the measurement comes to a frame from two frames after it): the same,
+    // but its frames follow each other as fast as they are decoded.
+    virtual int playUnwatched(int from, int to) { return play(from, to); }
     virtual bool isPlaying() const = 0;
     virtual void stop() = 0;
     virtual int speed() const = 0;  // 1000 is normal speed

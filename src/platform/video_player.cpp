@@ -60,6 +60,7 @@ void VideoPlayer::setFileName(const QString& path) {
     openError_.clear();
     frameError_.clear();
     frame_ = QImage();
+    unconverted_ = 0;
     scaled_ = QImage();
     position_ = 0;
     if (!path.isEmpty()) {
@@ -105,22 +106,22 @@ double VideoPlayer::framesPerSecond() const {
 QString VideoPlayer::codecName() const { return source_ ? source_->info().codecName : QString(); }
 
 void VideoPlayer::prefetch(int frame) {
-    // The measurement shows a frame coming from two frames after it: decoding
-    // up to frame + 2 brings all three.
-    if (source_ && frame >= 1) source_->prefetch(qMin(frame + 2, frameCount()));
+    // The measurement shows a frame coming from two frames after it.
+    if (source_ && frame >= 1) source_->prefetch(frame + 2, frame);
 }
 
 // ---------------------------------------------------------------- showing
 
 void VideoPlayer::showFrame(int frame) {
     if (!source_) return;
-    const VideoFrame f = source_->frame(frame);
+    const FrameStatus f = source_->decode(frame);
     position_ = frame;
+    frame_ = QImage();
     if (f.ok()) {
-        frame_ = f.image;
+        unconverted_ = frame;
         frameError_.clear();
     } else {
-        frame_ = QImage();
+        unconverted_ = 0;
         frameError_ = describeVideoError(f.error, fileName_, f.detail);
     }
     scaled_ = QImage();
@@ -133,8 +134,19 @@ QRect VideoPlayer::pictureRect() const {
     return borderStyle_ != 0 ? rect().adjusted(1, 1, -1, -1) : rect();
 }
 
+const QImage& VideoPlayer::shownPicture() const {
+    if (unconverted_ != 0 && source_) {
+        const VideoFrame f = source_->frame(unconverted_);
+        if (f.ok()) frame_ = f.image;
+        else frameError_ = describeVideoError(f.error, fileName_, f.detail);
+        unconverted_ = 0;
+    }
+    return frame_;
+}
+
 QImage VideoPlayer::picture(QSize size) const {
     if (size.isEmpty()) return QImage();
+    shownPicture();
     if (!frame_.isNull()) {
         if (frame_.size() == size) return frame_;
         return frame_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -206,13 +218,14 @@ void VideoPlayer::setSpeed(int speed) {
     }
 }
 
-int VideoPlayer::startPlay(int from, int to, bool whole) {
+int VideoPlayer::startPlay(int from, int to, bool whole, bool unwatched) {
     if (playing_) endPlay();
     const int count = frameCount();
     from_ = qBound(1, from, count);
     to_ = qBound(1, to, count);
     step_ = to_ >= from_ ? 1 : -1;
     whole_ = whole;
+    unwatched_ = unwatched;
     playing_ = true;
     const int play = ++play_;
     shown_ = 1;
@@ -231,7 +244,7 @@ int VideoPlayer::startPlay(int from, int to, bool whole) {
 void VideoPlayer::scheduleNext() {
     const double rate = framesPerSecond() * speed_ / 1000.0;
     qint64 wait = 0;
-    if (rate > 0) {
+    if (rate > 0 && !positioning_ && !unwatched_) {
         // Frame k of the play is due k / rate seconds after its start.
         const qint64 due = startedAt_ + qRound64(shown_ * 1000.0 / rate);
         wait = qMax<qint64>(0, due - clock_.elapsed());
@@ -289,5 +302,7 @@ void VideoPlayer::seekFrame(int frame) {
 }
 
 int VideoPlayer::playRange(int from, int to) { return source_ ? startPlay(from, to, false) : 0; }
+
+int VideoPlayer::playUnwatchedRange(int from, int to) { return source_ ? startPlay(from, to, false, true) : 0; }
 
 }  // namespace wl

@@ -7,10 +7,15 @@
 // cannot be decoded, shows its error text in place of the picture.
 //
 // Playing runs on a timer of the interface thread and shows every frame in
-// turn (none is skipped), raising PositionChange for each. A " wait" command
-// runs a nested event loop until its play ends: when its last frame is shown,
-// or when it is stopped, replaced by another play, the file is closed or the
-// player is destroyed.
+// turn (none is skipped), raising PositionChange for each: at the video's
+// rate, or as fast as the frames are decoded while positioning. A " wait"
+// command runs a nested event loop until its play ends: when its last frame
+// is shown, or when it is stopped, replaced by another play, the file is
+// closed or the player is destroyed.
+//
+// A frame shown is decoded at once (so that a frame that cannot be decoded
+// shows its error at once); its picture is converted only when it is painted
+// or captured, so that frames passed over unseen cost no conversion.
 #include "platform/player.h"
 #include "platform/video_source.h"
 
@@ -66,9 +71,11 @@ public:
     QString frameError() const override { return frameError_; }
     void seekFrame(int frame) override;
     int playRange(int from, int to) override;
+    int playUnwatchedRange(int from, int to) override;
     bool isPlaying() const override { return playing_; }
     QImage displayedFrame() const override;
     void prefetch(int frame) override;
+    void setPositioning(bool positioning) override { positioning_ = positioning; }
 
     // The video's own size; empty without a file.
     QSize videoSize() const;
@@ -79,19 +86,22 @@ protected:
 
 private:
     void showFrame(int frame);
-    int startPlay(int from, int to, bool whole);
+    int startPlay(int from, int to, bool whole, bool unwatched = false);
     void endPlay();
     void tick();
     void scheduleNext();
     QRect pictureRect() const;
     QImage picture(QSize size) const;
+    const QImage& shownPicture() const;
     void placeControls();
 
     Dialogs& dialogs_;
     VideoSourceOptions options_;
     std::unique_ptr<VideoSource> source_;
-    QString fileName_, openError_, frameError_;
-    QImage frame_;            // the frame shown, at the video's size
+    QString fileName_, openError_;
+    mutable QString frameError_;
+    mutable QImage frame_;    // the frame shown, at the video's size, once converted
+    mutable int unconverted_ = 0;  // the frame shown, while its picture is not converted yet
     mutable QImage scaled_;   // the frame at the picture's size, drawn by paintEvent
     int position_ = 0;
 
@@ -102,6 +112,8 @@ private:
     QTimer timer_;
     QElapsedTimer clock_;
     bool playing_ = false;
+    bool positioning_ = false;  // every play is unwatched (setPositioning)
+    bool unwatched_ = false;    // this play is
     bool whole_ = false;  // Play / Reverse: to the end of the video, and round again with Repeat
     int play_ = 0;        // the number of the current (or last) play
     int from_ = 0, to_ = 0, step_ = 1, shown_ = 0;  // shown_: frames of this play shown so far

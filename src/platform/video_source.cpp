@@ -1,44 +1,61 @@
 // The FFmpeg video source.
 //
+// Opening. The file is opened by the video code itself (video_file.h: only a
+// regular file, never a path handed to FFmpeg), on the worker thread, while
+// the caller waits at most the open limit. An AVI whose index accounts for
+// every chunk is not read through: the index gives each chunk's slot, place,
+// size and keyframe flag. Otherwise every packet is read once.
+//
 // Numbering. A frame's number is its place in display order, counted from the
 // first picture the decoder gives (1). AVI stores no presentation times: each
 // chunk is one frame slot and its decode timestamp (dts) counts slots. A
 // decoder with reordering (B-frames) returns picture k when it is fed the
 // packet d slots later, d being its delay; a frame's number is therefore the
 // dts of the packet that made the decoder return it, minus the delay, which is
-// measured once at opening by decoding from the first packet. Containers with
-// presentation times number frames by the rank of their time among all packets'
-// times. Numbers never come from time x frame rate.
+// measured once at opening by decoding from the first packet. The pictures
+// the decoder gives once told the file has ended are those that the packets
+// after the last one would have released. Containers with presentation times
+// number frames by the rank of their time among all packets' times. Numbers
+// never come from time x frame rate.
 //
 // Reaching frame N: seek to the last keyframe whose slot is at or before N,
 // flush the decoder, feed packets from that keyframe on and drop the pictures
 // that come out before the keyframe's own picture (after a seek those lack
 // their references). When the keyframe's picture is already past N (N is one
-// of the pictures that an open GOP shows before its keyframe), start again one
-// keyframe earlier. Every picture decoded on the way is kept, decoded, in a
-// cache capped by bytes that keeps the pictures nearest the position, so that
+// of the pictures that an open GOP shows before its keyframe), or the
+// pictures after the seek lost their numbers, start again one keyframe
+// earlier. Every picture decoded on the way is kept, decoded, in a cache
+// capped by bytes that keeps the pictures nearest the position, so that
 // stepping back is a lookup; stepping forward continues the decoder.
 //
-// Threads. The worker thread owns every FFmpeg object after opening; the
-// interface thread only reads the cache (under the mutex) and converts the one
-// picture it shows. Work for the worker, in order: the frame the interface is
-// waiting for, frames announced by prefetch() and the GOP before a cached run
-// that stepping back is about to leave, and a few frames of read-ahead.
+// Intra-only video with a complete index needs none of this: the interface
+// thread reads frame N's chunk and decodes it itself (chunk_decoder.h), and the
+// worker decodes the frames it works ahead on from their chunks too, never from
+// the demuxer's packets (in a damaged file those may not be the index's chunks).
+// When the interface wants the chunk the worker is decoding, it waits for it.
+//
+// Threads. The worker thread owns the demuxer and its decoder; the interface
+// thread reads the cache (under the mutex), decodes chunks of intra-only
+// video, and converts a picture the first time it is asked for (the image is
+// kept with it). Work for the worker, in order: the frame the interface is
+// waiting for, frames announced by prefetch() and the frames before a cached
+// run that stepping back is about to leave, and a few frames of read-ahead;
+// it starts nothing while the interface decodes a chunk. Every wait of the
+// interface on the worker ends within the frame limit.
 #include "platform/video_source.h"
 
+#include "platform/chunk_decoder.h"
 #include "platform/ffmpeg_handles.h"
+#include "platform/picture_conversion.h"
+#include "platform/video_file.h"
 
-extern "C" {
-#include <libavutil/pixdesc.h>
-}
-
-#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -64,6 +81,9 @@ QString describeVideoError(VideoError error, const QString& path, const QString&
         case VideoError::DecodeFailed:
             return QStringLiteral("Frame %1 of the video cannot be decoded; the file is damaged or cut off.").arg(detail);
         case VideoError::Closed: return QStringLiteral("The video was closed.");
+        case VideoError::TimedOut:
+            return QStringLiteral("%1 did not answer in time%2; the disk or network it is on may not be responding.")
+                .arg(name, reason);
     }
     return {};
 }
@@ -94,33 +114,46 @@ std::size_t bytesOf(const AVFrame* f) {
 
 struct CacheEntry {
     ff::Frame frame;  // null: the frame cannot be decoded
+    QImage image;     // the frame converted for showing, once it was asked for
     std::size_t bytes = 0;
 };
 
 constexpr int kReadAhead = 6;        // frames decoded ahead of the last one shown
 constexpr int kBackMargin = 24;      // stepping back this close to an uncached frame fetches more
 constexpr int kKeepBehind = 12;      // frames kept before a frame the interface waited for
+constexpr std::size_t kMaxWanted = 32;  // background targets queued at most
 constexpr int kOverrun = 48;         // packets past the target after which a decode gives up
-constexpr auto kWaitLimit = std::chrono::seconds(30);
+constexpr auto kCloseLimit = std::chrono::seconds(2);  // closing waits this long for the worker, then leaves it
 constexpr std::int64_t kDamagedTag = INT64_MIN + 1;  // the pts given to packets with damaged data
 
-class FfmpegVideoSource final : public VideoSource {
+// The decoding engine. The worker thread holds it too (a shared pointer), so
+// that a worker stuck in a read that never returns can be left behind when
+// the source is closed: it frees the engine when the read comes back.
+class FfmpegVideoSource final : public std::enable_shared_from_this<FfmpegVideoSource> {
 public:
     FfmpegVideoSource(QString path, VideoSourceOptions options) : path_(std::move(path)), options_(options) {}
-    ~FfmpegVideoSource() override;
 
-    OpenedVideo open(std::unique_ptr<FfmpegVideoSource> self);
+    // Opens the file on the worker thread, waiting at most the open limit.
+    OpenedVideo start();
+    // Stops the worker; waits a moment for it, then leaves it to end alone.
+    void close();
 
-    const VideoInfo& info() const override { return info_; }
-    VideoFrame frame(int n) override;
-    void prefetch(int n) override;
+    const VideoInfo& info() const { return info_; }
+    VideoFrame frame(int n);
+    FrameStatus decode(int n) { return fetch(n, nullptr, nullptr); }
+    void prefetch(int first, int last);
 
 private:
-    // ---- opening (calling thread, before the worker starts) ----
+    // ---- opening (worker thread, before its loop) ----
+    VideoError open(QString* detail);
     VideoError buildIndex(QString* detail);
+    bool indexIsComplete() const;
+    bool indexAllKeyframes() const;
     VideoError decodeFirst(QString* detail);
+    bool decodeFirstChunk();
 
     // ---- worker ----
+    void work();  // opens, then runs
     void run();
     enum class Outcome { Done, Failed, Preempted };
     // Decodes until frame `target` is in the cache (or known to be undecodable).
@@ -133,6 +166,8 @@ private:
     void receiveAll();
     void lostPicture();
     void checkDecoderLog();
+    void forgetDecoderLog();
+    void restartDecoder();
     void accept(ff::Frame f, int number);
     int numberOf(const AVFrame* f) const;
     int numberOfDts(std::int64_t dts) const;
@@ -141,17 +176,27 @@ private:
     bool hasPacketFor(int number) const;
     bool shouldYield(int target) const;  // a background job gives way to the interface
 
+    // ---- interface thread ----
+    // Frame n decoded (waiting for the worker, or decoding its chunk here):
+    // a new reference to its picture and its converted image, when asked for.
+    FrameStatus fetch(int n, ff::Frame* picture, QImage* image);
+    FrameStatus timedOut(int n) const;
+    // Frame n from its chunk, by `decoder` (the interface's or the
+    // worker's), into the cache; false when the source is stopped meanwhile.
+    bool decodeChunk(int n, std::unique_lock<std::mutex>& lock, ChunkDecoder& decoder, bool interface);
+    void planBackground(int n, bool backwards);
+
     // ---- cache (mutex held) ----
     void insertLocked(int number, ff::Frame f);
     void insertFailureLocked(int number);
     void evictLocked();
     bool cachedLocked(int n) const { return cache_.count(n) != 0; }
 
-    QImage convert(const AVFrame* f);
 
     const QString path_;
     const VideoSourceOptions options_;
     VideoInfo info_;
+    std::shared_ptr<VideoFile> file_;
 
     ff::ErrorCount decodeErrors_;  // errors the decoder logged; outlives the decoder
     // Worker-owned after opening.
@@ -167,19 +212,31 @@ private:
     std::vector<Keyframe> keys_;             // in decode order
     std::vector<std::pair<std::int64_t, std::int64_t>> slotAt_;  // AVI: chunk position -> dts, from its index
     std::vector<std::int64_t> damagedDts_;   // packets cut off or marked corrupt by the demuxer
+    bool indexed_ = false;                   // AVI with a complete index: no packet is read at opening
+    std::vector<std::int64_t> chunkPos_;     // with indexed_: where each packet's data lies,
+    std::vector<int> chunkSize_;             //   in the order of packetDts_
+    std::unique_ptr<ChunkDecoder> chunks_;   // intra-only and indexed_: the interface thread decodes chunks itself
+    std::unique_ptr<ChunkDecoder> workerChunks_;  // and the worker decodes chunks too, never the demuxer's packets
     bool incomplete_ = false;                // the file ends before its last frame
     bool intraOnly_ = false;
+    bool freshPerPicture_ = false;           // intra-only, and the decoder carries state from picture to picture
+    bool keyframesOnly_ = false;             // intra-only, and a picture that is not a keyframe is damage (chunk_decoder.h)
+    const AVCodec* codec_ = nullptr;
+    int workerThreads_ = 0;
     int delay_ = 0;                          // numbers between a packet's slot and the picture it releases
     int reorderAtOpen_ = 0;                  // the decoder's reorder depth when delay_ was measured
     // Decoder position.
     bool positioned_ = false;  // continuing the decoder gives the pictures after lastOut_
     bool draining_ = false;    // the demuxer is at its end: the decoder was told so
+    int drained_ = 0;          // pictures without a packet the decoder gave since it was told so
     int lastFed_ = 0;          // number of the slot of the last packet fed
     int lastOut_ = 0;          // number of the last picture accepted since the seek; 0 none yet
     bool seenKey_ = false;     // the keyframe's own picture came out since the seek
     bool fromStart_ = false;   // the decoder started at the first packet: its first picture is frame 1
+    int seekSlot_ = 0;         // the number of the keyframe's slot sought to; no picture after it shows earlier
     bool measuring_ = false;   // opening: the first picture fixes delay_
     int errorsSeen_ = 0;
+    bool errorInPicture_ = false;  // intra-only: the decoder logged an error for the packet just fed
     bool unsure_ = false;      // a reordering decoder lost a picture since the seek: numbers are unsure
     int firstAfterSeek_ = 0;   // the number of that picture
     std::int64_t skipBelowDts_ = AV_NOPTS_VALUE;  // after a seek: packets before the keyframe are dropped
@@ -194,46 +251,109 @@ private:
     int focus_ = 1;       // the frame last asked for
     int urgent_ = 0;      // the frame the interface waits for; 0 none
     bool urgentDone_ = false;
+    std::uint64_t urgentWait_ = 0;  // counts the interface's waits: a job done for an earlier one answers none
     std::deque<int> wanted_;  // background targets
+    int chunkDecoding_ = 0;   // the interface thread decodes a chunk: the worker starts nothing meanwhile
+    int workerChunk_ = 0;     // the frame whose chunk the worker decodes; 0 none
     int readAheadTo_ = 0;
+    int readAheadAt_ = 0;  // intra-only: the last frame read ahead since the interface last asked
     bool stop_ = false;
+    bool stalled_ = false;  // a wait timed out and the worker has not come back since
+    bool opened_ = false, finished_ = false;  // the worker's opening is over; the worker has ended
+    VideoError openError_ = VideoError::None;
+    QString openDetail_;
     std::atomic<bool> abort_{false};  // breaks FFmpeg's reading (closing, a stuck read)
     std::thread worker_;
 
     // Interface thread only.
-    ff::Sws sws_;
+    ff::PictureConverter converter_;
 };
 
 int interruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
 
-FfmpegVideoSource::~FfmpegVideoSource() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
+// The VideoSource the caller holds: closing it stops the engine's worker.
+class SourceHandle final : public VideoSource {
+public:
+    explicit SourceHandle(std::shared_ptr<FfmpegVideoSource> engine) : engine_(std::move(engine)) {}
+    ~SourceHandle() override { engine_->close(); }
+    const VideoInfo& info() const override { return engine_->info(); }
+    VideoFrame frame(int n) override { return engine_->frame(n); }
+    FrameStatus decode(int n) override { return engine_->decode(n); }
+    void prefetch(int first, int last) override { engine_->prefetch(first, last); }
+
+private:
+    std::shared_ptr<FfmpegVideoSource> engine_;
+};
+
+void FfmpegVideoSource::close() {
+    std::unique_lock lock(mutex_);
+    stop_ = true;
     abort_ = true;
     wake_.notify_all();
     ready_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    const bool ended = ready_.wait_for(lock, kCloseLimit, [&] { return finished_; });
+    lock.unlock();
+    if (!worker_.joinable()) return;
+    if (ended) worker_.join();
+    else worker_.detach();  // it holds the engine, and frees it when its read comes back
 }
 
-OpenedVideo FfmpegVideoSource::open(std::unique_ptr<FfmpegVideoSource> self) {
+OpenedVideo FfmpegVideoSource::start() {
     auto failed = [](VideoError e, QString detail = {}) { return OpenedVideo{nullptr, e, std::move(detail)}; };
-    const QFileInfo file(path_);
-    if (!file.exists()) return failed(VideoError::FileNotFound);
-    if (file.isDir() || !file.isReadable()) return failed(VideoError::NotReadable);
+    VideoError error = VideoError::None;
+    QString detail;
+    file_ = VideoFile::open(path_, &error, &detail);
+    if (!file_) return failed(error, detail);
+    worker_ = std::thread([self = shared_from_this()] { self->work(); });
+    std::unique_lock lock(mutex_);
+    if (!ready_.wait_for(lock, options_.openLimit, [&] { return opened_; })) {
+        lock.unlock();
+        close();
+        return failed(VideoError::TimedOut,
+                      QStringLiteral("opening it took more than %1 seconds").arg(options_.openLimit.count() / 1000.0));
+    }
+    if (openError_ != VideoError::None) {
+        OpenedVideo result = failed(openError_, openDetail_);
+        lock.unlock();
+        close();
+        return result;
+    }
+    return OpenedVideo{std::make_unique<SourceHandle>(shared_from_this()), VideoError::None, {}};
+}
 
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
-    raw->interrupt_callback = AVIOInterruptCB{interruptCallback, &abort_};
-    const QByteArray name = path_.toUtf8();
-    int r = avformat_open_input(&raw, name.constData(), nullptr, nullptr);
-    if (r < 0) {  // raw is freed by avformat_open_input on failure
-        if (r == AVERROR(EACCES) || r == AVERROR(EIO) || r == AVERROR(EISDIR))
-            return failed(VideoError::NotReadable, ff::errorText(r));
+void FfmpegVideoSource::work() {
+    QString detail;
+    const VideoError e = open(&detail);
+    {
+        std::lock_guard lock(mutex_);
+        openError_ = e;
+        openDetail_ = detail;
+        opened_ = true;
+        ready_.notify_all();
+    }
+    if (e == VideoError::None) run();
+    // Nothing of FFmpeg's outlives the worker that used it.
+    decoder_.reset();
+    format_.reset();
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    ready_.notify_all();
+}
+
+VideoError FfmpegVideoSource::open(QString* detail) {
+    auto failed = [detail](VideoError e, QString why = {}) {
+        *detail = std::move(why);
+        return e;
+    };
+    int r = 0;
+    format_ = file_->openInput(path_.toUtf8(), &abort_, &r);
+    if (!format_) {
+        if (abort_) return failed(VideoError::Closed);
+        if (file_->readError() != 0) return failed(VideoError::NotReadable, ff::errorText(AVERROR(file_->readError())));
+        if (r == AVERROR(ENOMEM)) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
         return failed(VideoError::UnknownFormat);
     }
-    format_.reset(raw);
+    format_->interrupt_callback = AVIOInterruptCB{interruptCallback, &abort_};
     const bool avi = std::strcmp(format_->iformat->name, "avi") == 0;
     if (!avi) {
         r = avformat_find_stream_info(format_.get(), nullptr);
@@ -257,61 +377,118 @@ OpenedVideo FfmpegVideoSource::open(std::unique_ptr<FfmpegVideoSource> self) {
     for (unsigned i = 0; i < format_->nb_streams; ++i)
         if (static_cast<int>(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
 
-    decoder_.reset(avcodec_alloc_context3(codec));
     packet_ = ff::makePacket();
     received_ = ff::makeFrame();
-    if (!decoder_ || !packet_ || !received_) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
-    r = avcodec_parameters_to_context(decoder_.get(), st->codecpar);
-    if (r < 0) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
+    if (!packet_ || !received_) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
     intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
-    decoder_->thread_count = options_.decoderThreads;
-    // Frame threads decode several pictures at once, which speeds up decoding
-    // a run of frames but delays each single one: intra-only video, where
-    // every access is a single picture, decodes slices in parallel only.
-    decoder_->thread_type = intraOnly_ ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
-    decoder_->pkt_timebase = st->time_base;
-    // A damaged picture must be an error, not a picture patched from its
-    // neighbours. The H.264 decoder patches without saying so unless told to
-    // fail (the MPEG-4 decoder marks its patched pictures, and aborts when told to fail).
-    decoder_->err_recognition |= AV_EF_CRCCHECK;
-    decoder_->opaque = &decodeErrors_;
-    if (codec->id == AV_CODEC_ID_H264) decoder_->err_recognition |= AV_EF_EXPLODE;
-    r = avcodec_open2(decoder_.get(), codec, nullptr);
-    if (r < 0) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
+    freshPerPicture_ = intraOnly_ && carriesStateAcrossPictures(codec->id);
+    codec_ = codec;
     numbering_ = avi ? Numbering::DtsTicks : Numbering::PtsRank;
-    QString detail;
-    VideoError e = buildIndex(&detail);
-    if (e != VideoError::None) return failed(e, detail);
-    e = decodeFirst(&detail);
-    if (e != VideoError::None) return failed(e, detail);
+    indexed_ = numbering_ == Numbering::DtsTicks && indexIsComplete();
+    // FFV1's pictures between its keyframes go on from the one before: they
+    // stand alone only where every chunk is a keyframe. (Other intra-only
+    // codecs' keyframe flags are often missing from the index, and mean nothing.)
+    if (intraOnly_ && keyframesStandAlone(codec->id) && !(indexed_ && indexAllKeyframes()))
+        intraOnly_ = freshPerPicture_ = false;
+    keyframesOnly_ = intraOnly_ && keyframesStandAlone(codec->id);
+    // Pictures with a palette take it from the demuxer, which reading chunks
+    // directly would leave out.
+    const bool palette = st->codecpar->format == AV_PIX_FMT_PAL8 ||
+                         (codec->id == AV_CODEC_ID_RAWVIDEO && st->codecpar->bits_per_coded_sample <= 8);
+    const bool chunkwise = intraOnly_ && indexed_ && !palette;
+    // With chunks decoded by the interface thread, the worker only works
+    // ahead: one thread leaves the processor to the frame that is waited for.
+    workerThreads_ = chunkwise ? 1 : options_.decoderThreads;
+    decoder_ = openPictureDecoder(st, codec, workerThreads_, &decodeErrors_);
+    if (!decoder_) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
+    VideoError e = buildIndex(detail);
+    if (e != VideoError::None) return e;
+    if (chunkwise && chunkPos_.size() == packetDts_.size()) {
+        // Every picture comes from its chunk, so that a frame is the same
+        // picture whichever thread decodes it and whatever was read before:
+        // where the index and the chunks the demuxer finds disagree (a
+        // damaged file), the demuxer's packets would give other pictures.
+        chunks_ = ChunkDecoder::create(file_, st, codec, options_.decoderThreads);
+        workerChunks_ = ChunkDecoder::create(file_, st, codec, 1);
+        if (!chunks_ || !workerChunks_ || !decodeFirstChunk()) {
+            // The chunks do not give the first picture: read the file through the demuxer.
+            chunks_.reset();
+            workerChunks_.reset();
+        }
+    }
+    if (!chunks_) e = decodeFirst(detail);
+    if (e != VideoError::None) return e;
+    if (abort_) return failed(VideoError::Closed);
 
     info_.codecName = QString::fromUtf8(codec->long_name ? codec->long_name : codec->name);
     // An AVI stream's time base is its frame duration (dwScale / dwRate).
     const AVRational rate = avi && st->time_base.num > 0 ? av_inv_q(st->time_base)
                                                         : av_guess_frame_rate(format_.get(), st, nullptr);
     info_.fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
-    worker_ = std::thread([this] { run(); });
-    return OpenedVideo{std::move(self), VideoError::None, {}};
+    return VideoError::None;
+}
+
+// The AVI index is trusted when it accounts for every slot of the stream
+// (its chunks' slots run to the stream's length), in file order, and every
+// chunk it names lies whole inside the file. Then it tells all that reading
+// every packet would: each chunk's slot, size and keyframe flag.
+bool FfmpegVideoSource::indexIsComplete() const {
+    AVStream* st = format_->streams[stream_];
+    const int entries = avformat_index_get_entries_count(st);
+    const std::int64_t end = file_->size();
+    if (entries <= 0 || st->nb_frames <= 0 || entries > st->nb_frames || end <= 0) return false;
+    std::int64_t lastSlot = -1, lastPos = -1, firstSlot = 0;
+    for (int i = 0; i < entries; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(st, i);
+        if (!e || e->size <= 0 || e->timestamp <= lastSlot || e->pos <= lastPos || e->pos + 8 + e->size > end) return false;
+        if (i == 0) firstSlot = e->timestamp;
+        lastSlot = e->timestamp;
+        lastPos = e->pos;
+    }
+    return firstSlot == 0 && lastSlot + 1 == st->nb_frames;
+}
+
+bool FfmpegVideoSource::indexAllKeyframes() const {
+    AVStream* st = format_->streams[stream_];
+    const int entries = avformat_index_get_entries_count(st);
+    for (int i = 0; i < entries; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(st, i);
+        if (!e || !(e->flags & AVINDEX_KEYFRAME)) return false;
+    }
+    return true;
 }
 
 VideoError FfmpegVideoSource::buildIndex(QString* detail) {
-    // Every packet once, without decoding: slots, keyframes, times.
+    // Slots, keyframes and times of every packet: from a complete AVI index,
+    // or else by reading every packet once, without decoding.
     struct Scanned {
         std::int64_t pos, dts, pts;
         bool key, damaged;
+        int size;
     };
     std::vector<Scanned> scanned;
-    for (;;) {
+    AVStream* st = format_->streams[stream_];
+    const bool indexed = indexed_;
+    if (indexed) {
+        const int entries = avformat_index_get_entries_count(st);
+        scanned.reserve(static_cast<std::size_t>(entries));
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, i);
+            // Packets start after the chunk header the index points at.
+            scanned.push_back({e->pos + 8, e->timestamp, AV_NOPTS_VALUE, (e->flags & AVINDEX_KEYFRAME) != 0, false, e->size});
+        }
+    }
+    while (!indexed) {
         const int r = av_read_frame(format_.get(), packet_.get());
         if (r == AVERROR(EAGAIN)) continue;
         if (r < 0) break;  // the end, or damage: what was read is the video
         if (packet_->stream_index == stream_ && packet_->size > 0)
             scanned.push_back({packet_->pos, packet_->dts, packet_->pts, (packet_->flags & AV_PKT_FLAG_KEY) != 0,
-                               (packet_->flags & AV_PKT_FLAG_CORRUPT) != 0});
+                               (packet_->flags & AV_PKT_FLAG_CORRUPT) != 0, packet_->size});
         av_packet_unref(packet_.get());
     }
-    AVStream* st = format_->streams[stream_];
+    if (abort_) return VideoError::Closed;
     if (numbering_ == Numbering::DtsTicks) {
         // The AVI index knows each chunk's slot, also when a damaged chunk
         // header made the demuxer lose count while reading on.
@@ -322,7 +499,7 @@ VideoError FfmpegVideoSource::buildIndex(QString* detail) {
         }
         std::sort(slotAt_.begin(), slotAt_.end());
         for (Scanned& p : scanned) p.dts = slotOfPosition(p.pos, p.dts);
-        if (st->nb_frames > 0 && static_cast<std::int64_t>(scanned.size()) < st->nb_frames) incomplete_ = true;
+        if (!indexed && st->nb_frames > 0 && static_cast<std::int64_t>(scanned.size()) < st->nb_frames) incomplete_ = true;
     }
     std::vector<std::int64_t> pts;
     bool allPts = true;
@@ -333,6 +510,10 @@ VideoError FfmpegVideoSource::buildIndex(QString* detail) {
         if (last != AV_NOPTS_VALUE && dts <= last) continue;  // a chunk read twice, or junk
         last = dts;
         packetDts_.push_back(dts);
+        if (indexed) {
+            chunkPos_.push_back(p.pos);
+            chunkSize_.push_back(p.size);
+        }
         if (p.pts == AV_NOPTS_VALUE) allPts = false;
         else pts.push_back(p.pts);
         if (p.key) keys_.push_back({dts, 0});
@@ -399,6 +580,20 @@ VideoError FfmpegVideoSource::decodeFirst(QString* detail) {
     return VideoError::None;
 }
 
+bool FfmpegVideoSource::decodeFirstChunk() {
+    std::unique_lock lock(mutex_);
+    if (!decodeChunk(1, lock, *workerChunks_, false)) return false;
+    const auto it = cache_.find(1);
+    if (it == cache_.end() || !it->second.frame) {
+        cache_.clear();
+        cacheBytes_ = 0;
+        return false;
+    }
+    info_.width = it->second.frame->width;
+    info_.height = it->second.frame->height;
+    return true;
+}
+
 // ---------------------------------------------------------------- positions
 
 int FfmpegVideoSource::numberOf(const AVFrame* f) const {
@@ -409,10 +604,16 @@ int FfmpegVideoSource::numberOf(const AVFrame* f) const {
         if (it == ranks_.end() || *it != t) return lastOut_ + 1;
         return static_cast<int>(it - ranks_.begin()) + 1;
     }
-    if (f->pkt_dts == AV_NOPTS_VALUE) return lastOut_ + 1;  // drained at the end: the next in order
     // A decoder that finds it must reorder deeper than it first thought holds
     // pictures longer from then on.
     const int deeper = std::max(0, decoder_->has_b_frames - reorderAtOpen_);
+    if (f->pkt_dts == AV_NOPTS_VALUE) {
+        // Drained at the end: the pictures that packets after the last one
+        // would have released, in order. (Counting on from the last picture
+        // out is wrong when none came out since the seek.)
+        if (draining_) return lastFed_ + drained_ - delay_ - deeper;
+        return lastOut_ + 1;
+    }
     return numberOfDts(f->pkt_dts) - delay_ - deeper;
 }
 
@@ -433,14 +634,27 @@ bool FfmpegVideoSource::canContinueTo(int target) const {
     return keys_[static_cast<std::size_t>(keyIndexFor(target))].number <= lastFed_ + 1;
 }
 
+void FfmpegVideoSource::restartDecoder() {
+    // A new decoder rather than a flushed one: a flush keeps what earlier
+    // packets set (stream headers, tables), which damaged data may have set
+    // wrong, and a frame must decode the same whatever came before it.
+    if (ff::Codec fresh = openPictureDecoder(format_->streams[stream_], codec_, workerThreads_, &decodeErrors_))
+        decoder_ = std::move(fresh);
+    else
+        avcodec_flush_buffers(decoder_.get());
+    forgetDecoderLog();
+}
+
 bool FfmpegVideoSource::seekToStart() {
-    avcodec_flush_buffers(decoder_.get());
+    restartDecoder();
     int r = avformat_seek_file(format_.get(), stream_, INT64_MIN, firstDts_, firstDts_, 0);
     if (r < 0) r = av_seek_frame(format_.get(), stream_, firstDts_, AVSEEK_FLAG_BACKWARD);
     if (r < 0) r = avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
     positioned_ = r >= 0;
     draining_ = false;
+    drained_ = 0;
     lastFed_ = 0;
+    seekSlot_ = std::numeric_limits<int>::min();  // from the start the numbering is the one measured at opening
     lastOut_ = 0;
     seenKey_ = false;
     fromStart_ = true;
@@ -454,13 +668,15 @@ bool FfmpegVideoSource::seekToStart() {
 bool FfmpegVideoSource::seekToKeyframe(int keyIndex) {
     if (keyIndex <= 0) return seekToStart();
     const Keyframe& k = keys_[static_cast<std::size_t>(keyIndex)];
-    avcodec_flush_buffers(decoder_.get());
+    restartDecoder();
     int r = avformat_seek_file(format_.get(), stream_, INT64_MIN, k.dts, k.dts, 0);
     if (r < 0) r = av_seek_frame(format_.get(), stream_, k.dts, AVSEEK_FLAG_BACKWARD);
     if (r < 0) return seekToStart();
     positioned_ = true;
     draining_ = false;
+    drained_ = 0;
     lastFed_ = k.number - 1;
+    seekSlot_ = k.number;
     lastOut_ = 0;
     seenKey_ = false;
     fromStart_ = false;
@@ -476,6 +692,7 @@ bool FfmpegVideoSource::seekToKeyframe(int keyIndex) {
 bool FfmpegVideoSource::shouldYield(int target) const {
     // Under mutex_ by the caller.
     if (stop_) return true;
+    if (chunkDecoding_ > 0) return true;
     if (urgent_ == 0 || urgentDone_) return false;
     // Keep going when this job is about to produce the wanted frame anyway.
     return !(urgent_ > lastOut_ && urgent_ <= target && positioned_);
@@ -494,6 +711,12 @@ bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
     for (;;) {
         const int r = av_read_frame(format_.get(), packet_.get());
         if (r == AVERROR(EAGAIN)) continue;
+        if (r < 0 && (abort_ || r == AVERROR_EXIT)) {
+            // Broken off: the packets after this one exist, so what the
+            // decoder holds must not be drained as the end of the video.
+            positioned_ = false;
+            return false;
+        }
         if (r < 0) {
             // The end (or unreadable rest): let the decoder give what it holds.
             draining_ = true;
@@ -535,6 +758,8 @@ bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
             // that tells which pictures came from damaged data.
             packet_->pts = damaged ? kDamagedTag : packet_->dts;
         }
+        errorInPicture_ = false;
+        if (freshPerPicture_) restartDecoder();  // each picture from the decoder's opening state (chunk_decoder.h)
         int sent = avcodec_send_packet(decoder_.get(), packet_.get());
         if (sent == AVERROR(EAGAIN)) {
             // The decoder is full (it should have been emptied): empty it and send again.
@@ -560,8 +785,17 @@ void FfmpegVideoSource::checkDecoderLog() {
     const int errors = decodeErrors_.errors.load();
     if (errors != errorsSeen_) {
         errorsSeen_ = errors;
+        // Where every picture stands alone, the error belongs to the picture
+        // of the packet just fed, and to no other.
+        if (intraOnly_) errorInPicture_ = true;
         lostPicture();
     }
+}
+
+void FfmpegVideoSource::forgetDecoderLog() {
+    // A new decoder: what the old one logged belongs to pictures that are gone.
+    errorsSeen_ = decodeErrors_.errors.load();
+    errorInPicture_ = false;
 }
 
 void FfmpegVideoSource::receiveAll() {
@@ -579,6 +813,7 @@ void FfmpegVideoSource::receiveAll() {
             return;
         }
         av_frame_move_ref(f.get(), received_.get());
+        if (draining_ && f->pkt_dts == AV_NOPTS_VALUE) ++drained_;
         checkDecoderLog();
         if (measuring_) {
             // The first picture of the file is frame 1: the slots between the
@@ -598,6 +833,12 @@ void FfmpegVideoSource::accept(ff::Frame f, int number) {
         // references (the leading pictures of an open GOP): drop them.
         const bool key = intraOnly_ || fromStart_ || f->key_frame || f->pict_type == AV_PICTURE_TYPE_I;
         if (!key) return;
+        if (number < seekSlot_) {
+            // The keyframe's picture never shows before its slot: the numbers
+            // are wrong. Keep nothing; the caller starts from an earlier keyframe.
+            unsure_ = true;
+            return;
+        }
         seenKey_ = true;
         firstAfterSeek_ = number;
     } else if (number <= lastOut_) {
@@ -613,8 +854,12 @@ void FfmpegVideoSource::accept(ff::Frame f, int number) {
         // frames they are depends on the pictures that are missing.
         return;
     }
+    // A picture of another size than the video's is damage too (a damaged
+    // header), never a picture to show in the video's place.
     const bool damaged = (f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags != 0 ||
-                         (numbering_ != Numbering::PtsRank && f->pts == kDamagedTag);
+                         (numbering_ != Numbering::PtsRank && f->pts == kDamagedTag) || errorInPicture_ ||
+                         (keyframesOnly_ && !f->key_frame) ||
+                         (info_.width > 0 && (f->width != info_.width || f->height != info_.height));
     std::lock_guard lock(mutex_);
     if (lastOut_ > 0) {
         // Slots skipped between two pictures: an empty slot repeats the
@@ -647,12 +892,14 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
         std::lock_guard lock(mutex_);
         if (cachedLocked(target)) return Outcome::Done;
     }
+    if (abort_) return Outcome::Failed;
     int keyIndex = keyIndexFor(target);
     int stepBack = 1;
     for (;;) {
         const bool continued = canContinueTo(target);
         if (!continued) {
             if (!seekToKeyframe(keyIndex)) {
+                if (abort_) return Outcome::Failed;
                 std::lock_guard lock(mutex_);
                 insertFailureLocked(target);
                 return Outcome::Failed;
@@ -664,7 +911,7 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
                 std::lock_guard lock(mutex_);
                 if (cachedLocked(target) && lastOut_ >= target) return Outcome::Done;
             }
-            if (lastOut_ >= target) break;
+            if (lastOut_ >= target || unsure_) break;
             if (lastFed_ > target + delay_ + kOverrun && lastOut_ < target) break;  // it never comes
             if (!step(background, target, preempted)) break;
         }
@@ -680,9 +927,14 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
             positioned_ = false;
             continue;
         }
-        if (!seenKey_ && keyIndex > 0) {
-            // No keyframe picture came out: the index marks a frame as a
-            // keyframe that is not one. Start earlier.
+        if (!continued && keyIndex > 0 && (!seenKey_ || unsure_ || lastOut_ < target)) {
+            // No keyframe picture came out (the index marks a frame as a
+            // keyframe that is not one), the pictures after the seek lost
+            // their numbers (the leading pictures of an open GOP failed to
+            // decode, or damage), or the decoder held back the pictures after
+            // the keyframe (H.264 after a seek to an I-frame that is not an
+            // IDR). Start earlier: decoding on through this keyframe gives
+            // its pictures their references.
             keyIndex = std::max(0, keyIndex - stepBack);
             stepBack *= 2;
             positioned_ = false;
@@ -705,6 +957,8 @@ void FfmpegVideoSource::run() {
     for (;;) {
         int target = 0;
         bool background = true;
+        std::uint64_t wait = 0;  // the interface's wait this job answers
+        bool wanted = false;  // asked for by prefetch() or stepping back, not read-ahead
         {
             std::unique_lock lock(mutex_);
             for (;;) {
@@ -717,20 +971,29 @@ void FfmpegVideoSource::run() {
                     }
                     target = urgent_;
                     background = false;
+                    wait = urgentWait_;
                     break;
+                }
+                if (chunkDecoding_ > 0) {
+                    wake_.wait(lock);
+                    continue;
                 }
                 while (!wanted_.empty() && cachedLocked(wanted_.front())) wanted_.pop_front();
                 if (!wanted_.empty()) {
                     target = wanted_.front();
                     wanted_.pop_front();
+                    wanted = true;
                     break;
                 }
                 if (readAheadTo_ > 0) {
-                    // Read ahead only by continuing, never by seeking.
-                    int next = lastOut_ + 1;
+                    // Read ahead only by continuing, never by seeking (a
+                    // seek costs nothing where every frame is a keyframe).
+                    int next = intraOnly_ ? std::max(focus_, readAheadAt_) + 1 : lastOut_ + 1;
                     while (next <= readAheadTo_ && cachedLocked(next)) ++next;
-                    if (next <= readAheadTo_ && next <= info_.frameCount && canContinueTo(next) && next == lastOut_ + 1) {
+                    if (next <= readAheadTo_ && next <= info_.frameCount &&
+                        (intraOnly_ || (canContinueTo(next) && next == lastOut_ + 1))) {
                         target = next;
+                        readAheadAt_ = next;  // on from there, also when the cache does not keep it
                         break;
                     }
                     readAheadTo_ = 0;
@@ -742,14 +1005,29 @@ void FfmpegVideoSource::run() {
         // that the decoder reuses its buffers; the rest of the GOP is fetched
         // in the background once stepping back comes near it.
         keepFrom_ = background ? 0 : target - kKeepBehind;
-        const Outcome outcome = decodeTo(target, background);
-        keepFrom_ = 0;
-        (void)outcome;
-        if (!background) {
-            std::lock_guard lock(mutex_);
-            if (urgent_ == target) urgentDone_ = true;
-            ready_.notify_all();
+        Outcome outcome = Outcome::Done;
+        if (workerChunks_) {
+            std::unique_lock lock(mutex_);
+            if (!cachedLocked(target) && !decodeChunk(target, lock, *workerChunks_, false)) outcome = Outcome::Failed;
+        } else {
+            outcome = decodeTo(target, background);
         }
+        keepFrom_ = 0;
+        std::lock_guard lock(mutex_);
+        if (!background && urgent_ == target && wait == urgentWait_) urgentDone_ = true;
+        if (outcome == Outcome::Preempted && wanted && !cachedLocked(target)) {
+            // Given way to the interface: taken up again afterwards.
+            wanted_.push_front(target);
+            while (wanted_.size() > kMaxWanted) wanted_.pop_back();
+        }
+        if (abort_ && !stop_) {
+            // A wait gave up on this job and broke its reading off: the
+            // demuxer's position is unknown, and the worker is back.
+            abort_ = false;
+            positioned_ = false;
+        }
+        stalled_ = false;
+        ready_.notify_all();
     }
 }
 
@@ -757,6 +1035,7 @@ void FfmpegVideoSource::run() {
 
 void FfmpegVideoSource::insertLocked(int number, ff::Frame f) {
     if (!f) return insertFailureLocked(number);
+    if (const auto it = cache_.find(number); it != cache_.end() && it->second.frame) return;  // the same picture
     const std::size_t bytes = f->buf[0] && cache_.count(number - 1) && cache_.at(number - 1).frame &&
                                       cache_.at(number - 1).frame->buf[0] == f->buf[0]
                                   ? sizeof(AVFrame)
@@ -770,6 +1049,7 @@ void FfmpegVideoSource::insertLocked(int number, ff::Frame f) {
     auto& entry = cache_[number];
     cacheBytes_ -= entry.bytes;
     entry.frame = std::move(f);
+    entry.image = QImage();
     entry.bytes = bytes;
     cacheBytes_ += bytes;
     evictLocked();
@@ -779,6 +1059,7 @@ void FfmpegVideoSource::insertFailureLocked(int number) {
     auto& entry = cache_[number];
     cacheBytes_ -= entry.bytes;
     entry.frame.reset();
+    entry.image = QImage();
     entry.bytes = 0;
 }
 
@@ -795,103 +1076,161 @@ void FfmpegVideoSource::evictLocked() {
 
 // ---------------------------------------------------------------- interface thread
 
-VideoFrame FfmpegVideoSource::frame(int n) {
-    if (n < 1 || n > info_.frameCount)
-        return {{}, VideoError::FrameOutOfRange, QString::number(n)};
-    ff::Frame picture;
-    bool known = false;
-    {
-        std::unique_lock lock(mutex_);
-        const bool backwards = n < focus_;
-        focus_ = n;
-        auto it = cache_.find(n);
-        if (it == cache_.end()) {
+FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image) {
+    if (n < 1 || n > info_.frameCount) return {VideoError::FrameOutOfRange, QString::number(n)};
+    std::unique_lock lock(mutex_);
+    const bool backwards = n < focus_;
+    focus_ = n;
+    if (!cachedLocked(n)) {
+        if (chunks_) {
+            if (!decodeChunk(n, lock, *chunks_, true)) return {VideoError::Closed, {}};
+        } else {
+            // After a wait that timed out, a worker that has not come back
+            // is not waited for again.
+            if (stalled_) return timedOut(n);
             urgent_ = n;
             urgentDone_ = false;
+            ++urgentWait_;
             wake_.notify_all();
-            const auto deadline = Clock::now() + kWaitLimit;
-            const bool done = ready_.wait_until(lock, deadline, [&] { return stop_ || urgentDone_ || cachedLocked(n); });
-            if (!done) {
-                // A read that does not come back: break it.
-                abort_ = true;
-                ready_.wait(lock, [&] { return stop_ || urgentDone_ || cachedLocked(n); });
-                if (!stop_) abort_ = false;
-            }
+            const bool done = ready_.wait_for(lock, options_.frameLimit,
+                                              [&] { return stop_ || urgentDone_ || cachedLocked(n); });
             urgent_ = 0;
-            it = cache_.find(n);
+            if (!done) {
+                // A read that does not come back, or a decode that takes too
+                // long: break it off.
+                stalled_ = true;
+                abort_ = true;
+                return timedOut(n);
+            }
         }
-        if (it != cache_.end()) {
-            known = true;
-            if (it->second.frame) picture = ff::refFrame(it->second.frame.get());
-        }
-        // What to decode next in the background: a few frames ahead, and, when
-        // stepping back, the frames before a cached run it is about to leave.
-        // (Fetching those moves the decoder away, so it waits for a step back:
-        // stepping forward and playing continue the decoder instead.)
-        readAheadTo_ = std::min(info_.frameCount, n + kReadAhead);
-        int below = n - 1;
-        while (below >= 1 && n - below <= kBackMargin && cachedLocked(below)) --below;
-        if (backwards && below >= 1 && n - below <= kBackMargin &&
-            std::find(wanted_.begin(), wanted_.end(), below) == wanted_.end()) {
-            wanted_.push_back(below);
-            while (wanted_.size() > 8) wanted_.pop_front();
-        }
-        wake_.notify_all();
     }
-    if (!known) {
-        if (stop_) return {{}, VideoError::Closed, {}};
-        return {{}, VideoError::DecodeFailed, QString::number(n)};
+    const auto it = cache_.find(n);
+    planBackground(n, backwards);
+    if (it == cache_.end()) {
+        if (stop_) return {VideoError::Closed, {}};
+        return {VideoError::DecodeFailed, QString::number(n)};
     }
-    if (!picture) return {{}, VideoError::DecodeFailed, QString::number(n)};
-    QImage image = convert(picture.get());
-    if (image.isNull()) return {{}, VideoError::DecodeFailed, QString::number(n)};
-    return {std::move(image), VideoError::None, {}};
+    if (!it->second.frame) return {VideoError::DecodeFailed, QString::number(n)};
+    if (picture) *picture = ff::refFrame(it->second.frame.get());
+    if (image) *image = it->second.image;
+    return {};
 }
 
-void FfmpegVideoSource::prefetch(int n) {
-    if (n < 1 || n > info_.frameCount) return;
-    std::lock_guard lock(mutex_);
-    if (cachedLocked(n) || std::find(wanted_.begin(), wanted_.end(), n) != wanted_.end()) return;
-    wanted_.push_back(n);
-    while (wanted_.size() > 8) wanted_.pop_front();
+bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, ChunkDecoder& decoder, bool interface) {
+    // The slot's own chunk, or for an empty slot (a dropped frame) the last
+    // chunk before it, whose picture the slot repeats.
+    const auto at = std::upper_bound(packetDts_.begin(), packetDts_.end(), firstDts_ + n - 1);
+    if (at == packetDts_.begin()) {
+        insertFailureLocked(n);
+        return true;
+    }
+    const auto k = static_cast<std::size_t>(at - packetDts_.begin() - 1);
+    const int source = numberOfDts(packetDts_[k]);
+    if (interface && workerChunk_ == source) {
+        // The worker is decoding this very chunk: decoding it again here would
+        // only halve the processor each gets.
+        ready_.wait_for(lock, options_.frameLimit, [&] { return stop_ || workerChunk_ != source; });
+        if (stop_) return false;
+    }
+    ff::Frame picture;
+    if (const auto it = cache_.find(source); it != cache_.end()) {
+        if (it->second.frame) picture = ff::refFrame(it->second.frame.get());
+    } else {
+        if (interface) ++chunkDecoding_;
+        else workerChunk_ = source;
+        lock.unlock();
+        picture = decoder.decode(chunkPos_[k], chunkSize_[k]);
+        lock.lock();
+        // A picture of another size than the video's is damage (opening fixes the size).
+        if (picture && info_.width > 0 && (picture->width != info_.width || picture->height != info_.height))
+            picture.reset();
+        if (interface) {
+            --chunkDecoding_;
+            wake_.notify_all();
+        } else {
+            workerChunk_ = 0;
+            ready_.notify_all();
+        }
+        if (stop_) return false;
+        if (source != n) insertLocked(source, picture ? ff::refFrame(picture.get()) : ff::Frame());
+    }
+    // Frame n is the position, which the cache always keeps.
+    if (picture) insertLocked(n, std::move(picture));
+    else insertFailureLocked(n);
+    return true;
+}
+
+void FfmpegVideoSource::planBackground(int n, bool backwards) {
+    // Mutex held. What to decode next in the background: a few frames ahead,
+    // and, when stepping back, the frames before a cached run it is about to
+    // leave. (Fetching those moves the decoder away, so it waits for a step
+    // back: stepping forward and playing continue the decoder instead.)
+    readAheadTo_ = std::min(info_.frameCount, n + kReadAhead);
+    readAheadAt_ = 0;
+    if (intraOnly_ && backwards) {
+        // Every frame is a keyframe: the few frames below are fetched one by one.
+        for (int m = n - 1; m >= std::max(1, n - kReadAhead); --m)
+            if (!cachedLocked(m) && std::find(wanted_.begin(), wanted_.end(), m) == wanted_.end()) wanted_.push_back(m);
+        while (wanted_.size() > kMaxWanted) wanted_.pop_front();
+        wake_.notify_all();
+        return;
+    }
+    int below = n - 1;
+    while (below >= 1 && n - below <= kBackMargin && cachedLocked(below)) --below;
+    if (backwards && below >= 1 && n - below <= kBackMargin &&
+        std::find(wanted_.begin(), wanted_.end(), below) == wanted_.end()) {
+        wanted_.push_back(below);
+        while (wanted_.size() > kMaxWanted) wanted_.pop_front();
+    }
     wake_.notify_all();
 }
 
-// The full-range ("J") formats are the plain ones with the range set apart;
-// the plain ones have swscale's fast conversions.
-AVPixelFormat plainFormat(AVPixelFormat format, bool& fullRange) {
-    switch (format) {
-        case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
-        case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
-        case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
-        case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
-        case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
-        default: return format;
+VideoFrame FfmpegVideoSource::frame(int n) {
+    ff::Frame picture;
+    QImage image;
+    const FrameStatus status = fetch(n, &picture, &image);
+    if (!status.ok()) return {{}, status.error, status.detail};
+    if (image.isNull()) {
+        // Converted once: the image is kept with the picture.
+        image = converter_.toImage(picture.get());
+        if (image.isNull()) return {{}, VideoError::DecodeFailed, QString::number(n)};
+        std::lock_guard lock(mutex_);
+        const auto it = cache_.find(n);
+        if (it != cache_.end() && it->second.frame && it->second.frame->buf[0] == picture->buf[0] &&
+            it->second.image.isNull()) {
+            it->second.image = image;
+            const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
+            it->second.bytes += bytes;
+            cacheBytes_ += bytes;
+            evictLocked();
+        }
     }
+    return {std::move(image), VideoError::None, {}};
 }
 
-QImage FfmpegVideoSource::convert(const AVFrame* f) {
-    bool fullRange = f->color_range == AVCOL_RANGE_JPEG;
-    const auto format = plainFormat(static_cast<AVPixelFormat>(f->format), fullRange);
-    if (f->width <= 0 || f->height <= 0 || format == AV_PIX_FMT_NONE) return {};
-    sws_.reset(sws_getCachedContext(sws_.release(), f->width, f->height, format, f->width, f->height, AV_PIX_FMT_RGB32,
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!sws_) return {};
-    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
-    if (d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3) {
-        int space = SWS_CS_ITU601;
-        if (f->colorspace == AVCOL_SPC_BT709 || (f->colorspace == AVCOL_SPC_UNSPECIFIED && f->height >= 720))
-            space = SWS_CS_ITU709;
-        const int* coefficients = sws_getCoefficients(space);
-        sws_setColorspaceDetails(sws_.get(), coefficients, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
-                                 1 << 16, 1 << 16);
+FrameStatus FfmpegVideoSource::timedOut(int n) const {
+    return {VideoError::TimedOut,
+            QStringLiteral("frame %1 took more than %2 seconds").arg(n).arg(options_.frameLimit.count() / 1000.0)};
+}
+
+void FfmpegVideoSource::prefetch(int first, int last) {
+    const int givenFirst = first, givenLast = last;
+    if (first > last) std::swap(first, last);
+    first = std::max(first, 1);
+    last = std::min(last, info_.frameCount);
+    if (first > last) return;
+    std::lock_guard lock(mutex_);
+    // Long-GOP video in order: decoding to the first continues to the others.
+    // Intra-only video in the order given, which is the order they will be
+    // asked for (a measuring frame is come to from the frames after it).
+    const int count = std::min(last - first + 1, static_cast<int>(kMaxWanted));
+    for (int i = 0; i < count; ++i) {
+        const int n = intraOnly_ && givenFirst > givenLast ? last - i : first + i;
+        if (cachedLocked(n) || std::find(wanted_.begin(), wanted_.end(), n) != wanted_.end()) continue;
+        wanted_.push_back(n);
     }
-    QImage image(f->width, f->height, QImage::Format_RGB32);
-    if (image.isNull()) return {};
-    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(sws_.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
-    return image;
+    while (wanted_.size() > kMaxWanted) wanted_.pop_front();
+    wake_.notify_all();
 }
 
 }  // namespace
@@ -899,9 +1238,7 @@ QImage FfmpegVideoSource::convert(const AVFrame* f) {
 OpenedVideo openVideoFile(const QString& path, const VideoSourceOptions& options) {
     ff::installLog();
     if (path.isEmpty()) return {nullptr, VideoError::FileNotFound, {}};
-    auto source = std::make_unique<FfmpegVideoSource>(path, options);
-    FfmpegVideoSource* s = source.get();
-    return s->open(std::move(source));
+    return std::make_shared<FfmpegVideoSource>(path, options)->start();
 }
 
 }  // namespace wl

@@ -10,9 +10,17 @@
 //
 // A source is used from one thread (the interface's). Decoding runs on a
 // worker thread of the source; frame() waits for it only when the picture is
-// not decoded yet.
+// not decoded yet, and never longer than the options' limits: opening and
+// every frame end, in time, with the picture or an error. Intra-only video
+// (every frame a keyframe: MJPEG, DV, FFV1, uncompressed) with a complete
+// index is decoded on the calling thread instead, straight from the frame's
+// chunk: the frame asked for never waits behind background work.
+//
+// A picture is converted for showing once, when it is first asked for by
+// frame(); decode() makes a frame ready without converting it.
 #include <QImage>
 #include <QString>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -21,7 +29,7 @@ namespace wl {
 enum class VideoError {
     None,
     FileNotFound,      // no file by that name
-    NotReadable,       // exists, but cannot be read (permissions, a folder, a read error)
+    NotReadable,       // exists, but cannot be read (permissions, a folder, a named pipe, a read error)
     UnknownFormat,     // not a video file that FFmpeg recognises
     NoVideoStream,     // a media file without pictures
     UnsupportedCodec,  // no decoder for the pictures' compression
@@ -29,6 +37,7 @@ enum class VideoError {
     FrameOutOfRange,   // a frame number below 1 or past the last frame
     DecodeFailed,      // this frame's data is damaged or cut off
     Closed,            // the source was closed while waiting
+    TimedOut,          // reading the file did not come back in time (a disk or network that hangs)
 };
 
 // The operator's words for an error; `path` names the file, `detail` adds
@@ -50,14 +59,27 @@ struct VideoFrame {
     bool ok() const { return error == VideoError::None; }
 };
 
+// Whether a frame can be shown, without its picture.
+struct FrameStatus {
+    VideoError error = VideoError::None;
+    QString detail;
+    bool ok() const { return error == VideoError::None; }
+};
+
 class VideoSource {
 public:
     virtual ~VideoSource() = default;
     virtual const VideoInfo& info() const = 0;
     // Picture n, 1 <= n <= info().frameCount; blocks until it is decoded.
     virtual VideoFrame frame(int n) = 0;
-    // A hint that frame n will be asked for soon: it is decoded in the background.
-    virtual void prefetch(int n) = 0;
+    // Decodes picture n (blocking like frame()) but does not convert it: a
+    // later frame(n) is a lookup and the conversion alone.
+    virtual FrameStatus decode(int n) = 0;
+    // A hint that frames first..last (in either order) will be asked for
+    // soon: they are decoded in the background, after anything the interface
+    // waits for, and never delay it.
+    virtual void prefetch(int first, int last) = 0;
+    void prefetch(int n) { prefetch(n, n); }
 };
 
 struct VideoSourceOptions {
@@ -65,6 +87,10 @@ struct VideoSourceOptions {
     std::size_t cacheBytes = std::size_t{512} << 20;
     // Decoder threads; 0 lets FFmpeg choose.
     int decoderThreads = 0;
+    // The longest wait for opening the file and for one frame; past it the
+    // wait ends with TimedOut (the reading is broken off).
+    std::chrono::milliseconds openLimit{60'000};
+    std::chrono::milliseconds frameLimit{20'000};
 };
 
 struct OpenedVideo {

@@ -2,6 +2,7 @@
 // " wait" returning only after the last frame (and always returning), and a
 // PositionChange for every frame shown.
 #include "scripted_dialogs.h"
+#include "platform/player_control.h"
 #include "platform/video_player.h"
 #include "test_videos.h"
 
@@ -336,6 +337,41 @@ private slots:
         }
         p->prefetch(0);
         p->prefetch(1000);
+    }
+
+    void positioningPlaysRunAsFastAsTheFramesAreReady() {
+        auto p = openPlayer();
+        QSignalSpy changes(p.get(), &Player::PositionChange);
+        p->setSpeed(1);  // at the video's rate, a frame every 33 seconds
+        QTimer::singleShot(10000, p.get(), [&] { p->Stop(); });  // ends a play that waits for the rate
+        QElapsedTimer clock;
+        clock.start();
+        {
+            const PositioningPlays positioning(*p);
+            QCOMPARE(p->SendMCIString("play from  27 to  25 wait"), QString());
+            QCOMPARE(p->SendMCIString("play from  25 to  25 wait"), QString());
+        }
+        QVERIFY2(clock.elapsed() < 10000, "the positioning plays waited for the video's rate");
+        QCOMPARE(positions(changes), (QList<int>{27, 26, 25, 25}));
+        QCOMPARE(frameCodeOf(p->displayedFrame()), 25);
+
+        // The typed interface's plays that nobody watches are as quick.
+        changes.clear();
+        QSignalSpy ends(&p->control(), &PlayerControl::playEnded);
+        const int play = p->control().playUnwatched(40, 38);
+        QVERIFY(ends.wait(10000));
+        QCOMPARE(ends.last().at(0).toInt(), play);
+        QCOMPARE(positions(changes), (QList<int>{40, 39, 38}));
+
+        // Afterwards a play keeps the video's rate again.
+        changes.clear();
+        p->SendMCIString("play from  1 to  3");
+        QTest::qWait(300);
+        QCOMPARE(positions(changes), QList<int>{1});
+        p->control().play(5, 7);
+        QTest::qWait(300);
+        QCOMPARE(positions(changes), (QList<int>{1, 5}));
+        p->Stop();
     }
 
     void controlsPlayAndStop() {

@@ -9,7 +9,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <map>
 #include <memory>
 
 using namespace wl;
@@ -18,6 +20,13 @@ using namespace wl::test;
 namespace {
 
 const QSize kSmall(160, 120);
+
+// FFV1 whose pictures between keyframes go on from the coder states of the one before.
+AviWriterSettings ffv1WithKeyframesEvery(int interval) {
+    AviWriterSettings s = videoSettings(AviCodec::Ffv1, kSmall);
+    s.ffv1KeyframeInterval = interval;
+    return s;
+}
 
 // Every codec the source is checked with: keyframe interval, B-frames, open GOP.
 const TestVideo kVideos[] = {
@@ -30,17 +39,12 @@ const TestVideo kVideos[] = {
     {"msmpeg4v2 GOP 25", videoSettings(AviCodec::MsMpeg4v2, kSmall, 25), 60},
     {"msmpeg4v3 GOP 25", videoSettings(AviCodec::MsMpeg4v3, kSmall, 25), 60},
     {"ffv1", videoSettings(AviCodec::Ffv1, kSmall), 30},
+    {"ffv1 keyframe every 5", ffv1WithKeyframesEvery(5), 30},
     {"huffyuv", videoSettings(AviCodec::HuffYuv, kSmall), 20},
     {"utvideo", videoSettings(AviCodec::UtVideo, kSmall), 20},
     {"raw", videoSettings(AviCodec::Raw, kSmall), 20},
     {"dv", videoSettings(AviCodec::Dv, QSize(720, 576)), 12},
 };
-
-QString fileNameOf(const QString& name) {
-    QString file = name;
-    file.replace(' ', '_');
-    return file + ".avi";
-}
 
 }  // namespace
 
@@ -122,27 +126,59 @@ private slots:
         for (int n = qMax(1, end - interval - 4); n <= v.frames; ++n) expectFrame(*walk, n, "walk forward");
     }
 
+    void aSmallCacheStillGivesTheExactFrame_data() {
+        QTest::addColumn<int>("index");
+        for (int i : {0, 1}) QTest::newRow(kVideos[i].name) << i;
+    }
     void aSmallCacheStillGivesTheExactFrame() {
-        // Room for a dozen 160 x 120 pictures: frames are evicted and decoded again.
+        // Room for a few 160 x 120 pictures: frames are evicted and decoded again.
+        QFETCH(int, index);
         VideoSourceOptions options;
         options.cacheBytes = 12 * (160 * 120 * 3 / 2 + 4096);
-        const QString file = fileNameOf(kVideos[1].name);
-        auto source = open(file, options);
+        const int last = kVideos[index].frames;
+        auto source = open(fileNameOf(kVideos[index].name), options);
         QVERIFY(source);
-        for (int n = 262; n >= 230; --n) expectFrame(*source, n, "small cache back");
+        const int from = qMin(262, last), to = qMax(1, from - 32);
+        for (int n = from; n >= to; --n) expectFrame(*source, n, "small cache back");
         QRandomGenerator random(7);
-        for (int i = 0; i < 15; ++i) expectFrame(*source, 1 + int(random.bounded(520)), "small cache random");
-        for (int n = 240; n <= 270; ++n) expectFrame(*source, n, "small cache forward");
+        for (int i = 0; i < 15; ++i) expectFrame(*source, 1 + int(random.bounded(last)), "small cache random");
+        for (int n = to + 10; n <= from; ++n) expectFrame(*source, n, "small cache forward");
     }
 
+    void prefetchedFramesAreTheRightOnes_data() {
+        QTest::addColumn<int>("index");
+        for (int i : {0, 3, 4}) QTest::newRow(kVideos[i].name) << i;
+    }
     void prefetchedFramesAreTheRightOnes() {
-        auto source = open(fileNameOf(kVideos[3].name));
+        QFETCH(int, index);
+        const int last = kVideos[index].frames;
+        auto source = open(fileNameOf(kVideos[index].name));
         QVERIFY(source);
-        for (int n : {150, 40, 199}) source->prefetch(n);
+        for (int n : {last * 3 / 4, last / 5, last - 1}) source->prefetch(n);
+        source->prefetch(last / 2 + 2, last / 2);  // a measuring frame and the two after it
         QTest::qWait(100);
-        for (int n : {150, 149, 40, 41, 199, 200, 201}) expectFrame(*source, n, "after prefetch");
+        for (int n : {last * 3 / 4, last * 3 / 4 - 1, last / 5, last / 5 + 1, last - 1, last, last / 2 + 2,
+                      last / 2 + 1, last / 2})
+            expectFrame(*source, n, "after prefetch");
         source->prefetch(0);
         source->prefetch(100000);
+        source->prefetch(-5, 0);
+        source->prefetch(last + 1, last + 40);
+    }
+
+    void aFrameDecodedWithoutItsPictureShowsLater() {
+        for (int index : {0, 1}) {
+            auto source = open(fileNameOf(kVideos[index].name));
+            QVERIFY(source);
+            const int last = kVideos[index].frames;
+            for (int n : {last / 2, 3, last}) {
+                QVERIFY(source->decode(n).ok());
+                expectFrame(*source, n, "decoded, then shown");
+            }
+            const FrameStatus outside = source->decode(last + 1);
+            QCOMPARE(outside.error, VideoError::FrameOutOfRange);
+            QCOMPARE(outside.detail, QString::number(last + 1));
+        }
     }
 
     void framesOutsideTheVideoAreRefused() {
@@ -196,6 +232,75 @@ private slots:
         const OpenedVideo v = openVideoFile(p);
         QVERIFY(!v.source);
         QCOMPARE(v.error, VideoError::NotReadable);
+    }
+
+    void whatIsNotAFileIsRefusedAtOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("named pipe") << "fifo" << "it is a named pipe, not a file";
+        QTest::newRow("device") << "/dev/null" << "it is a device, not a file";
+        QTest::newRow("folder") << "folder" << "it is a folder";
+    }
+    void whatIsNotAFileIsRefusedAtOnce() {
+        QFETCH(QString, kind);
+        QFETCH(QString, words);
+        QString p = kind;
+        if (kind == "fifo") {
+            // Opening a named pipe for reading waits for a writer that never comes.
+            p = path("pipe.avi");
+            QVERIFY(mkfifo(QFile::encodeName(p).constData(), 0600) == 0);
+        } else if (kind == "folder") {
+            p = path("a folder.avi");
+            QVERIFY(QDir().mkpath(p));
+        }
+        const OpenedVideo v = openVideoFile(p);
+        QVERIFY(!v.source);
+        QCOMPARE(v.error, VideoError::NotReadable);
+        QCOMPARE(describeVideoError(v.error, p, v.detail), QStringLiteral("The video %1 cannot be read (%2).").arg(p, words));
+    }
+
+    void aReadErrorIsReported() {
+        // A regular file whose reading fails: this process's memory at address 0.
+        const OpenedVideo v = openVideoFile(QStringLiteral("/proc/self/mem"));
+        QVERIFY(!v.source);
+        QCOMPARE(v.error, VideoError::NotReadable);
+        QVERIFY2(v.detail.contains("Input/output error"), qPrintable(v.detail));
+    }
+
+    void waitsOnTheDecoderEndInTime() {
+        // A frame far from its keyframe takes far longer than a millisecond to
+        // decode: the wait ends with TimedOut, the decoding is broken off, and
+        // nothing wrong is kept.
+        const QString file = path("long_gop.avi");
+        QVERIFY(writeCodedVideo(file, videoSettings(AviCodec::Mpeg4, QSize(320, 240), 300, 2, false), 300).isEmpty());
+        VideoSourceOptions quick;
+        quick.frameLimit = std::chrono::milliseconds(1);
+        auto source = open("long_gop.avi", quick);
+        QVERIFY(source);
+        const VideoFrame f = source->frame(290);
+        QCOMPARE(f.error, VideoError::TimedOut);
+        QVERIFY(f.image.isNull());
+        QCOMPARE(describeVideoError(f.error, "v.avi", f.detail),
+                 QStringLiteral("The video v.avi did not answer in time (frame 290 took more than 0.001 seconds); the "
+                                "disk or network it is on may not be responding."));
+        // Decoded in the background, the frame comes right.
+        VideoFrame later = f;
+        for (int i = 1; i <= 10 && !later.ok(); ++i) {
+            source->prefetch(290);
+            QTest::qWait(200 * i);  // asking before it is decoded breaks it off again
+            later = source->frame(290);
+        }
+        QVERIFY2(later.ok(), qPrintable(later.detail));
+        QCOMPARE(frameCodeOf(later.image), 290);
+        expectFrame(*source, 1, "after a time-out");
+
+        // Opening ends in time too.
+        VideoSourceOptions impatient;
+        impatient.openLimit = std::chrono::milliseconds(0);
+        const OpenedVideo v = openVideoFile(file, impatient);
+        QVERIFY(!v.source);
+        QCOMPARE(v.error, VideoError::TimedOut);
+        QCOMPARE(v.detail, QStringLiteral("opening it took more than 0 seconds"));
     }
 
     void truncatedFilesGiveRightFramesOrErrors_data() {
@@ -275,6 +380,56 @@ private slots:
         }
         // Damage spoils the pictures that refer to it, up to the next keyframe.
         QVERIFY2(shown >= count / 30, qPrintable(QString::number(shown)));
+    }
+
+    // Damaged files the video fuzzer found (tests/fuzz/regressions/video): a
+    // frame read again, with nothing kept in between, gave an error once and a
+    // picture the other time, or another picture, or a picture of another size.
+    void damagedFramesReadAgainAreTheSame_data() {
+        QTest::addColumn<QString>("file");
+        const QDir found(QStringLiteral(WAKELINE_TEST_DATA "/../fuzz/regressions/video"));
+        const QStringList files = found.entryList({QStringLiteral("*.avi")}, QDir::Files, QDir::Name);
+        QVERIFY2(files.size() >= 4, qPrintable(found.path()));
+        for (const QString& f : files) QTest::newRow(qPrintable(f)) << found.filePath(f);
+    }
+    void damagedFramesReadAgainAreTheSame() {
+        QFETCH(QString, file);
+        VideoSourceOptions options;
+        options.cacheBytes = 1;  // keeps only the frame asked for: every visit decodes again
+        options.decoderThreads = 1;
+        OpenedVideo v = openVideoFile(file, options);
+        if (!v.source) {
+            // A file whose first picture is of another size has no frame to show.
+            QCOMPARE(v.error, VideoError::NoFrames);
+            return;
+        }
+        const VideoInfo info = v.source->info();
+        const int last = info.frameCount;
+        QVERIFY(last >= 2);
+        // The fuzzer's order: first, last, first, middle, last - 1, and one
+        // frame the file's first bytes choose; then every frame both ways.
+        QFile bytes(file);
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        unsigned pick = 0;
+        for (char c : bytes.read(64)) pick = pick * 31 + static_cast<unsigned char>(c);
+        QList<int> visits{1, last, 1, (last + 1) / 2, last - 1, 1 + static_cast<int>(pick % unsigned(last))};
+        for (int n = 1; n <= last; ++n) visits << n;
+        for (int n = last; n >= 1; --n) visits << n;
+        std::map<int, VideoFrame> seen;
+        for (int n : visits) {
+            const VideoFrame f = v.source->frame(n);
+            const QString at = QStringLiteral("frame %1").arg(n);
+            if (f.ok()) {
+                QVERIFY2(f.image.size() == QSize(info.width, info.height), qPrintable(at));
+            } else {
+                QVERIFY2(f.error == VideoError::DecodeFailed, qPrintable(at + ": " + f.detail));
+                QVERIFY(f.image.isNull());
+            }
+            const auto [it, first] = seen.try_emplace(n, f);
+            if (first) continue;
+            QVERIFY2(it->second.error == f.error, qPrintable(at + " read again: another error or none"));
+            QVERIFY2(it->second.image == f.image, qPrintable(at + " read again is another picture"));
+        }
     }
 };
 

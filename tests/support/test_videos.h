@@ -15,6 +15,13 @@ struct TestVideo {
     int frames;
 };
 
+// The file name of a video of a test's table: its name, blanks made underscores.
+inline QString fileNameOf(const QString& name) {
+    QString file = name;
+    file.replace(' ', '_');
+    return file + ".avi";
+}
+
 // Writes `frames` coded frames; an empty text on success, else the reason.
 inline QString writeCodedVideo(const QString& path, const AviWriterSettings& settings, int frames) {
     QString error;

@@ -137,6 +137,8 @@ std::unique_ptr<AviWriter> AviWriter::create(const QString& path, const AviWrite
     c->time_base = AVRational{settings.fpsDenominator, settings.fpsNumerator};
     c->framerate = AVRational{settings.fpsNumerator, settings.fpsDenominator};
     c->pix_fmt = choice.format;
+    // NTSC DV (480 lines) samples colour 4:1:1, PAL DV 4:2:0.
+    if (settings.codec == AviCodec::Dv && settings.size.height() == 480) c->pix_fmt = AV_PIX_FMT_YUV411P;
     c->sample_aspect_ratio = AVRational{1, 1};
     if (choice.interFrames) {
         c->gop_size = qMax(1, settings.keyframeInterval);
@@ -159,7 +161,10 @@ std::unique_ptr<AviWriter> AviWriter::create(const QString& path, const AviWrite
         }
         if (choice.interFrames) av_opt_set_int(c->priv_data, "sc_threshold", 1000000000, 0);
     }
-    if (settings.codec == AviCodec::Ffv1) av_opt_set_int(c->priv_data, "slicecrc", 1, 0);
+    if (settings.codec == AviCodec::Ffv1) {
+        av_opt_set_int(c->priv_data, "slicecrc", 1, 0);
+        c->gop_size = qMax(1, settings.ffv1KeyframeInterval);
+    }
     if (s->output->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     r = avcodec_open2(c, codec, nullptr);

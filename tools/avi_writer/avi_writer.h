@@ -50,6 +50,9 @@ struct AviWriterSettings {
     // With B-frames: let the B-frames before a keyframe refer to the frame
     // before it (an open GOP), as camcorders and most encoders do by default.
     bool openGop = true;
+    // FFV1: a keyframe every this many frames; the pictures between go on
+    // from the coder states of the one before (1: every picture stands alone).
+    int ffv1KeyframeInterval = 1;
     // Lossy codecs: the quantiser (2 best .. 31 worst; H.264: CRF 0..51); 0 picks a good default.
     int quality = 0;
 };

@@ -1,0 +1,148 @@
+#include "platform/picture_conversion.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace wl::ff {
+namespace {
+
+// The full-range ("J") formats are the plain ones with the range set apart;
+// the plain ones have swscale's fast conversions.
+AVPixelFormat plainFormat(AVPixelFormat format, bool& fullRange) {
+    switch (format) {
+        case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
+        case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
+        case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
+        default: return format;
+    }
+}
+
+// 32-bit pixels in the native order 0x??RRGGBB (FFV1's RGB): the picture as
+// it is, with the unused byte made opaque as QImage's RGB32 wants it.
+bool isNativeRgb32(int format) { return format == AV_PIX_FMT_0RGB32 || format == AV_PIX_FMT_RGB32; }
+
+void releaseBuffer(void* buffer) {
+    auto* ref = static_cast<AVBufferRef*>(buffer);
+    av_buffer_unref(&ref);
+}
+
+}  // namespace
+
+PictureConverter::~PictureConverter() { av_buffer_pool_uninit(&pool_); }
+
+bool PictureConverter::prepare(const Setup& s) {
+    if (s == setup_ && (sws_ || isNativeRgb32(s.format))) return true;
+    setup_ = s;
+    sws_.reset();
+    wide_.reset();
+    av_buffer_pool_uninit(&pool_);  // its buffers still shown are freed with their last image
+    // The layout FFmpeg gives an RGB32 picture of this size.
+    Frame probe = makeFrame();
+    if (!probe) return false;
+    probe->format = AV_PIX_FMT_RGB32;
+    probe->width = s.width;
+    probe->height = s.height;
+    if (av_frame_get_buffer(probe.get(), 0) < 0 || probe->buf[1] || probe->data[0] != probe->buf[0]->data) return false;
+    linesize_ = probe->linesize[0];
+    bufferSize_ = static_cast<int>(probe->buf[0]->size);
+    pool_ = av_buffer_pool_init(static_cast<std::size_t>(bufferSize_), nullptr);
+    if (!pool_) return false;
+    if (isNativeRgb32(s.format)) return true;
+
+    int format = s.format;
+    if (format == AV_PIX_FMT_YUV411P) {
+        // swscale has no fast path from 4:1:1 (DV at 480 lines): widening the
+        // colour to 4:2:2 first, which repeats each colour sample as the fast
+        // paths do, takes a fifth of the time.
+        wide_ = makeFrame();
+        if (!wide_) return false;
+        wide_->format = AV_PIX_FMT_YUV422P;
+        wide_->width = s.width;
+        wide_->height = s.height;
+        if (av_frame_get_buffer(wide_.get(), 0) < 0) return false;
+        format = AV_PIX_FMT_YUV422P;
+    }
+    sws_.reset(sws_alloc_context());
+    if (!sws_) return false;
+    SwsContext* c = sws_.get();
+    if (av_opt_set_int(c, "srcw", s.width, 0) < 0 || av_opt_set_int(c, "srch", s.height, 0) < 0 ||
+        av_opt_set_int(c, "src_format", format, 0) < 0 || av_opt_set_int(c, "dstw", s.width, 0) < 0 ||
+        av_opt_set_int(c, "dsth", s.height, 0) < 0 || av_opt_set_int(c, "dst_format", AV_PIX_FMT_RGB32, 0) < 0 ||
+        av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0) < 0 || av_opt_set_int(c, "threads", 1, 0) < 0 ||
+        sws_init_context(c, nullptr, nullptr) < 0) {
+        sws_.reset();
+        return false;
+    }
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+    if (d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3) {
+        int space = SWS_CS_ITU601;
+        if (s.colorspace == AVCOL_SPC_BT709 || (s.colorspace == AVCOL_SPC_UNSPECIFIED && s.height >= 720))
+            space = SWS_CS_ITU709;
+        sws_setColorspaceDetails(c, sws_getCoefficients(space), s.fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
+                                 1, 0, 1 << 16, 1 << 16);
+    }
+    return true;
+}
+
+Frame PictureConverter::destination() {
+    Frame out = makeFrame();
+    if (!out) return {};
+    out->buf[0] = av_buffer_pool_get(pool_);
+    if (!out->buf[0]) return {};
+    out->data[0] = out->buf[0]->data;
+    out->linesize[0] = linesize_;
+    out->format = AV_PIX_FMT_RGB32;
+    out->width = setup_.width;
+    out->height = setup_.height;
+    return out;
+}
+
+QImage PictureConverter::toImage(const AVFrame* f) {
+    if (!f || f->width <= 0 || f->height <= 0 || !f->data[0]) return {};
+    Setup s;
+    s.fullRange = f->color_range == AVCOL_RANGE_JPEG;
+    s.format = plainFormat(static_cast<AVPixelFormat>(f->format), s.fullRange);
+    if (s.format == AV_PIX_FMT_NONE) return {};
+    s.width = f->width;
+    s.height = f->height;
+    s.colorspace = f->colorspace;
+    if (!prepare(s)) return {};
+    Frame out = destination();
+    if (!out) return {};
+    const int w = f->width, h = f->height;
+
+    if (isNativeRgb32(s.format)) {
+        for (int y = 0; y < h; ++y) {
+            const auto* from = reinterpret_cast<const uint32_t*>(f->data[0] + static_cast<std::ptrdiff_t>(y) * f->linesize[0]);
+            auto* to = reinterpret_cast<uint32_t*>(out->data[0] + static_cast<std::ptrdiff_t>(y) * linesize_);
+            for (int x = 0; x < w; ++x) to[x] = from[x] | 0xff000000u;
+        }
+    } else {
+        const uint8_t* planes[4] = {f->data[0], f->data[1], f->data[2], f->data[3]};
+        int strides[4] = {f->linesize[0], f->linesize[1], f->linesize[2], f->linesize[3]};
+        if (wide_) {
+            // Each 4:1:1 colour sample covers four pixels; in 4:2:2 two.
+            const int wideWidth = (w + 1) / 2;
+            for (int p = 1; p <= 2; ++p) {
+                for (int y = 0; y < h; ++y) {
+                    const uint8_t* from = f->data[p] + static_cast<std::ptrdiff_t>(y) * f->linesize[p];
+                    uint8_t* to = wide_->data[p] + static_cast<std::ptrdiff_t>(y) * wide_->linesize[p];
+                    for (int x = 0; x < wideWidth / 2; ++x) to[2 * x] = to[2 * x + 1] = from[x];
+                    if (wideWidth % 2) to[wideWidth - 1] = from[wideWidth / 2];
+                }
+                planes[p] = wide_->data[p];
+                strides[p] = wide_->linesize[p];
+            }
+        }
+        if (sws_scale(sws_.get(), planes, strides, 0, h, out->data, out->linesize) != h) return {};
+    }
+    AVBufferRef* keep = av_buffer_ref(out->buf[0]);
+    if (!keep) return {};
+    return QImage(out->data[0], w, h, linesize_, QImage::Format_RGB32, releaseBuffer, keep);
+}
+
+}  // namespace wl::ff

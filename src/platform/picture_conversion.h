@@ -1,0 +1,49 @@
+#pragma once
+// Decoded pictures to the QImage the player shows (Format_RGB32, at the
+// picture's own size). Private to the platform library's video code; tests
+// convert their reference pictures with it, so that a picture the player
+// shows can be compared bit for bit with a plain decode.
+//
+// The scaler writes whole blocks of pixels, past the end of a row and past
+// the end of the picture (tens of bytes), and expects its destination to be
+// padded and aligned for that. Every destination therefore has the layout
+// that FFmpeg's own allocator gives a picture of that size (av_frame_get_buffer:
+// its row stride, its padded size, its alignment): the first one is allocated
+// by FFmpeg, and later ones come from a pool of buffers of exactly that size,
+// so that showing a frame reuses the memory of pictures no longer shown. The
+// QImage shares its buffer and gives it back with its last copy. Rows are
+// converted in order on the calling thread: the scaler's slice threads write
+// those overhanging blocks into rows that another thread already converted.
+#include "platform/ffmpeg_handles.h"
+
+#include <QImage>
+
+namespace wl::ff {
+
+class PictureConverter {
+public:
+    PictureConverter() = default;
+    ~PictureConverter();
+    PictureConverter(const PictureConverter&) = delete;
+    PictureConverter& operator=(const PictureConverter&) = delete;
+
+    // The picture as RGB32; a null image when it cannot be converted.
+    QImage toImage(const AVFrame* f);
+
+private:
+    struct Setup {
+        int width = 0, height = 0, format = -1, colorspace = -1;
+        bool fullRange = false;
+        bool operator==(const Setup&) const = default;
+    };
+    bool prepare(const Setup& s);
+    Frame destination();
+
+    Setup setup_;
+    Sws sws_;                       // null where no scaler is needed
+    AVBufferPool* pool_ = nullptr;  // destinations of the current size
+    int linesize_ = 0, bufferSize_ = 0;
+    Frame wide_;                    // 4:1:1 colour widened to 4:2:2, for the scaler's fast path
+};
+
+}  // namespace wl::ff
