@@ -7,6 +7,8 @@
 #include "start/form1.h"
 #include "app/session.h"
 #include "calibration/grid_setup.h"
+#include "compare/compare.h"
+#include "model/pass_comparison.h"
 #include "core/number_text.h"
 #include "core/transform.h"
 #include "frames/fselect.h"
@@ -48,6 +50,7 @@
 #include <QTest>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 
 using wl::test::child;
@@ -542,6 +545,51 @@ int main(int argc, char** argv) {
             opened->hide();
         }
         session.destroyResults();
+    }
+
+    // A pass measured by two officials, compared: the second official's line
+    // a little off here and there, and well off at two points.
+    {
+        auto demo = std::make_unique<wl::PassState>();
+        calibrateDemo(*demo);
+        wl::PassRecord r;
+        r.calibration.values = wl::workingCalibration(*demo, wl::kTrailingOfComplete);
+        wl::MeasurementRun first;
+        first.status = wl::MeasurementRun::Status::Complete;
+        first.method = wl::MeasurementMethod::FullRecordPath;
+        first.direction = wl::BoatDirection::TowardCamera;
+        wl::SecondMeasurement second;
+        second.run = first;
+        second.run.official = QStringLiteral("M. Second");
+        second.shuffled = true;
+        int n = 0;
+        for (double d = 20; d <= 240; d += 6.5) {
+            ++n;
+            const auto point = [&](double deviation) {
+                wl::RecordedPoint p;
+                p.number = p.index = n;
+                p.frame = 100 + 4 * n;
+                p.distance = d;
+                p.deviation = deviation;
+                p.course = {1.25 + deviation, -d};
+                if (const auto image = wl::courseToImage(demo->TransformCoefficients, p.course)) p.line = *image;
+                return p;
+            };
+            const double path = std::round(100 * (0.07 * std::sin(d / 38) - 0.01)) / 100;
+            const double off = n == 6 ? 0.09 : n == 29 ? -0.06 : 0.01 * ((n * 37) % 3 - 1);
+            first.points.push_back(point(path));
+            second.run.points.push_back(point(std::round(100 * (path + off)) / 100));
+        }
+        r.measurements = {first};
+        r.secondMeasurements = {second};
+        const auto compared = wl::comparePass(r);
+        if (const auto* c = std::get_if<wl::PassComparison>(&compared)) {
+            wl::Compare screen(session);
+            screen.showComparison(*c, QStringLiteral("Anna_Smith_2026-12-13_1431.wlpass"));
+            screen.show();
+            QTest::qWait(100);
+            save(screen, out + "/compare.png");
+        }
     }
 
     if (!video.isEmpty())

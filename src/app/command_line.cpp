@@ -4,6 +4,7 @@
 #include "model/auto_advance_note.h"
 #include "core/text_file.h"
 #include "evidence/evidence_pages.h"
+#include "model/pass_comparison.h"
 #include "model/pass_file.h"
 #include "model/pass_replay.h"
 #include "model/pass_verify.h"
@@ -208,6 +209,23 @@ const std::vector<Command>& commands() {
                          r.exitCode = v.holds() ? 0 : 1;
                      },
                      1});
+        t.push_back({QStringLiteral("compare"), QStringLiteral("PASS"),
+                     QStringLiteral("prints the comparison of the measured pass PASS with a second official's blind "
+                                    "re-measure of it: the differences per point and per buoy, the limits of "
+                                    "agreement and both officials' verdicts"),
+                     {QStringLiteral("PASS")},
+                     {},
+                     false,
+                     [](const QStringList& a, const QCommandLineParser&, CommandLineResult& r) {
+                         const auto record = readPass(a[0], r);
+                         if (!record) return;
+                         const auto compared = comparePass(*record);
+                         if (const auto* why = std::get_if<QString>(&compared))
+                             return fail(r, 1, QStringLiteral("%1 has nothing to compare: %2.").arg(a[0], *why));
+                         r.out += QByteArray::fromStdString(std::get<PassComparison>(compared).text);
+                         noteVideo(*record, r);
+                         r.exitCode = 0;
+                     }});
         return t;
     }();
     return table;

@@ -1,10 +1,12 @@
 #include "app/session.h"
 
 #include "calibration/grid_setup.h"
+#include "compare/compare.h"
 #include "frames/fselect.h"
 #include "manual/manual.h"
 #include "measure/measure.h"
 #include "model/measurement_loop.h"
+#include "model/pass_comparison.h"
 #include "model/pass_file.h"
 #include "model/video_fingerprint.h"
 #include "platform/dialogs.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <random>
 
 namespace wl {
 
@@ -23,11 +26,20 @@ Session::Session(Services services)
     : pass_(std::make_unique<Pass>(ModelServices{services.dialogs, services.clock, services.applicationFolder})),
       state(pass_->state),
       services_(std::move(services)),
-      frames_(services_.clipboard) {}
+      frames_(services_.clipboard) {
+    // After the "complete" message of the loop: queued.
+    QObject::connect(
+        pass_.get(), &Pass::secondMeasurementEnded, pass_.get(),
+        [this](bool complete) {
+            if (complete) showComparisonOf(pass().record(), pass().filePath(), false);
+        },
+        Qt::QueuedConnection);
+}
 
 Session::~Session() {
     // The loop and the screens that reach into others go first.
     loop_.reset();
+    compare_.reset();
     results_.reset();
     gridSetup_.reset();
     measure_.reset();
@@ -211,23 +223,7 @@ bool Session::resumePassFile(const QString& path) {
         return false;
     }
     // The video must be the one measured: checked before anything changes.
-    VideoCheck check = VideoCheck::Checking;
-    if (const auto quick = quickVideoCheck(record.video)) {
-        check = *quick;
-    } else {
-        form1().showResumeProgress(QStringLiteral("Checking the video of the unfinished pass..."));
-        VideoFingerprint fingerprint;
-        QEventLoop wait;
-        FileFingerprint found;
-        QObject::connect(&fingerprint, &VideoFingerprint::finished, &wait, [&](const FileFingerprint& r) {
-            found = r;
-            wait.quit();
-        });
-        fingerprint.start(record.video.path);
-        wait.exec();
-        check = compareVideo(record.video, found);
-        form1().showResumeProgress({});
-    }
+    const VideoCheck check = checkVideoNow(record.video, QStringLiteral("Checking the video of the unfinished pass..."));
     if (check != VideoCheck::Same) {
         dialogs().inform(QStringLiteral("%1 cannot be resumed: %2. Its recorded points stay in the pass file.")
                              .arg(QFileInfo(path).fileName(), videoCheckNote(check, record.video)),
@@ -247,6 +243,105 @@ bool Session::resumePassFile(const QString& path) {
     frames.show();
     form1().hide();
     return measurement().resume();
+}
+
+VideoCheck Session::checkVideoNow(const VideoIdentity& video, const QString& doing) {
+    if (const auto quick = quickVideoCheck(video)) return *quick;
+    form1().showResumeProgress(doing);
+    VideoFingerprint fingerprint;
+    QEventLoop wait;
+    FileFingerprint found;
+    QObject::connect(&fingerprint, &VideoFingerprint::finished, &wait, [&](const FileFingerprint& r) {
+        found = r;
+        wait.quit();
+    });
+    fingerprint.start(video.path);
+    wait.exec();
+    form1().showResumeProgress({});
+    return compareVideo(video, found);
+}
+
+bool Session::remeasurePassFile(const QString& path, std::optional<std::uint32_t> seed) {
+    if (loop_ && loop_->running()) {
+        dialogs().inform(QStringLiteral("A measurement is running; finish or abort it before re-measuring a pass."),
+                         MessageIcon::Exclamation);
+        return false;
+    }
+    const PassFileRead read = loadPassFile(path);
+    if (!read.ok()) {
+        dialogs().inform(describe(read.error, path), MessageIcon::Exclamation);
+        return false;
+    }
+    const PassRecord& record = *read.record;
+    if (record.measurements.empty() || record.measurements.front().status != MeasurementRun::Status::Complete) {
+        dialogs().inform(QStringLiteral("%1 cannot be re-measured: only a pass whose measurement is complete can be.")
+                             .arg(QFileInfo(path).fileName()),
+                         MessageIcon::Exclamation);
+        return false;
+    }
+    const VideoCheck check = checkVideoNow(record.video, QStringLiteral("Checking the video of the pass..."));
+    if (check != VideoCheck::Same) {
+        dialogs().inform(QStringLiteral("%1 cannot be re-measured: %2.")
+                             .arg(QFileInfo(path).fileName(), videoCheckNote(check, record.video)),
+                         MessageIcon::Exclamation);
+        return false;
+    }
+    const auto name = dialogs().input({QStringLiteral("The name of the second official, who measures the pass "
+                                                      "again without seeing the first measurement:"),
+                                       QStringLiteral("Re-measure Blind"), {}});
+    if (!name) return false;
+    const QString official = name->simplified();
+    if (official.isEmpty()) {
+        dialogs().inform(QStringLiteral("A blind re-measure needs the second official's name."),
+                         MessageIcon::Exclamation);
+        return false;
+    }
+    const MessageAnswer order = dialogs().message(
+        {QStringLiteral("Show the measuring frames in a shuffled order?\n\nYes: shuffled, so that one point does "
+                        "not lead to the next. No: in the order of the pass."),
+         MessageIcon::Question, QStringLiteral("Re-measure Blind"), MessageButtons::YesNo});
+    const bool shuffled = order == MessageAnswer::Yes;
+
+    pass().takeForBlindRemeasure(record, path);
+    pass().setVideoCheck(VideoCheck::Same);
+    destroyResults();
+    if (compare_) compare_->hide();
+    frameSelectionToNormalSize();
+    fSelect& frames = frameSelection();
+    frames.openVideo(record.video.path);
+    frames.show();
+    form1().hide();
+    return measurement().startSecondMeasurement(official, shuffled, seed ? *seed : std::random_device{}());
+}
+
+void Session::showComparison(const QString& path) {
+    const PassFileRead read = loadPassFile(path);
+    if (!read.ok()) {
+        dialogs().inform(describe(read.error, path), MessageIcon::Exclamation);
+        return;
+    }
+    showComparisonOf(*read.record, path, true);
+}
+
+void Session::showComparisonOf(const PassRecord& record, const QString& path, bool returnToStart) {
+    const auto compared = comparePass(record);
+    if (const auto* why = std::get_if<QString>(&compared)) {
+        dialogs().inform(QStringLiteral("%1 has nothing to compare: %2.").arg(QFileInfo(path).fileName(), *why),
+                         MessageIcon::Exclamation);
+        return;
+    }
+    if (!compare_) compare_ = std::make_unique<Compare>(*this);
+    compare_->showComparison(std::get<PassComparison>(compared), path);
+    comparisonReturnToStart_ = returnToStart;
+    if (returnToStart) form1().hide();
+    compare_->show();
+    compare_->raise();
+}
+
+void Session::closeComparison() {
+    if (compare_) compare_->hide();
+    if (comparisonReturnToStart_) form1().show();
+    else frameSelection().show();
 }
 
 void Session::offerUnfinishedPass() {

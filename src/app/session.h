@@ -19,6 +19,7 @@
 
 #include <QString>
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,7 @@ class Grid_Setup;
 class Measure;
 class Results;
 class Manual;
+class Compare;
 
 struct Services {
     Dialogs& dialogs;
@@ -102,6 +104,7 @@ public:
     Measure& measure();
     Manual& manual();
     Results* results() { return results_.get(); }
+    Compare* comparison() { return compare_.get(); }
     // The loop behind "Proceed to Measure" (creates the frame selection window
     // for its player and the measurement screen for its view).
     MeasurementLoop& measurement();
@@ -149,9 +152,27 @@ public:
     void resumeOfferedPass();
     void setOfferedPassAside();
 
+    // --- a second official ------------------------------------------------------------
+    // "Re-measure Blind": a second official measures the finished pass of
+    // `path` again, on its video (which must be the one measured), with its
+    // calibration and points, without seeing the first measurement. The
+    // official's name and the order of the frames are asked first; `seed`
+    // shuffles the frames (a random one when not given). The comparison shows
+    // when the second measurement is complete. False when it cannot start.
+    bool remeasurePassFile(const QString& path, std::optional<std::uint32_t> seed = std::nullopt);
+    // "Compare Officials": the comparison of the pass file `path`.
+    void showComparison(const QString& path);
+    // "Return" on the comparison screen.
+    void closeComparison();
+
 private:
     void offerUnfinishedPass();
     void checkVideoOfPass(const VideoIdentity& video, std::function<void(VideoCheck)> done);
+    // Whether the video of a pass is the one measured, waiting for its
+    // SHA-256 when needed (the start screen says what it is doing).
+    VideoCheck checkVideoNow(const VideoIdentity& video, const QString& doing);
+    // The comparison of a pass record on the comparison screen, or why there is none.
+    void showComparisonOf(const PassRecord& record, const QString& path, bool returnToStart);
 
     Services services_;
     FrameHandOver frames_;
@@ -161,6 +182,8 @@ private:
     std::unique_ptr<Measure> measure_;
     std::unique_ptr<Manual> manual_;
     std::unique_ptr<Results> results_;
+    std::unique_ptr<Compare> compare_;
+    bool comparisonReturnToStart_ = false;
     std::unique_ptr<MeasurementLoop> loop_;
     std::unique_ptr<VideoFingerprint> videoCheck_;
     bool resultsReturnToStart_ = false;

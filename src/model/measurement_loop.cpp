@@ -10,8 +10,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <random>
 
 namespace wl {
 
@@ -21,6 +24,8 @@ const QString kSetupNotOk =
     QStringLiteral("The setup must be OK to proceed.  Return to the setup screen and create a valid setup");
 const QString kFramesNotSet = QStringLiteral("Starting and Ending Frames must be set to measure");
 const QString kComplete = QStringLiteral("Measurement Complete - See Results on Results Screen");
+const QString kSecondComplete =
+    QStringLiteral("Second Measurement Complete - See the Comparison of the Two Officials");
 
 constexpr double kTwipsPerPixel = 15;
 
@@ -73,6 +78,12 @@ void MeasurementLoop::start() {
         enter(State::Idle);
         return;
     }
+    beginPlan([this] { return pass_.beginMeasurement(plan_); });
+}
+
+// The plan is checked: the line goes where every measurement starts it, the
+// tables are emptied, the pass file gets the measurement, and the first point comes.
+void MeasurementLoop::beginPlan(const std::function<QString()>& recordInPass) {
     PassState& s = pass_.state;
     s.MeasurementDone = 0;
     const auto line = courseToImage(s.TransformCoefficients, {kCentreLineX, initialLineCourseY(plan_.direction)});
@@ -81,10 +92,30 @@ void MeasurementLoop::start() {
     loopCounts_.assign(plan_.points.size(), 0);
     saveFailureShown_ = false;
     startCameraTracking();
-    saved(pass_.beginMeasurement(plan_));
+    saved(recordInPass());
     point_ = 0;
     enter(State::Showing);
     showPoint();
+}
+
+bool MeasurementLoop::startSecondMeasurement(const QString& official, bool shuffled, std::uint32_t seed) {
+    if (running() || !pass_.blind()) return false;
+    enter(State::Checking);
+    plan_ = pass_.blindPlan();
+    if (shuffled) std::shuffle(plan_.points.begin(), plan_.points.end(), std::mt19937(seed));
+    std::optional<QString> refusal;
+    if (plan_.points.empty()) refusal = QStringLiteral("Its first measurement has no points.");
+    if (!refusal) refusal = checkVideo();
+    if (!refusal) refusal = checkCalibration();
+    if (refusal) {
+        pass_.services().dialogs.inform(QStringLiteral("The pass cannot be re-measured. ") + *refusal,
+                                        MessageIcon::Exclamation);
+        enter(State::Idle);
+        return false;
+    }
+    second_ = true;
+    beginPlan([&] { return pass_.beginSecondMeasurement(plan_, official, shuffled); });
+    return true;
 }
 
 bool MeasurementLoop::check(MeasurementRequest request) {
@@ -446,6 +477,8 @@ void MeasurementLoop::saved(const QString& error) {
 
 void MeasurementLoop::writeFiles() {
     if (state_ != State::Writing) return;
+    // A second official's measurement leaves the first official's files alone.
+    if (second_) return finish();
     PassState& s = pass_.state;
     const ModelServices& services = pass_.services();
     QString path;
@@ -470,8 +503,10 @@ void MeasurementLoop::writeFiles() {
 
 void MeasurementLoop::finish() {
     view_.measurementComplete();
+    // Ending a second measurement brings the first one's tables back.
     saved(pass_.endMeasurement(MeasurementRun::Status::Complete));
-    pass_.services().dialogs.inform(kComplete);
+    pass_.services().dialogs.inform(second_ ? kSecondComplete : kComplete);
+    second_ = false;
     pass_.state.MeasurementDone = 1;
     enter(State::Done);
 }
@@ -482,6 +517,7 @@ void MeasurementLoop::abortMeasurement() {
     play_ = 0;
     view_.leaveMeasurement();
     saved(pass_.endMeasurement(MeasurementRun::Status::Aborted));
+    second_ = false;
     enter(State::Idle);
 }
 

@@ -46,6 +46,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <optional>
+#include <functional>
 #include <vector>
 
 namespace wl {
@@ -72,6 +73,12 @@ public:
     // at its next point: the recorded points go back into the tables, the line
     // where it was last. False, with the operator told why, when it cannot.
     bool resume();
+    // A second official's blind re-measure of the pass the Pass holds for it
+    // (Pass::takeForBlindRemeasure): the first measurement's points, in its
+    // order or shuffled by `seed`; the line placed as at any start, never where
+    // the first official left it. The first official's files are not written.
+    // False, with the operator told why, when it cannot start.
+    bool startSecondMeasurement(const QString& official, bool shuffled, std::uint32_t seed);
     // The measurement screen's answer. Record and resample count only while a
     // point waits for its answer; abort counts while a point is shown or
     // waits, once the operator confirms it when points have been recorded.
@@ -101,6 +108,7 @@ private:
 
     void enter(State s);
     bool check(MeasurementRequest request);
+    void beginPlan(const std::function<QString()>& recordInPass);
     std::optional<QString> checkVideo() const;
     std::optional<QString> checkCalibration() const;
     bool confirmReplacingResults();
@@ -135,6 +143,7 @@ private:
     bool saveFailureShown_ = false;
     std::optional<DriftTracker> tracker_;  // from the setup picture, for this measurement
     std::optional<FrameDrift> drift_;      // of the frame presented
+    bool second_ = false;  // a blind re-measure runs
 };
 
 }  // namespace wl

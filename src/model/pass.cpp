@@ -257,12 +257,32 @@ QString Pass::beginMeasurement(const MeasurementPlan& plan) {
     run.driftCorrected = driftCorrected_;
     runs_.clear();
     runs_.push_back(run);
+    remeasured_.reset();
+    seconds_.clear();
+    blind_ = false;
     return save();
 }
 
+const std::vector<MeasurementRun>& Pass::runs() const {
+    static const std::vector<MeasurementRun> hidden;
+    return blind_ ? hidden : runs_;
+}
+
+const MeasurementRun* Pass::currentRun() const {
+    if (blind_) return seconds_.empty() ? nullptr : &seconds_.back().run;
+    return runs_.empty() ? nullptr : &runs_.back();
+}
+
+MeasurementRun* Pass::activeRun() {
+    if (viewOnly_) return nullptr;
+    if (blind_) return seconds_.empty() ? nullptr : &seconds_.back().run;
+    return runs_.empty() ? nullptr : &runs_.back();
+}
+
 QString Pass::recordPoint(const RecordedPoint& point) {
-    if (runs_.empty() || viewOnly_) return {};
-    runs_.back().points.push_back(point);
+    MeasurementRun* run = activeRun();
+    if (!run) return {};
+    run->points.push_back(point);
     return save();
 }
 
@@ -275,17 +295,64 @@ QString Pass::withdrawLastPoint() {
 }
 
 QString Pass::addEvent(PassEvent::Kind kind, int point, std::optional<LocalDateTime> time) {
-    if (runs_.empty() || viewOnly_) return {};
-    runs_.back().events.push_back({kind, time ? *time : services_.clock.now(), point});
+    MeasurementRun* run = activeRun();
+    if (!run) return {};
+    run->events.push_back({kind, time ? *time : services_.clock.now(), point});
     return save();
 }
 
 QString Pass::endMeasurement(MeasurementRun::Status status) {
-    if (runs_.empty() || viewOnly_) return {};
-    MeasurementRun& run = runs_.back();
-    run.status = status;
-    run.ended = services_.clock.now();
-    if (status == MeasurementRun::Status::Aborted) run.events.push_back({PassEvent::Kind::Abort, *run.ended, 0});
+    MeasurementRun* run = activeRun();
+    if (!run) return {};
+    run->status = status;
+    run->ended = services_.clock.now();
+    if (status == MeasurementRun::Status::Aborted) run->events.push_back({PassEvent::Kind::Abort, *run->ended, 0});
+    const QString error = save();
+    if (blind_) {
+        // The blindness ends: the first measurement's results come back, to be
+        // shown beside the second, and nothing more is written.
+        blind_ = false;
+        viewOnly_ = true;
+        if (!runs_.empty()) replayRun(state, runs_.front());
+        emit secondMeasurementEnded(status == MeasurementRun::Status::Complete);
+    }
+    return error;
+}
+
+void Pass::takeForBlindRemeasure(const PassRecord& r, const QString& path) {
+    load(r, path, false);
+    remeasured_ = r;
+    seconds_ = r.secondMeasurements;
+    blind_ = true;
+    // Nothing of the first measurement stays in the tables.
+    const MeasurementPlan plan = blindPlan();
+    startMeasurement(state, plan);
+    state.MeasurementDone = 0;
+    state.Deviation = {};
+    state.BuoyDeviation = {};
+    state.BuoyPosition = {};
+    state.FramesMeasured = state.MaxDeviationFrame = 0;
+    state.MeanAbsDeviation = state.MaxAbsDeviation = state.FitMeanDeviation = state.FitMaxDeviation = 0;
+    state.LeftShare = state.CenterShare = state.RightShare = 0;
+}
+
+MeasurementPlan Pass::blindPlan() const {
+    if (runs_.empty()) return {};
+    return recordedPlan(runs_.front());
+}
+
+QString Pass::beginSecondMeasurement(const MeasurementPlan& plan, const QString& official, bool shuffled) {
+    if (!blind_) return {};
+    SecondMeasurement m;
+    m.shuffled = shuffled;
+    m.run.official = official;
+    m.run.started = services_.clock.now();
+    m.run.method = plan.method;
+    m.run.direction = plan.direction;
+    m.run.frameStep = plan.frameStep;
+    m.run.startFrame = plan.startFrame;
+    m.run.endFrame = plan.endFrame;
+    seconds_.push_back(m);
     return save();
 }
 
@@ -312,6 +379,14 @@ QString Pass::setDriftCorrected(bool on) {
 }
 
 PassRecord Pass::record() const {
+    if (remeasured_) {
+        // The file as it was read, with the second measurements.
+        PassRecord r = *remeasured_;
+        r.program = QString::fromLatin1(kProgramVersion);
+        r.saved = services_.clock.now();
+        r.secondMeasurements = seconds_;
+        return r;
+    }
     PassRecord r;
     r.program = QString::fromLatin1(kProgramVersion);
     r.saved = services_.clock.now();
@@ -328,6 +403,7 @@ PassRecord Pass::record() const {
         r.calibration = fileCalibration_;
     }
     r.measurements = runs_;
+    r.secondMeasurements = seconds_;
     return r;
 }
 
@@ -356,6 +432,9 @@ void Pass::load(const PassRecord& r, const QString& path, bool viewOnly) {
     fileCalibration_ = r.calibration;
     runs_ = r.measurements;
     driftCorrected_ = !runs_.empty() && runs_.back().driftCorrected;
+    seconds_ = r.secondMeasurements;
+    remeasured_.reset();
+    blind_ = false;
     filePath_ = path;
     viewOnly_ = viewOnly;
     videoCheck_ = VideoCheck::Unchecked;

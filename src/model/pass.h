@@ -9,6 +9,7 @@
 //   calibration()  the calibration, the only place where SetupValid changes
 //   video()        the video file opened, with its SHA-256 once computed
 //   runs()         the measurements of the pass file, the last one current
+//   secondMeasurements()  blind re-measures of the first measurement by other officials
 //
 // Screens write details and frames as their controls change and listen to
 // detailsChanged() and framesChanged() to show values set elsewhere (a "Browse",
@@ -99,8 +100,10 @@ public:
     // --- the measurements and the pass file ---------------------------------------
     bool measurementDone() const { return state.MeasurementDone != 0; }
     const QString& filePath() const { return filePath_; }
-    const std::vector<MeasurementRun>& runs() const { return runs_; }
-    const MeasurementRun* currentRun() const { return runs_.empty() ? nullptr : &runs_.back(); }
+    // Empty during a blind re-measure: no screen may see the first official's values.
+    const std::vector<MeasurementRun>& runs() const;
+    // The measurement being recorded: the second official's during a blind re-measure.
+    const MeasurementRun* currentRun() const;
     // Shown from a pass file with "Open Pass": its results are shown as they
     // were; nothing is written until a new measurement starts.
     bool viewOnly() const { return viewOnly_; }
@@ -126,6 +129,25 @@ public:
     bool driftCorrected() const { return driftCorrected_; }
     QString setDriftCorrected(bool on);
 
+    // --- a second official's blind re-measure --------------------------------------
+    //
+    // takeForBlindRemeasure(record, path)   details, frames, plan, calibration, video
+    //                                       of a finished pass; its measurement tables
+    //                                       empty and runs() empty: blind
+    // beginSecondMeasurement(plan, ...)     appends a second measurement and saves
+    // recordPoint / addEvent / endMeasurement   go to the second measurement
+    // endMeasurement                        ends the blindness: the first measurement's
+    //                                       tables come back, the pass is view only
+    //
+    // The file keeps the first measurement, the details and the frames exactly as
+    // they were read; only "saved", "program" and the second measurements change.
+    bool blind() const { return blind_; }
+    const std::vector<SecondMeasurement>& secondMeasurements() const { return seconds_; }
+    void takeForBlindRemeasure(const PassRecord& record, const QString& path);
+    // The points of the first measurement, in its order, without their values.
+    MeasurementPlan blindPlan() const;
+    QString beginSecondMeasurement(const MeasurementPlan& plan, const QString& official, bool shuffled);
+
     // The pass as its file holds it now.
     PassRecord record() const;
     // Takes a pass read from `path`: details, frames, the sample plan, the
@@ -142,11 +164,14 @@ signals:
     // "Browse" took a new video (the frame selection window's current frame goes back to 1).
     void videoChosen();
     void videoCheckChanged();
+    // A blind re-measure has ended, complete or aborted; the pass is no longer blind.
+    void secondMeasurementEnded(bool complete);
 
 private:
     QString save();
     CalibrationRecord calibrationRecord() const;
     void startHashing(const QString& path);
+    MeasurementRun* activeRun();
 
     ModelServices services_;
     Calibration calibration_;
@@ -162,6 +187,11 @@ private:
     CalibrationRecord fileCalibration_;
     std::vector<MeasurementRun> runs_;
     bool viewOnly_ = false;
+    // A blind re-measure: the file as read (written back with the second
+    // measurements), and whether the first measurement is hidden now.
+    std::optional<PassRecord> remeasured_;
+    std::vector<SecondMeasurement> seconds_;
+    bool blind_ = false;
     VideoCheck videoCheck_ = VideoCheck::Unchecked;
     bool driftCorrected_ = false;
 };

@@ -16,6 +16,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace wl {
 
@@ -324,6 +325,8 @@ constexpr std::array<std::pair<const char*, BoatDirection>, 2> kDirections{{
     {"toward", BoatDirection::TowardCamera},
     {"away", BoatDirection::AwayFromCamera},
 }};
+constexpr std::array<std::pair<const char*, bool>, 2> kOrders{{{"inOrder", false}, {"shuffled", true}}};
+
 constexpr std::array<std::pair<const char*, MeasurementRun::Status>, 3> kStatuses{{
     {"measuring", MeasurementRun::Status::Measuring},
     {"complete", MeasurementRun::Status::Complete},
@@ -554,6 +557,23 @@ PassRecord readRecord(const QJsonObject& root) {
         if (const auto why = replayRun(scratch, r.measurements[i]))
             fail(PassFileError::Kind::Inconsistent, runs[i].at("points"), *why);
     }
+    // Optional: blind re-measures by further officials, in the order shown.
+    if (n.has("secondMeasurements")) {
+        const std::vector<Node> seconds = n.objects("secondMeasurements", 1000);
+        if (!seconds.empty() &&
+            (r.measurements.empty() || r.measurements.front().status != MeasurementRun::Status::Complete))
+            fail(PassFileError::Kind::Inconsistent, QStringLiteral("secondMeasurements"),
+                 QStringLiteral("a re-measure of a pass whose first measurement is not complete"));
+        for (const Node& second : seconds) {
+            SecondMeasurement m;
+            m.run = readRun(second, r.video);
+            m.shuffled = second.choice("order", kOrders);
+            auto scratch = std::make_unique<PassState>();
+            if (const auto why = replayRun(*scratch, m.run))
+                fail(PassFileError::Kind::Inconsistent, second.at("points"), *why);
+            r.secondMeasurements.push_back(std::move(m));
+        }
+    }
     return r;
 }
 
@@ -572,6 +592,18 @@ QByteArray passFileText(const PassRecord& r) {
                            {"samplePlan", samplePlanObject(r.samplePlan)},
                            {"calibration", calibrationObject(r.calibration)},
                            {"measurements", runs}};
+    if (!r.secondMeasurements.empty()) {
+        // Only when there is one, so a pass without keeps the text it always had.
+        QJsonArray seconds;
+        for (const SecondMeasurement& m : r.secondMeasurements) {
+            QJsonObject o = runObject(m.run);
+            o.insert("order", m.shuffled ? "shuffled" : "inOrder");
+            seconds.append(o);
+        }
+        QJsonObject withSeconds = root;
+        withSeconds.insert("secondMeasurements", seconds);
+        return QJsonDocument(withSeconds).toJson(QJsonDocument::Indented);
+    }
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

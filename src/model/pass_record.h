@@ -9,6 +9,8 @@
 //     calibration               the working calibration the measurement used
 //     measurements              the first is the original; each with its plan,
 //                               recorded points and events
+//     secondMeasurements        blind re-measures of the original by other
+//                               officials, each in the order its frames were shown
 #include "core/camera_drift.h"
 #include "core/check_buoys.h"
 #include "core/date_time.h"
@@ -131,6 +133,14 @@ struct MeasurementRun {
     bool operator==(const MeasurementRun&) const = default;
 };
 
+// A second official's blind re-measure of the original measurement: the same
+// video, calibration and points; its points in the order they were shown.
+struct SecondMeasurement {
+    MeasurementRun run;     // run.official names the second official
+    bool shuffled = false;  // the frames came in a shuffled order
+    bool operator==(const SecondMeasurement&) const = default;
+};
+
 struct PassRecord {
     QString program;     // "Wakeline Version 20.0"
     LocalDateTime saved;
@@ -141,6 +151,7 @@ struct PassRecord {
     SamplePlanRecord samplePlan;
     CalibrationRecord calibration;
     std::vector<MeasurementRun> measurements;
+    std::vector<SecondMeasurement> secondMeasurements;
     bool operator==(const PassRecord&) const = default;
 };
 

@@ -91,6 +91,12 @@ Form1::Form1(Session& session) : ScreenWindow(session, QStringLiteral("Form1"), 
 
     mnuOpenPass = namedAction(menuBar()->addAction(QStringLiteral("&Open Pass")), QStringLiteral("mnuOpenPass"));
     mnuOpenPass->setToolTip(QStringLiteral("Show the results of a pass saved in a pass file"));
+    mnuRemeasureBlind = namedAction(menuBar()->addAction(QStringLiteral("Re-measure &Blind")),
+                                    QStringLiteral("mnuRemeasureBlind"));
+    mnuRemeasureBlind->setToolTip(
+        QStringLiteral("A second official measures a finished pass again without seeing the first measurement"));
+    mnuCompare = namedAction(menuBar()->addAction(QStringLiteral("&Compare Officials")), QStringLiteral("mnuCompare"));
+    mnuCompare->setToolTip(QStringLiteral("Compare a pass's measurement with a second official's blind re-measure"));
     mnuManual = namedAction(menuBar()->addAction(QStringLiteral("&Read Manual")), QStringLiteral("mnuManual"));
     mnuExit = namedAction(menuBar()->addAction(QStringLiteral("E&xit")), QStringLiteral("mnuExit"));
 
@@ -227,6 +233,8 @@ void Form1::connectControls() {
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(mnuOpenPass, &QAction::triggered, this, &Form1::mnuOpenPass_Click);
+    connect(mnuRemeasureBlind, &QAction::triggered, this, &Form1::mnuRemeasureBlind_Click);
+    connect(mnuCompare, &QAction::triggered, this, &Form1::mnuCompare_Click);
     connect(mnuManual, &QAction::triggered, this, &Form1::mnuManual_Click);
     connect(mnuExit, &QAction::triggered, this, &Form1::mnuExit_Click);
     connect(btnResume_, &QPushButton::clicked, this, [this] { this->session().resumeOfferedPass(); });
@@ -306,14 +314,25 @@ void Form1::Command1_Click() {
     session().handVideoToFrameSelection();
 }
 
-void Form1::mnuOpenPass_Click() {
+std::optional<QString> Form1::choosePassFile(const QString& title) {
     FileRequest request;
-    request.title = QStringLiteral("Open Pass");
+    request.title = title;
     request.filter = QStringLiteral("Pass Files (*.%1)|*.%1|All Files (*.*)|*.*|").arg(QLatin1String(kPassFileSuffix));
     request.filterIndex = 1;
     request.folder = session().applicationFolder();
-    const auto chosen = session().dialogs().openFile(request);
-    if (chosen) session().openPassFile(*chosen);
+    return session().dialogs().openFile(request);
+}
+
+void Form1::mnuOpenPass_Click() {
+    if (const auto chosen = choosePassFile(QStringLiteral("Open Pass"))) session().openPassFile(*chosen);
+}
+
+void Form1::mnuRemeasureBlind_Click() {
+    if (const auto chosen = choosePassFile(QStringLiteral("Re-measure Blind"))) session().remeasurePassFile(*chosen);
+}
+
+void Form1::mnuCompare_Click() {
+    if (const auto chosen = choosePassFile(QStringLiteral("Compare Officials"))) session().showComparison(*chosen);
 }
 
 void Form1::mnuManual_Click() { session().showManual(); }

@@ -8,7 +8,9 @@
 #include "app/screen_window.h"
 #include "model/pass_details.h"
 
+#include <QString>
 #include <array>
+#include <optional>
 #include <utility>
 
 class QAction;
@@ -34,6 +36,8 @@ public:
     void Command2_Click();  // Browse
     void Command1_Click();  // Next Screen
     void mnuOpenPass_Click();
+    void mnuRemeasureBlind_Click();  // "Re-measure Blind": a second official
+    void mnuCompare_Click();         // "Compare Officials"
     void mnuManual_Click();
     void mnuExit_Click();
 
@@ -42,6 +46,7 @@ private:
     QWidget* buildOptions();
     QWidget* buildResumeOffer();
     void connectControls();
+    std::optional<QString> choosePassFile(const QString& title);
     // Shows the pass's details and options where they differ from the controls.
     void showDetails();
     // The text boxes of the details, with the detail each holds.
@@ -72,6 +77,8 @@ private:
     QPushButton* Command2;  // "Browse"
     QPushButton* Command1;  // "Next Screen"
     QAction* mnuOpenPass;
+    QAction* mnuRemeasureBlind;
+    QAction* mnuCompare;
     QAction* mnuManual;
     QAction* mnuExit;
     QLabel* Label1;

@@ -2,6 +2,8 @@
 // edges, and how a buoy's samples and the buoys of a pass combine.
 #include "core/uncertainty.h"
 
+#include "calibration_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,23 +15,7 @@ namespace {
 const double kSqrt3 = std::sqrt(3.0);
 const double kMarkU = 15 / kSqrt3;  // a mark within one 15-twip step: 8.66 twips
 
-// The default survey: 1 upper right (0, 0), 2 lower right (0, -259),
-// 3 upper left (2.5, 0), 4 lower left (2.5, -259).
-CalibrationValues calibration(std::array<PlanePoint, 4> marks) {
-    const PlanePoint survey[4] = {{0, 0}, {0, -259}, {2.5, 0}, {2.5, -259}};
-    CalibrationValues v;
-    auto state = std::make_unique<PassState>();
-    for (int k = 1; k <= 4; ++k) {
-        v.buoy(k) = {marks[k - 1].x, marks[k - 1].y, survey[k - 1].x, survey[k - 1].y};
-        state->BuoyImageX[k] = marks[k - 1].x;
-        state->BuoyImageY[k] = marks[k - 1].y;
-        state->BuoySurveyX[k] = survey[k - 1].x;
-        state->BuoySurveyY[k] = survey[k - 1].y;
-    }
-    EXPECT_TRUE(SolveTransform(*state).solved());
-    v.coefficients = state->TransformCoefficients;
-    return v;
-}
+using test::calibration;
 
 // A 6000 x 6000 twip square: the map is affine, x = (9000 - X) · 2.5 / 6000.
 const CalibrationValues kSquare = calibration({{{9000, 3000}, {9000, 9000}, {3000, 3000}, {3000, 9000}}});

@@ -2,6 +2,7 @@
 // reads to the same pass and writes to the same text; its outputs can be
 // replayed; a file that does not read says why in one line.
 #include "fuzz_target.h"
+#include "model/pass_comparison.h"
 #include "model/pass_file.h"
 #include "model/pass_replay.h"
 #include "sample_pass.h"
@@ -23,6 +24,9 @@ void fuzzOne(std::string_view input) {
     // Replaying never fails in another way than saying why.
     const auto outputs = replayPass(*read.record);
     if (const auto* why = std::get_if<QString>(&outputs)) FUZZ_CHECK(!why->isEmpty(), "a refusal without words");
+    // So does comparing a second official's measurement.
+    const auto compared = comparePass(*read.record);
+    if (const auto* why = std::get_if<QString>(&compared)) FUZZ_CHECK(!why->isEmpty(), "a refusal without words");
 }
 
 std::vector<Seed> seeds() {
@@ -40,7 +44,15 @@ std::vector<Seed> seeds() {
         run.points[j].frame = run.points[j].index;
         run.points[j].buoy = 0;
     }
+    PassRecord remeasured = test::measuredPass();
+    SecondMeasurement second;
+    second.run = remeasured.measurements[0];
+    second.run.official = QStringLiteral("Jane Roe");
+    second.run.points.back().deviation = 0.09;
+    second.shuffled = true;
+    remeasured.secondMeasurements.push_back(second);
     return {{"measured.wlpass", passFileText(test::measuredPass()).toStdString()},
+            {"remeasured.wlpass", passFileText(remeasured).toStdString()},
             {"unfinished.wlpass", passFileText(unfinished).toStdString()},
             {"every_frame.wlpass", passFileText(everyFrame).toStdString()}};
 }

@@ -160,6 +160,51 @@ private slots:
         QVERIFY(!older.record->measurements[0].driftCorrected);
     }
 
+    // A second official's re-measure: read back exactly; a pass without one keeps
+    // its text (no key); damage in it is named like any other.
+    void secondMeasurementsComeBackAndLeaveTheRestAlone() {
+        const PassRecord original = test::measuredPass();
+        QVERIFY(!passFileText(original).contains("secondMeasurements"));
+        PassRecord r = original;
+        SecondMeasurement m;
+        m.run = original.measurements.front();
+        m.run.official = QStringLiteral("Jane Roe");
+        m.run.points.front().deviation = -0.07;
+        m.run.points.front().line.x += 71.68;
+        m.run.events.clear();
+        m.shuffled = true;
+        r.secondMeasurements.push_back(m);
+        m.shuffled = false;
+        m.run.status = MeasurementRun::Status::Aborted;
+        r.secondMeasurements.push_back(m);
+        const QByteArray written = passFileText(r);
+        const PassFileRead read = parsePassFile(written);
+        QVERIFY2(read.ok(), qPrintable(describe(read.error, "x")));
+        QVERIFY(*read.record == r);
+        QCOMPARE(passFileText(*read.record), written);
+        const QJsonObject root = QJsonDocument::fromJson(written).object();
+        QCOMPARE(root.value("secondMeasurements").toArray().at(0).toObject().value("order").toString(),
+                 QStringLiteral("shuffled"));
+        // Everything else as the pass without it has it.
+        QJsonObject withoutSeconds = root;
+        withoutSeconds.remove("secondMeasurements");
+        QCOMPARE(withoutSeconds, json(original));
+
+        const auto refused = [&](const QJsonObject& damaged, const QString& message) {
+            const PassFileRead bad = parsePassFile(text(damaged));
+            QVERIFY(!bad.ok());
+            const QString line = describe(bad.error, QStringLiteral("/p/anna.wlpass"));
+            QVERIFY2(line.contains(message), qPrintable(line));
+        };
+        refused(edited(root, "secondMeasurements.0.order", [](QJsonValueRef v) { v = "backwards"; }),
+                "secondMeasurements[0].order should be one of \"inOrder\", \"shuffled\"");
+        refused(without(root, "secondMeasurements.1.points"), "secondMeasurements[1].points is missing.");
+        refused(edited(root, "secondMeasurements.0.points.0.frame", [](QJsonValueRef v) { v = 9000; }),
+                "secondMeasurements[0].points[0].frame is 9000, but the video has frames 1 to 490.");
+        refused(edited(root, "measurements.0.status", [](QJsonValueRef v) { v = "aborted"; }),
+                "secondMeasurements: a re-measure of a pass whose first measurement is not complete");
+    }
+
     void keysAReaderDoesNotKnowAreIgnored() {
         QJsonObject root = json(test::measuredPass());
         root.insert("uncertainty", QJsonObject{{"buoy1", 0.03}});

@@ -1,0 +1,337 @@
+// A second official re-measures a finished pass blind, through the screens:
+// the first official measures a generated pass, "Re-measure Blind" measures
+// it again, and the comparison shows the points where the two differ.
+#include "compare/compare.h"
+#include "core/number_text.h"
+#include "exact_calibration.h"
+#include "frames/fselect.h"
+#include "measure/measure.h"
+#include "model/measurement_loop.h"
+#include "model/pass_comparison.h"
+#include "model/pass_file.h"
+#include "platform/canvas.h"
+#include "start/form1.h"
+#include "test_session.h"
+#include "test_videos.h"
+#include "app/command_line.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+#include <functional>
+#include <map>
+
+using namespace wl;
+using State = MeasurementLoop::State;
+using test::child;
+
+namespace {
+
+bool waitForPoint(MeasurementLoop& loop, int index, int ms = 10000) {
+    return QTest::qWaitFor([&] { return loop.state() == State::Waiting && loop.pointIndex() == index; }, ms);
+}
+
+// The line where the boat's centre lies `deviation` metres off the centre line
+// (exact_calibration.h: course x = 4 - X / 1024).
+double lineAt(double deviation) { return test::kCentreX - 1024 * deviation; }
+
+// Where the boat is at the point of sample `index`: a few centimetres either side.
+double truthOf(int index) { return 0.01 * ((index * 7) % 5 - 2); }
+
+// Every file of the folder but the pass files, by name.
+std::map<QString, QByteArray> filesOf(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+        if (f.suffix() != QLatin1String(kPassFileSuffix)) {
+            QFile file(f.filePath());
+            if (file.open(QIODevice::ReadOnly)) files[f.fileName()] = file.readAll();
+        }
+    return files;
+}
+
+QJsonObject passJson(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+// Every text the operator can see on the screens shown now.
+QStringList visibleTexts() {
+    QStringList texts;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        texts << top->windowTitle();
+        QList<QWidget*> widgets = top->findChildren<QWidget*>();
+        for (QWidget* w : widgets) {
+            if (!w->isVisibleTo(top)) continue;
+            if (auto* e = qobject_cast<QLineEdit*>(w)) texts << e->text();
+            else if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
+            else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) texts << p->toPlainText();
+            else if (auto* list = qobject_cast<QListWidget*>(w))
+                for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        }
+    }
+    return texts;
+}
+
+class Officials {
+public:
+    Officials() : t(test::ProgramPlayerAndKeys{}, folder.path()) {
+        video = folder.filePath(QStringLiteral("pass.avi"));
+        const QString error = test::writeCodedVideo(video, test::videoSettings(AviCodec::Mjpeg, {160, 120}), 420);
+        if (!error.isEmpty()) qFatal("%s", qPrintable(error));
+        t->start();
+    }
+
+    // The first official measures the pass, the line at deviation(index) of each point.
+    bool measureFirst(const std::function<double(int)>& deviation) {
+        Form1& start = t->form1();
+        child<QLineEdit>(start, "txtSkierName")->setText(QStringLiteral("Anna Smith"));
+        child<QLineEdit>(start, "txtCapturedFiles")->setText(video);
+        child<QPushButton>(start, "Command1")->click();
+        fSelect& frames = t->frameSelection();
+        test::calibrateExactly(t->state);
+        auto* selected = child<QLineEdit>(frames, "Text1");
+        selected->setText(QStringLiteral(" 100"));
+        child<QPushButton>(frames, "btnSelectStart")->click();
+        selected->setText(QStringLiteral(" 400"));
+        child<QPushButton>(frames, "btnSelectLast")->click();
+        child<QPushButton>(frames, "btnGoToMeasure")->click();
+        Measure& m = t->measure();
+        MeasurementLoop& loop = m.loop();
+        for (int j = 0; j < 200 && loop.running(); ++j) {
+            if (!waitForPoint(loop, j)) return false;
+            m.placeMeasuringLine(lineAt(deviation(loop.plan().points[std::size_t(j)].index)));
+            child<QPushButton>(m, "Command1")->click();
+            if (j + 1 == int(loop.plan().points.size())) break;
+        }
+        if (!QTest::qWaitFor([&] { return loop.state() == State::Done; }, 10000)) return false;
+        const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.wlpass")});
+        if (files.size() != 1) return false;
+        passFile = folder.filePath(files.first());
+        return true;
+    }
+
+    // "Re-measure Blind" on the start screen; `shuffled` answers the question of the order.
+    void startBlind(const QString& official, bool shuffled) {
+        t.dialogs.answerOpen(passFile).answerInput(official).answerMessage(shuffled ? MessageAnswer::Yes
+                                                                                     : MessageAnswer::No);
+        t.dialogs.clearCalls();
+        child<QAction>(t->form1(), "mnuRemeasureBlind")->trigger();
+    }
+
+    // Measures the shown point at deviation(index), and answers "Record Deviation".
+    bool measureSecondPoint(int j, const std::function<double(int)>& deviation, const std::function<void()>& check = {}) {
+        Measure& m = t->measure();
+        if (!waitForPoint(m.loop(), j)) return false;
+        if (check) check();
+        m.placeMeasuringLine(lineAt(deviation(m.loop().plan().points[std::size_t(j)].index)));
+        child<QPushButton>(m, "Command1")->click();
+        return true;
+    }
+
+    QTemporaryDir folder;
+    QString video;
+    QString passFile;
+    test::TestSession t;
+};
+
+}  // namespace
+
+class SecondOfficialTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The second official places the line at the truth but 5, -4 and 3 cm
+    // off at three samples: the comparison names exactly those, with those
+    // differences; the first official's files and measurement stay as they were.
+    void theComparisonFindsExactlyThePointsMeasuredOtherwise() {
+        Officials o;
+        QVERIFY(o.measureFirst(truthOf));
+        const std::map<QString, QByteArray> filesBefore = filesOf(o.folder.path());
+        QVERIFY(filesBefore.count(QStringLiteral("deviation.txt")));
+        const QJsonObject before = passJson(o.passFile);
+
+        o.startBlind(QStringLiteral("Jane Roe"), false);
+        MeasurementLoop& loop = o.t->measure().loop();
+        QVERIFY(waitForPoint(loop, 0));
+        const int total = int(loop.plan().points.size());
+        QVERIFY(total > 12);
+        // The third, eighth and twelfth points, by their sample index.
+        const std::vector<std::pair<std::size_t, double>> offAt{{2, 0.05}, {7, -0.04}, {11, 0.03}};
+        std::map<int, double> offsets;
+        for (const auto& [j, off] : offAt) offsets[loop.plan().points[j].index] = off;
+        const auto second = [&](int index) {
+            const auto off = offsets.find(index);
+            return truthOf(index) + (off == offsets.end() ? 0.0 : off->second);
+        };
+        for (int j = 0; j < total; ++j) QVERIFY(o.measureSecondPoint(j, second));
+        QVERIFY(QTest::qWaitFor([&] { return loop.state() == State::Done; }, 10000));
+        QCOMPARE(o.t.dialogs.messageTexts().last(),
+                 QStringLiteral("Second Measurement Complete - See the Comparison of the Two Officials"));
+
+        // The comparison screen comes, with exactly those points for a second look.
+        QVERIFY(QTest::qWaitFor([&] { return o.t->comparison() && o.t->comparison()->isVisible(); }, 5000));
+        Compare& screen = *o.t->comparison();
+        auto* look = child<QListWidget>(screen, "lstSecondLook");
+        QCOMPARE(look->count(), 3);
+        const char* shownOffsets[] = {": 5.0 cm", ": -4.0 cm", ": 3.0 cm"};
+        for (int i = 0; i < 3; ++i) {
+            const QString item = look->item(i)->text();
+            const QString point = QStringLiteral("Point %1, ").arg(loop.plan().points[offAt[std::size_t(i)].first].number);
+            QVERIFY2(item.startsWith(point) && item.contains(QLatin1String(shownOffsets[i])), qPrintable(item));
+        }
+        QVERIFY(child<QLabel>(screen, "lblVerdicts")->text().contains(QStringLiteral("Second official (Jane Roe)")));
+
+        // The pass file: the first measurement as it was, the second beside it.
+        const PassFileRead read = loadPassFile(o.passFile);
+        QVERIFY2(read.ok(), qPrintable(describe(read.error, o.passFile)));
+        QCOMPARE(read.record->secondMeasurements.size(), std::size_t{1});
+        const SecondMeasurement& m = read.record->secondMeasurements.front();
+        QCOMPARE(m.run.official, QStringLiteral("Jane Roe"));
+        QCOMPARE(m.run.status, MeasurementRun::Status::Complete);
+        QVERIFY(!m.shuffled);
+        const QJsonObject after = passJson(o.passFile);
+        for (const char* key : {"details", "frames", "video", "samplePlan", "calibration", "measurements"})
+            QVERIFY2(after.value(QLatin1String(key)) == before.value(QLatin1String(key)), key);
+        QString difference;
+        const std::map<QString, QByteArray> filesAfter = filesOf(o.folder.path());
+        QCOMPARE(filesAfter.size(), filesBefore.size());
+        for (const auto& [name, bytes] : filesBefore)
+            QVERIFY2(test::sameBytes(filesAfter.at(name), bytes, &difference), qPrintable(name + difference));
+
+        // Each difference exactly: 0 where both stood at the truth.
+        const auto compared = comparePass(*read.record);
+        QVERIFY(std::holds_alternative<PassComparison>(compared));
+        const Comparison& c = std::get<PassComparison>(compared).comparison;
+        QCOMPARE(int(c.points.size()), total);
+        for (const PointComparison& p : c.points) {
+            const auto off = offsets.find(p.index);
+            QCOMPARE(p.difference, off == offsets.end() ? 0.0 : off->second);
+            QCOMPARE(p.beyondUncertainty, off != offsets.end());
+        }
+
+        // `wakeline compare PASS` prints the text the screen shows.
+        const CommandLineResult r =
+            runCommandLine({QStringLiteral("wakeline"), QStringLiteral("compare"), o.passFile});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(r.out).remove(QLatin1Char('\r')),
+                 child<QPlainTextEdit>(screen, "txtComparison")->toPlainText());
+
+        child<QPushButton>(screen, "cmdReturn")->click();
+        QVERIFY(!screen.isVisible());
+        QVERIFY(o.t->frameSelection().isVisible());
+    }
+
+    // While the second official measures, no screen shows anything of the first
+    // measurement: not its deviations, not its line, not its results.
+    void theFirstMeasurementIsHiddenDuringTheBlindRemeasure() {
+        Officials o;
+        // Values no second official's line and no other text on the screens gives.
+        const auto first = [](int index) { return 0.61 + 0.01 * (index % 20); };
+        QVERIFY(o.measureFirst(first));
+        const PassFileRead read = loadPassFile(o.passFile);
+        QVERIFY(read.ok());
+        // Each deviation as any screen would write it (" .61", "0.61", "61 cm"), not inside a longer number.
+        QList<QRegularExpression> hidden;
+        for (const RecordedPoint& p : read.record->measurements.front().points) {
+            const QString cents = QString::number(std::lround(p.deviation * 100));
+            hidden << QRegularExpression(QStringLiteral("(^|[^0-9])0?\\.%1($|[^0-9])").arg(cents))
+                   << QRegularExpression(QStringLiteral("(^|[^0-9.])%1(\\.0)? ?cm").arg(cents));
+        }
+
+        o.startBlind(QStringLiteral("Jane Roe"), true);
+        MeasurementLoop& loop = o.t->measure().loop();
+        QVERIFY(waitForPoint(loop, 0));
+        QVERIFY(o.t->pass().blind());
+        QVERIFY(o.t->pass().runs().empty());
+        // The line starts where every measurement starts it.
+        QCOMPARE(child<CanvasLine>(o.t->measure(), "lnMeasure")->X1(), test::kLineStartX);
+        const int total = int(loop.plan().points.size());
+        std::vector<int> shown;
+        const auto noneShown = [&] {
+            QTest::qWait(60);  // a tick of the measurement screen
+            const QStringList texts = visibleTexts();
+            for (const QString& text : texts)
+                for (const QRegularExpression& value : hidden)
+                    QVERIFY2(!value.match(text).hasMatch(),
+                             qPrintable(QStringLiteral("\"%1\" shows %2").arg(text, value.pattern())));
+            shown.push_back(loop.plan().points[shown.size()].index);
+        };
+        for (int j = 0; j < total; ++j) {
+            QVERIFY(o.measureSecondPoint(j, truthOf, noneShown));
+            if (j == 1) {
+                // "Display Results" has nothing to show while the second official measures.
+                o.t.dialogs.clearCalls();
+                child<QPushButton>(o.t->frameSelection(), "Command1")->click();
+                QCOMPARE(o.t.dialogs.lastMessage(), QStringLiteral("No Results loaded yet"));
+                QVERIFY(visibleTexts().filter(QStringLiteral("Slalom Pass Results")).isEmpty());
+            }
+        }
+        QVERIFY(QTest::qWaitFor([&] { return loop.state() == State::Done; }, 10000));
+        QVERIFY(!o.t->pass().blind());
+        // Shuffled: every point once, not in the pass's order.
+        std::vector<int> sorted = shown;
+        std::sort(sorted.begin(), sorted.end());
+        QVERIFY(sorted != shown);
+        QVERIFY(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());
+        const PassFileRead after = loadPassFile(o.passFile);
+        QVERIFY(after.ok());
+        QVERIFY(after.record->secondMeasurements.front().shuffled);
+        // The first official's results are back once the re-measure is over.
+        QCOMPARE(o.t->state.MeasurementDone, 1.0);
+    }
+
+    // What cannot be re-measured is refused with a reason, and nothing changes.
+    void anUnfinishedPassOrAMissingNameIsRefused() {
+        Officials o;
+        QVERIFY(o.measureFirst(truthOf));
+        QFile file(o.passFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+
+        // No name: nothing starts.
+        o.startBlind(QStringLiteral("   "), false);
+        QCOMPARE(o.t.dialogs.lastMessage(), QStringLiteral("A blind re-measure needs the second official's name."));
+        QVERIFY(!o.t->measure().loop().running());
+        // Cancelled name box: nothing starts, nothing said.
+        o.t.dialogs.answerOpen(o.passFile).answerInput(std::nullopt);
+        o.t.dialogs.clearCalls();
+        child<QAction>(o.t->form1(), "mnuRemeasureBlind")->trigger();
+        QVERIFY(o.t.dialogs.messageTexts().isEmpty());
+        QFile again(o.passFile);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), bytes);
+
+        // A pass with nothing to compare yet.
+        o.t.dialogs.answerOpen(o.passFile);
+        o.t.dialogs.clearCalls();
+        child<QAction>(o.t->form1(), "mnuCompare")->trigger();
+        QVERIFY2(o.t.dialogs.lastMessage().endsWith(QStringLiteral("has nothing to compare: it holds no complete "
+                                                                   "second measurement.")),
+                 qPrintable(o.t.dialogs.lastMessage()));
+        const CommandLineResult r = runCommandLine({QStringLiteral("wakeline"), QStringLiteral("compare"), o.passFile});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    SecondOfficialTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "second_official_test.moc"
