@@ -288,7 +288,7 @@ bool Session::remeasurePassFile(const QString& path, std::optional<std::uint32_t
     }
     const auto name = dialogs().input({QStringLiteral("The name of the second official, who measures the pass "
                                                       "again without seeing the first measurement:"),
-                                       QStringLiteral("Re-measure Blind"), {}});
+                                       QStringLiteral("Re-measure Blind"), {}, {}});
     if (!name) return false;
     const QString official = name->simplified();
     if (official.isEmpty()) {

@@ -203,8 +203,8 @@ private slots:
 
     // A player shows a dropped frame as the picture before it. The video
     // source does so for every codec without B-frames; with B-frames it finds
-    // the empty chunk one decoder delay off, and takes a file with empty
-    // chunks for one that is cut off.
+    // the empty chunk one decoder delay off. The frames after the gap are
+    // still all there.
     void theVideoSourceShowsADroppedFrameOfABFrameVideo() {
         const QString file = path("dropped_b_frames.avi");
         QVERIFY(writeFaultyCodedVideo(file, videoSettings(AviCodec::Mpeg4, QSize(160, 120), 25, 2), 40, {7, 8, 9}, {})
@@ -215,8 +215,6 @@ private slots:
         QCOMPARE(frameCodeOf(opened.source->frame(8).image), 6);
         QEXPECT_FAIL("", "video_source.cpp: hasPacketFor() looks for the empty chunk without the decoder's delay", Continue);
         QCOMPARE(frameCodeOf(opened.source->frame(7).image), 6);
-        QEXPECT_FAIL("", "video_source.cpp: fewer packets than stated frames marks the file as cut off (incomplete_)",
-                     Continue);
         QCOMPARE(frameCodeOf(opened.source->frame(40).image), 40);
     }
 
