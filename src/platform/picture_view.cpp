@@ -296,4 +296,8 @@ bool PictureView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+PictureView::~PictureView() {
+    if (canvas_) disconnect(canvas_, nullptr, this, nullptr);
+}
+
 }  // namespace wl

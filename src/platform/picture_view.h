@@ -43,6 +43,10 @@ public:
     // Takes `canvas` into its scroll area, which is named `areaName`.
     PictureView(PictureCanvas* canvas, const QString& areaName, QWidget* parent = nullptr);
 
+    // The canvas goes with the view's children, after this object is no
+    // longer a PictureView: its `destroyed` must not reach this one then.
+    ~PictureView() override;
+
     PictureCanvas* canvas() const { return canvas_; }
     QScrollArea* area() const { return area_; }
     // The row of controls above the picture; a screen may add its own.
