@@ -107,6 +107,10 @@ void PictureCanvas::setOverlaysVisible(bool visible) {
     update();
 }
 
+PictureCanvas::~PictureCanvas() {
+    for (const auto& [child, at] : anchored_) disconnect(child, nullptr, this, nullptr);
+}
+
 void PictureCanvas::anchorChild(QWidget* child, QPointF at) {
     auto it = std::find_if(anchored_.begin(), anchored_.end(), [child](const auto& a) { return a.first == child; });
     if (it == anchored_.end()) {

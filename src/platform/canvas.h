@@ -89,6 +89,9 @@ private:
 class PictureCanvas final : public QWidget {
     Q_OBJECT
 public:
+    // The anchored children go with the widget's children, after this
+    // object's members: their `destroyed` must not reach it then.
+    ~PictureCanvas() override;
     explicit PictureCanvas(QWidget* parent = nullptr);
 
     static double toPixels(double twips) { return twips / kTwipsPerPixel; }
