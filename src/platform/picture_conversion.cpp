@@ -1,5 +1,7 @@
 #include "platform/picture_conversion.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -24,6 +26,16 @@ AVPixelFormat plainFormat(AVPixelFormat format, bool& fullRange) {
 // 32-bit pixels in the native order 0x??RRGGBB (FFV1's RGB): the picture as
 // it is, with the unused byte made opaque as QImage's RGB32 wants it.
 bool isNativeRgb32(int format) { return format == AV_PIX_FMT_0RGB32 || format == AV_PIX_FMT_RGB32; }
+
+// A damaged stream can put any number into a frame's colour fields, beyond
+// the enumerations' values; read them as the plain integers they are stored as.
+template <typename Enum>
+int storedValue(const Enum& field) {
+    static_assert(sizeof(Enum) == sizeof(int));
+    int value = 0;
+    std::memcpy(&value, &field, sizeof value);
+    return value;
+}
 
 void releaseBuffer(void* buffer) {
     auto* ref = static_cast<AVBufferRef*>(buffer);
@@ -104,12 +116,12 @@ Frame PictureConverter::destination() {
 QImage PictureConverter::toImage(const AVFrame* f) {
     if (!f || f->width <= 0 || f->height <= 0 || !f->data[0]) return {};
     Setup s;
-    s.fullRange = f->color_range == AVCOL_RANGE_JPEG;
+    s.fullRange = storedValue(f->color_range) == AVCOL_RANGE_JPEG;
     s.format = plainFormat(static_cast<AVPixelFormat>(f->format), s.fullRange);
     if (s.format == AV_PIX_FMT_NONE) return {};
     s.width = f->width;
     s.height = f->height;
-    s.colorspace = f->colorspace;
+    s.colorspace = storedValue(f->colorspace);
     if (!prepare(s)) return {};
     Frame out = destination();
     if (!out) return {};

@@ -119,6 +119,19 @@ private slots:
         QVERIFY(std::abs(qRed(image.pixel(0, 0)) - level(0, 0)) <= 2);
     }
 
+    void colourFieldsBeyondTheirNamedValuesAreReadAsUnknown() {
+        ff::PictureConverter converter;
+        const ff::Frame f = greyPicture(kLayouts[0], 16, 8);
+        const int damaged[] = {19, 255, -1};
+        for (const int value : damaged) {
+            std::memcpy(&f->colorspace, &value, sizeof value);
+            std::memcpy(&f->color_range, &value, sizeof value);
+            const QImage image = converter.toImage(f.get());
+            QCOMPARE(image.size(), QSize(16, 8));
+            QVERIFY(std::abs(qRed(image.pixel(3, 2)) - level(3, 2)) <= 2);
+        }
+    }
+
     void picturesThatCannotBeConvertedGiveANullImage() {
         ff::PictureConverter converter;
         QVERIFY(converter.toImage(nullptr).isNull());
