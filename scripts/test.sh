@@ -20,8 +20,4 @@ tests/packaging/package_test.sh build/package/wakeline_*.deb
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
-# A damaged long-GOP video read on a busy machine can still give a frame as
-# damaged once and whole when read again (the background decoder reached it
-# another way): counted and reported, not fatal, until that is mended
-# (tests/fuzz/known/video holds such a file).
-WAKELINE_FUZZ_KNOWN=${WAKELINE_FUZZ_KNOWN-video-revisit} ./scripts/fuzz.sh 60 --total
+./scripts/fuzz.sh 60 --total

@@ -2,6 +2,7 @@
 
 #include "platform/video_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wl {
@@ -38,6 +39,34 @@ bool carriesStateAcrossPictures(AVCodecID codec) {
     }
 }
 
+void jpegHeaders(const std::uint8_t* data, std::size_t size, std::string* out) {
+    out->clear();
+    std::size_t i = 0;
+    while (i + 1 < size) {
+        if (data[i] != 0xFF) {
+            // Entropy-coded data runs up to the next marker.
+            const void* ff = std::memchr(data + i, 0xFF, size - i);
+            if (!ff) break;
+            i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - data);
+            continue;
+        }
+        const std::uint8_t m = data[i + 1];
+        if (m == 0x00 || m == 0xFF || (m >= 0xD0 && m <= 0xD7)) {  // a stuffed byte, fill, a restart marker
+            ++i;
+            continue;
+        }
+        if (m == 0xD8 || m == 0xD9 || m == 0x01) {  // start and end of a picture: no length
+            out->append(reinterpret_cast<const char*>(data + i), 2);
+            i += 2;
+            continue;
+        }
+        const std::size_t length = i + 3 < size ? (std::size_t{data[i + 2]} << 8 | data[i + 3]) : size - i - 2;
+        const std::size_t end = std::min(size, i + 2 + length);
+        out->append(reinterpret_cast<const char*>(data + i), end - i);
+        i = std::max(end, i + 2);
+    }
+}
+
 std::unique_ptr<ChunkDecoder> ChunkDecoder::create(std::shared_ptr<VideoFile> file, const AVStream* stream,
                                                    const AVCodec* codec, int threads) {
     std::unique_ptr<ChunkDecoder> d(new ChunkDecoder);
@@ -46,6 +75,7 @@ std::unique_ptr<ChunkDecoder> ChunkDecoder::create(std::shared_ptr<VideoFile> fi
     d->codec_ = codec;
     d->threads_ = threads;
     d->fresh_ = carriesStateAcrossPictures(codec->id);
+    d->sameHeaders_ = codec->id == AV_CODEC_ID_MJPEG;
     d->keyframesOnly_ = keyframesStandAlone(codec->id);
     d->decoder_ = openPictureDecoder(stream, codec, threads, &d->errors_);
     d->packet_ = ff::makePacket();
@@ -69,8 +99,21 @@ ff::Frame ChunkDecoder::decode(std::int64_t pos, int size) {
     p->pts = p->dts = AV_NOPTS_VALUE;
 
     if (fresh_) {
-        decoder_ = openPictureDecoder(stream_, codec_, threads_, &errors_);
-        if (!decoder_) return {};
+        // Motion JPEG keeps its decoder (opening one costs more than decoding
+        // a picture) while every picture it is given has the same headers as
+        // the first, which set the decoder as a new one would be for this
+        // picture; a damaged picture may leave anything behind. Other codecs
+        // that carry state get a new decoder for every picture.
+        if (sameHeaders_) jpegHeaders(p->data, static_cast<std::size_t>(size), &next_);
+        const bool reuse = sameHeaders_ && decoder_ && !dirty_ && (!used_ || next_ == headers_);
+        if (!reuse) {
+            decoder_ = openPictureDecoder(stream_, codec_, threads_, &errors_);
+            if (!decoder_) return {};
+            used_ = false;
+            dirty_ = false;
+        }
+        if (!used_) headers_.swap(next_);
+        used_ = true;
     }
     const int errorsBefore = errors_.errors.load();
     ff::Frame f = ff::makeFrame();
@@ -82,10 +125,14 @@ ff::Frame ChunkDecoder::decode(std::int64_t pos, int size) {
         avcodec_send_packet(decoder_.get(), nullptr);
         r = avcodec_receive_frame(decoder_.get(), f.get());
         avcodec_flush_buffers(decoder_.get());
+        dirty_ = true;
     }
     const bool damaged = r < 0 || (f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags != 0 ||
                          errors_.errors.load() != errorsBefore || (keyframesOnly_ && !f->key_frame);
-    if (damaged) return {};
+    if (damaged) {
+        dirty_ = true;
+        return {};
+    }
     return f;
 }
 

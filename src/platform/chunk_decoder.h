@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace wl {
 
@@ -32,6 +33,12 @@ bool carriesStateAcrossPictures(AVCodecID codec);
 // decoding it would give a picture that depends on what was decoded before.
 bool keyframesStandAlone(AVCodecID codec);
 
+// The marker segments of a JPEG picture, every byte but its entropy-coded
+// data (and the restart markers in it): all that a picture sets in a Motion
+// JPEG decoder besides its own pixels (tables, restart interval, field order,
+// size). Two pictures with the same segments leave a decoder in the same state.
+void jpegHeaders(const std::uint8_t* data, std::size_t size, std::string* out);
+
 class ChunkDecoder {
 public:
     // A decoder for the stream's pictures; null when the codec cannot be opened.
@@ -48,7 +55,12 @@ private:
     const AVStream* stream_ = nullptr;
     const AVCodec* codec_ = nullptr;
     int threads_ = 0;
-    bool fresh_ = false;     // a new decoder for every picture
+    bool fresh_ = false;     // a picture must not depend on the pictures decoded before it
+    bool sameHeaders_ = false;  // JPEG: the decoder is kept while the pictures' headers are the same
+    bool used_ = false;      // the decoder has been given a picture since it was opened
+    bool dirty_ = false;     // its last picture was damaged: it may hold what the damage set
+    std::string headers_;    // JPEG: the headers of the pictures the decoder has decoded
+    std::string next_;       // and of the picture being decoded
     bool keyframesOnly_ = false;  // a picture that is not a keyframe is damage
     ff::ErrorCount errors_;  // what the decoder logs; outlives the decoder
     ff::Codec decoder_;

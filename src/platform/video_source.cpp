@@ -897,7 +897,7 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
     int stepBack = 1;
     for (;;) {
         const bool continued = canContinueTo(target);
-        if (!continued) {
+            if (!continued) {
             if (!seekToKeyframe(keyIndex)) {
                 if (abort_) return Outcome::Failed;
                 std::lock_guard lock(mutex_);
@@ -934,9 +934,16 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
             // decode, or damage), or the decoder held back the pictures after
             // the keyframe (H.264 after a seek to an I-frame that is not an
             // IDR). Start earlier: decoding on through this keyframe gives
-            // its pictures their references.
-            keyIndex = std::max(0, keyIndex - stepBack);
-            stepBack *= 2;
+            // its pictures their references. Where no keyframe picture came
+            // out, the keyframe just before is tried next, never skipped: the
+            // frame must come from the nearest keyframe that is one, as it
+            // does when the decoder reaches it by continuing from there.
+            if (seenKey_) {
+                keyIndex = std::max(0, keyIndex - stepBack);
+                stepBack *= 2;
+            } else {
+                --keyIndex;
+            }
             positioned_ = false;
             continue;
         }

@@ -419,6 +419,40 @@ private slots:
             QVERIFY2(it->second.image == f.image, qPrintable(at + " read again is another picture"));
         }
     }
+
+    // The same damaged files, each frame reached by every route the decoder
+    // can take to it: straight after opening (from its own keyframe), stepping
+    // forward from the first frame (the decoder continued through the damage
+    // and the keyframes after it), and stepping back from the last. A frame's
+    // picture, or its error, is the same whichever route decoded it.
+    void damagedFramesAreTheSameByEveryRoute_data() { damagedFramesReadAgainAreTheSame_data(); }
+    void damagedFramesAreTheSameByEveryRoute() {
+        QFETCH(QString, file);
+        VideoSourceOptions options;
+        options.cacheBytes = 1;
+        options.decoderThreads = 1;
+        auto reach = [&](int n, int from) -> VideoFrame {
+            OpenedVideo v = openVideoFile(file, options);
+            if (!v.source) return {};
+            const int step = from <= n ? 1 : -1;
+            for (int m = from; m != n; m += step) v.source->decode(m);
+            return v.source->frame(n);
+        };
+        OpenedVideo v = openVideoFile(file, options);
+        if (!v.source) return;
+        const int last = v.source->info().frameCount;
+        v.source.reset();
+        for (int n = 1; n <= last; ++n) {
+            const VideoFrame straight = reach(n, n);
+            for (const int from : {1, last}) {
+                const VideoFrame f = reach(n, from);
+                const QString at = QStringLiteral("frame %1 reached from frame %2").arg(n).arg(from);
+                QVERIFY2(f.error == straight.error,
+                         qPrintable(at + QStringLiteral(": error %1, straight %2").arg(int(f.error)).arg(int(straight.error))));
+                QVERIFY2(f.image == straight.image, qPrintable(at + " is another picture than straight"));
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(VideoSourceTest)
