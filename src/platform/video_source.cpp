@@ -179,7 +179,10 @@ private:
     // ---- interface thread ----
     // Frame n decoded (waiting for the worker, or decoding its chunk here):
     // a new reference to its picture and its converted image, when asked for.
-    FrameStatus fetch(int n, ff::Frame* picture, QImage* image);
+    // With `later`, the background work that follows frame n is planned by
+    // the caller (planLater()), once the picture is converted.
+    FrameStatus fetch(int n, ff::Frame* picture, QImage* image, bool later = false);
+    void planLater();
     FrameStatus timedOut(int n) const;
     // Frame n from its chunk, by `decoder` (the interface's or the
     // worker's), into the cache; false when the source is stopped meanwhile.
@@ -267,6 +270,8 @@ private:
 
     // Interface thread only.
     ff::PictureConverter converter_;
+    int laterFor_ = 0;         // planLater(): the frame asked for; 0 nothing to plan
+    bool laterBackwards_ = false;
 };
 
 int interruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
@@ -1083,7 +1088,7 @@ void FfmpegVideoSource::evictLocked() {
 
 // ---------------------------------------------------------------- interface thread
 
-FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image) {
+FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image, bool later) {
     if (n < 1 || n > info_.frameCount) return {VideoError::FrameOutOfRange, QString::number(n)};
     std::unique_lock lock(mutex_);
     const bool backwards = n < focus_;
@@ -1112,7 +1117,12 @@ FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image) {
         }
     }
     const auto it = cache_.find(n);
-    planBackground(n, backwards);
+    if (later) {
+        laterFor_ = n;
+        laterBackwards_ = backwards;
+    } else {
+        planBackground(n, backwards);
+    }
     if (it == cache_.end()) {
         if (stop_) return {VideoError::Closed, {}};
         return {VideoError::DecodeFailed, QString::number(n)};
@@ -1192,10 +1202,23 @@ void FfmpegVideoSource::planBackground(int n, bool backwards) {
     wake_.notify_all();
 }
 
+void FfmpegVideoSource::planLater() {
+    if (laterFor_ == 0) return;
+    std::lock_guard lock(mutex_);
+    planBackground(laterFor_, laterBackwards_);
+    laterFor_ = 0;
+}
+
 VideoFrame FfmpegVideoSource::frame(int n) {
     ff::Frame picture;
     QImage image;
-    const FrameStatus status = fetch(n, &picture, &image);
+    // Intra-only video decoded here: the worker, which would decode the frames
+    // ahead on the other processor, starts once the picture is converted.
+    struct Plan {
+        FfmpegVideoSource* source;
+        ~Plan() { source->planLater(); }
+    } plan{this};
+    const FrameStatus status = fetch(n, &picture, &image, chunks_ != nullptr);
     if (!status.ok()) return {{}, status.error, status.detail};
     if (image.isNull()) {
         // Converted once: the image is kept with the picture.
