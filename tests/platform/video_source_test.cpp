@@ -63,6 +63,36 @@ class VideoSourceTest : public QObject {
         if (code != n) QFAIL(qPrintable(QStringLiteral("%1 frame %2 shows frame %3").arg(how).arg(n).arg(code)));
     }
 
+    // Every frame of a file reached straight after opening, stepping forward
+    // from the first frame and stepping back from the last, with nothing kept
+    // in between: the same picture, or the same error, every time.
+    static void expectTheSameByEveryRoute(const QString& file) {
+        VideoSourceOptions options;
+        options.cacheBytes = 1;
+        options.decoderThreads = 1;
+        auto reach = [&](int n, int from) -> VideoFrame {
+            OpenedVideo v = openVideoFile(file, options);
+            if (!v.source) return {};
+            const int step = from <= n ? 1 : -1;
+            for (int m = from; m != n; m += step) v.source->decode(m);
+            return v.source->frame(n);
+        };
+        OpenedVideo v = openVideoFile(file, options);
+        if (!v.source) return;
+        const int last = v.source->info().frameCount;
+        v.source.reset();
+        for (int n = 1; n <= last; ++n) {
+            const VideoFrame straight = reach(n, n);
+            for (const int from : {1, last}) {
+                const VideoFrame f = reach(n, from);
+                const QString at = QStringLiteral("frame %1 reached from frame %2").arg(n).arg(from);
+                QVERIFY2(f.error == straight.error,
+                         qPrintable(at + QStringLiteral(": error %1, straight %2").arg(int(f.error)).arg(int(straight.error))));
+                QVERIFY2(f.image == straight.image, qPrintable(at + " is another picture than straight"));
+            }
+        }
+    }
+
     std::unique_ptr<VideoSource> open(const QString& name, VideoSourceOptions options = {}) {
         OpenedVideo v = openVideoFile(path(name), options);
         if (!v.source) qWarning("%s: %s", qPrintable(name), qPrintable(describeVideoError(v.error, name, v.detail)));
@@ -428,30 +458,27 @@ private slots:
     void damagedFramesAreTheSameByEveryRoute_data() { damagedFramesReadAgainAreTheSame_data(); }
     void damagedFramesAreTheSameByEveryRoute() {
         QFETCH(QString, file);
-        VideoSourceOptions options;
-        options.cacheBytes = 1;
-        options.decoderThreads = 1;
-        auto reach = [&](int n, int from) -> VideoFrame {
-            OpenedVideo v = openVideoFile(file, options);
-            if (!v.source) return {};
-            const int step = from <= n ? 1 : -1;
-            for (int m = from; m != n; m += step) v.source->decode(m);
-            return v.source->frame(n);
-        };
-        OpenedVideo v = openVideoFile(file, options);
-        if (!v.source) return;
-        const int last = v.source->info().frameCount;
-        v.source.reset();
-        for (int n = 1; n <= last; ++n) {
-            const VideoFrame straight = reach(n, n);
-            for (const int from : {1, last}) {
-                const VideoFrame f = reach(n, from);
-                const QString at = QStringLiteral("frame %1 reached from frame %2").arg(n).arg(from);
-                QVERIFY2(f.error == straight.error,
-                         qPrintable(at + QStringLiteral(": error %1, straight %2").arg(int(f.error)).arg(int(straight.error))));
-                QVERIFY2(f.image == straight.image, qPrintable(at + " is another picture than straight"));
-            }
-        }
+        expectTheSameByEveryRoute(file);
+    }
+
+    // Motion JPEG whose third picture lacks its quantisation tables (the
+    // segment is renamed to one that decoders skip): decoded after the second,
+    // with a decoder that kept that picture's tables, it would be the right
+    // picture; decoded alone it is another.
+    void aMotionJpegPictureWithoutItsTablesIsTheSameByEveryRoute() {
+        const QString file = path(QStringLiteral("mjpeg-without-tables.avi"));
+        QVERIFY(writeCodedVideo(file, videoSettings(AviCodec::Mjpeg, kSmall), 6).isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        qsizetype at = -1;
+        for (int picture = 1; picture <= 3; ++picture) at = bytes.indexOf(QByteArray("\xFF\xD8\xFF", 3), at + 1);
+        const qsizetype tables = bytes.indexOf(QByteArray("\xFF\xDB", 2), at);
+        QVERIFY(at > 0 && tables > at && tables < at + 200);
+        bytes[tables + 1] = char(0xE5);
+        QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
+        f.close();
+        expectTheSameByEveryRoute(file);
     }
 };
 
