@@ -7,6 +7,23 @@
 
 namespace wl {
 
+namespace {
+
+// The decoder's own buffers, cleared: a damaged picture may leave parts of
+// its buffer unwritten without saying so (a slice that is never decoded, a
+// picture cut off), and those parts must not show what an earlier picture
+// left in a reused buffer: a picture is the same whatever was decoded before.
+int clearedBuffer(AVCodecContext* c, AVFrame* f, int flags) {
+    const int r = avcodec_default_get_buffer2(c, f, flags);
+    if (r < 0) return r;
+    for (AVBufferRef* b : f->buf)
+        if (b) std::memset(b->data, 0, b->size);
+    for (int i = 0; i < f->nb_extended_buf; ++i) std::memset(f->extended_buf[i]->data, 0, f->extended_buf[i]->size);
+    return 0;
+}
+
+}  // namespace
+
 ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int threads, ff::ErrorCount* errors) {
     ff::Codec d(avcodec_alloc_context3(codec));
     if (!d || avcodec_parameters_to_context(d.get(), stream->codecpar) < 0) return {};
@@ -23,6 +40,7 @@ ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int t
     // fail (the MPEG-4 decoder marks its patched pictures, and aborts when told to fail).
     d->err_recognition |= AV_EF_CRCCHECK;
     d->opaque = errors;
+    d->get_buffer2 = clearedBuffer;
     if (codec->id == AV_CODEC_ID_H264) d->err_recognition |= AV_EF_EXPLODE;
     if (avcodec_open2(d.get(), codec, nullptr) < 0) return {};
     return d;
