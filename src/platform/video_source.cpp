@@ -902,7 +902,7 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
     int stepBack = 1;
     for (;;) {
         const bool continued = canContinueTo(target);
-            if (!continued) {
+        if (!continued) {
             if (!seekToKeyframe(keyIndex)) {
                 if (abort_) return Outcome::Failed;
                 std::lock_guard lock(mutex_);
