@@ -9,12 +9,13 @@ namespace wl {
 
 namespace {
 
-// The decoder's own buffers, cleared: a damaged picture of an intra-only
-// codec may leave parts of its buffer unwritten without saying so (a slice
-// that is never decoded, a picture cut off), and those parts must not show
-// what an earlier picture left in a reused buffer: a picture is the same
-// whatever was decoded before. (Codecs with references fill such parts from
-// them, and mark the picture; clearing would only slow their decoding.)
+// The decoder's own buffers, cleared: a damaged picture of a codec whose
+// pictures take nothing from others (intra-only codecs, FFV1) may leave parts
+// of its buffer unwritten without saying so (a slice that is never decoded, a
+// picture cut off), and those parts must not show what an earlier picture
+// left in a reused buffer: a picture is the same whatever was decoded before.
+// (Codecs with references fill such parts from them, and mark the picture;
+// clearing would only slow their decoding.)
 int clearedBuffer(AVCodecContext* c, AVFrame* f, int flags) {
     const int r = avcodec_default_get_buffer2(c, f, flags);
     if (r < 0) return r;
@@ -42,7 +43,7 @@ ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int t
     // fail (the MPEG-4 decoder marks its patched pictures, and aborts when told to fail).
     d->err_recognition |= AV_EF_CRCCHECK;
     d->opaque = errors;
-    if (intraOnly) d->get_buffer2 = clearedBuffer;
+    if (intraOnly || keyframesStandAlone(codec->id)) d->get_buffer2 = clearedBuffer;
     if (codec->id == AV_CODEC_ID_H264) d->err_recognition |= AV_EF_EXPLODE;
     if (avcodec_open2(d.get(), codec, nullptr) < 0) return {};
     return d;
