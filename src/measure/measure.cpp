@@ -6,6 +6,7 @@
 #include "measure/frame_flag.h"
 #include "measure/measure_marks.h"
 #include "model/pass.h"
+#include "model/pass_record.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 #include "platform/key_state.h"
@@ -20,6 +21,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -180,7 +185,7 @@ QWidget* Measure::buildPanel() {
     answers->addWidget(cmdResample);
     answers->addWidget(btnAbort);
     column->addLayout(answers);
-    column->addWidget(cmdUndo);
+    column->addWidget(buildRecordedPoints());
 
     auto* autoBox = named(new QGroupBox, QStringLiteral("frameAuto"), QStringLiteral("Auto-Advance"));
     auto* autoColumn = new QVBoxLayout(autoBox);
@@ -250,6 +255,33 @@ QWidget* Measure::buildPanel() {
     return panel;
 }
 
+// The recorded points, and the two ways back to one: the last one taken back,
+// or any one measured again.
+QWidget* Measure::buildRecordedPoints() {
+    auto* box = named(new QGroupBox(QStringLiteral("Recorded Points")), QStringLiteral("frameRecorded"),
+                      QStringLiteral("Recorded Points"));
+    auto* grid = new QGridLayout(box);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    auto* heading = makeLabel(box, QStringLiteral("lblPointsHeading"), QString());
+    heading->setFont(fixed);
+    heading->setText(QStringLiteral("Point  Frame  Buoy  Deviation"));
+    lstPoints = named(new QListWidget(box), QStringLiteral("lstPoints"), QStringLiteral("Recorded Points"));
+    lstPoints->setFont(fixed);
+    lstPoints->setToolTip(QStringLiteral("The points recorded so far; choose one to re-measure it"));
+    lstPoints->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstPoints->setUniformItemSizes(true);
+    lstPoints->setFixedHeight(QFontMetrics(fixed).lineSpacing() * 4 + 8);
+    heading->setBuddy(lstPoints);
+    cmdRemeasure = makeButton(box, QStringLiteral("cmdRemeasure"), QStringLiteral("Re-measure Point"));
+    cmdRemeasure->setToolTip(QStringLiteral("Show the chosen point's frame again and record it anew"));
+    cmdRemeasure->setEnabled(false);
+    grid->addWidget(heading, 0, 0, 1, 2);
+    grid->addWidget(lstPoints, 1, 0, 1, 2);
+    grid->addWidget(cmdUndo, 2, 0);
+    grid->addWidget(cmdRemeasure, 2, 1);
+    return box;
+}
+
 void Measure::buildLines() {
     const QColor highlightText = palette().color(QPalette::HighlightedText);
     const QColor window = palette().color(QPalette::Window);
@@ -286,6 +318,9 @@ void Measure::connectControls() {
     connect(chkThinLine, &QCheckBox::toggled, this, &Measure::chkThinLine_Click);
     connect(chkHideOverlays, &QCheckBox::toggled, this, &Measure::chkHideOverlays_Click);
     connect(cmdUndo, &QPushButton::clicked, this, &Measure::cmdUndo_Click);
+    connect(lstPoints, &QListWidget::currentRowChanged, this, &Measure::lstPoints_RowChanged);
+    connect(lstPoints, &QListWidget::itemActivated, this, &Measure::cmdRemeasure_Click);
+    connect(cmdRemeasure, &QPushButton::clicked, this, &Measure::cmdRemeasure_Click);
     auto* undoKey = new QShortcut(QKeySequence(Qt::Key_Backspace), this);
     connect(undoKey, &QShortcut::activated, this, &Measure::cmdUndo_Click);
     // A click on the picture, or a drag, puts the measuring line there.
@@ -315,7 +350,13 @@ void Measure::connectControls() {
 
 MeasurementLoop& Measure::loop() { return session().measurement(); }
 
+void Measure::restoreMeasuringLine(double x, double step) {
+    placeMeasuringLine(x);
+    lineStep_ = step;
+}
+
 void Measure::placeMeasuringLine(double x) {
+    lineStep_ = kWholePixelStep;
     lnMeasure->setX1(x);
     lnMeasure->setX2(x);
     lnMeasure1->setX1(x + 15);
@@ -334,12 +375,8 @@ void Measure::presentPoint(const MeasuringPoint& p, std::optional<PlanePoint> re
     txtSample->setText(QString::fromStdString(numberText(p.number)));
     txtFrame->setText(QString::fromStdString(numberText(p.frame)));
     txtDistance->setText(QString::fromStdString(numberText(roundTo(p.distance, 1))));
-    const MeasurementLoop& measurement = loop();
-    lblProgress->setText(measurement.running() ? QStringLiteral("Point %1 of %2")
-                                                     .arg(measurement.pointIndex() + 1)
-                                                     .arg(measurement.plan().points.size())
-                                               : QString());
-    cmdUndo->setEnabled(measurement.pointIndex() > 0);
+    lblProgress->setText(progressText());
+    showRecordedPoints();
     const QString flag = frameFlagText(session(), p.frame);
     lblFrameFlag->setText(flag);
     lblFrameFlag->setVisible(!flag.isEmpty());
@@ -468,8 +505,9 @@ void Measure::chkHideOverlays_Click() {
 }
 
 void Measure::moveLineTo(double imageX) {
-    const double x = onStepGrid(imageX, fineStepTwips(picture->zoom(), false));
-    placeMeasuringLine(x);
+    const double step = fineStepTwips(picture->zoom(), false);
+    placeMeasuringLine(onStepGrid(imageX, step));
+    lineStep_ = step;
     updateMeasurement();
     pictureView_->setFocusPoint(QPointF(lnMeasure->X1(), lnHorizPos->Y1()));
     focusRecord();
@@ -478,6 +516,56 @@ void Measure::moveLineTo(double imageX) {
 void Measure::cmdUndo_Click() {
     if (!cmdUndo->isEnabled()) return;
     loop().undoLastPoint();
+}
+
+// "Point 10 of 42 - buoy 2": the point shown and the buoy its sample belongs
+// to in the plan (none on the every-frame method or before the first buoy area).
+QString Measure::progressText() const {
+    const MeasurementLoop& measurement = session().measurement();
+    if (!measurement.running()) return {};
+    const int j = measurement.pointIndex();
+    const std::vector<MeasuringPoint>& points = measurement.plan().points;
+    QString text = QStringLiteral("%1 %2 of %3")
+                       .arg(measurement.remeasuring() ? QStringLiteral("Re-measuring point") : QStringLiteral("Point"))
+                       .arg(j + 1)
+                       .arg(points.size());
+    const std::vector<int> buoys = plannedBuoys(measurement.plan());
+    if (j >= 0 && static_cast<std::size_t>(j) < buoys.size() && buoys[static_cast<std::size_t>(j)] > 0)
+        text += QStringLiteral(" - buoy %1").arg(buoys[static_cast<std::size_t>(j)]);
+    return text;
+}
+
+void Measure::showRecordedPoints() {
+    const MeasurementLoop& measurement = session().measurement();
+    const MeasurementRun* run = session().pass().currentRun();
+    const QSignalBlocker quiet(lstPoints);
+    lstPoints->clear();
+    if (measurement.running() && run)
+        for (const RecordedPoint& p : run->points)
+            lstPoints->addItem(QStringLiteral("%1 %2 %3 %4")
+                                   .arg(p.number, 5)
+                                   .arg(QString::fromStdString(numberText(p.frame)).trimmed(), 6)
+                                   .arg(p.buoy > 0 ? QString::number(p.buoy) : QStringLiteral("-"), 5)
+                                   .arg(QString::number(p.deviation, 'f', 2), 10));
+    if (measurement.remeasuring()) {
+        lstPoints->setCurrentRow(measurement.pointIndex());
+        lstPoints->scrollToItem(lstPoints->currentItem());
+    } else {
+        lstPoints->scrollToBottom();
+    }
+    cmdUndo->setEnabled(measurement.pointIndex() > 0 && !measurement.remeasuring());
+    lstPoints_RowChanged();
+}
+
+void Measure::lstPoints_RowChanged() {
+    const MeasurementLoop& measurement = session().measurement();
+    cmdRemeasure->setEnabled(lstPoints->currentRow() >= 0 && measurement.running() && !measurement.remeasuring());
+}
+
+void Measure::cmdRemeasure_Click() {
+    if (!cmdRemeasure->isEnabled()) return;
+    loop().remeasurePoint(lstPoints->currentRow());
+    focusRecord();
 }
 
 void Measure::chkThinLine_Click() {

@@ -294,6 +294,14 @@ QString Pass::withdrawLastPoint() {
     return save();
 }
 
+QString Pass::replacePoint(std::size_t j, const std::vector<RecordedPoint>& points) {
+    MeasurementRun* run = activeRun();
+    if (!run || j >= run->points.size() || points.size() != run->points.size()) return {};
+    run->withdrawn.push_back({run->points[j], services_.clock.now()});
+    run->points = points;
+    return save();
+}
+
 QString Pass::addEvent(PassEvent::Kind kind, int point, std::optional<LocalDateTime> time) {
     MeasurementRun* run = activeRun();
     if (!run) return {};
