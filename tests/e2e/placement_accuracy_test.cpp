@@ -10,8 +10,9 @@
 // resolution (HResolution, metres per pixel across) plus 0.005 m (the two
 // decimals) of the truth, and each point keeps the quarter-pixel step.
 // Printed: the largest error on the water as a share of the ground resolution,
-// for lines on whole pixels (about 1/2), quarter pixels (about 1/8) and the
-// finest step, 1/64 pixel.
+// for the lines the screen recorded (quarter pixels, about 1/8), and for lines
+// put on the nearest whole pixel (about 1/2) and on the finest step, 1/64
+// pixel (32x zoom), worked out from the same targets.
 #include "core/accuracy.h"
 #include "core/measurement_record.h"
 #include "core/transform.h"
@@ -89,10 +90,13 @@ private slots:
         settings.seed = c.seed;
         settings.size = QSize(320, 240);
         settings.entranceFrame = 2;
-        settings.exitFrame = 42;
-        settings.frameCount = 43;
+        settings.exitFrame = 104;  // a measurement spans more than 100 frames
+        settings.frameCount = 106;
         QTemporaryDir dir;
-        const PassGeneration g = generatePass(settings, dir.path(), QStringLiteral("pass"));
+        // Only the measuring frames (every sixth from the entrance) are drawn,
+        // with the two after each that the player passes on its way.
+        const auto measuring = [&](int n) { return n >= 2 && (n - 2) % 6 <= 2; };
+        const PassGeneration g = generatePass(settings, dir.path(), QStringLiteral("pass"), {}, measuring);
         QVERIFY2(g.ok(), qPrintable(g.error));
         const PassTruth& truth = g.truth;
 
@@ -101,7 +105,7 @@ private slots:
         Form1& start = t->form1();
         child<QRadioButton>(start, c.direction == PassDirection::Away ? "optAway" : "optTowards")->click();
         child<QRadioButton>(start, "optAllFrames")->click();
-        child<QRadioButton>(start, "Option12")->click();  // every second frame
+        child<QRadioButton>(start, "Option14")->click();  // every sixth frame
         child<QLineEdit>(start, "txtCapturedFiles")->setText(g.videoPath);
         child<QPushButton>(start, "Command1")->click();
         fSelect& frames = t->frameSelection();
@@ -122,7 +126,7 @@ private slots:
         Measure& m = t->measure();
         MeasurementLoop& loop = m.loop();
         child<QPushButton>(frames, "btnGoToMeasure")->click();
-        QVERIFY(loop.running());
+        QVERIFY2(loop.running(), qPrintable(t.dialogs.messageTexts().join('\n')));
         const std::vector<MeasuringPoint> points = loop.plan().points;
         QVERIFY(points.size() >= 15);
         const BoatDirection direction =
@@ -153,7 +157,6 @@ private slots:
                 return placed ? std::abs(placed->x - boat.x) / *resolution : HUGE_VAL;
             };
             shares.whole = std::max(shares.whole, share(15));
-            shares.quarter = std::max(shares.quarter, share(kQuarterPixel));
             shares.finest = std::max(shares.finest, share(kFinestStep));
 
             m.moveLineTo(target->x);
@@ -161,6 +164,10 @@ private slots:
             child<QPushButton>(m, "Command1")->click();
             const RecordedPoint& recorded = t->pass().currentRun()->points.back();
             QCOMPARE(recorded.lineStep, kQuarterPixel);
+            // The error on the water of the line as the screen recorded it.
+            const auto placed = imageToCourse(calibration, recorded.line);
+            QVERIFY(placed);
+            shares.quarter = std::max(shares.quarter, std::abs(placed->x - boat.x) / *resolution);
             const double error = std::abs(recorded.deviation - boat.deviation);
             const double allowed = *resolution / 4 + 0.005;
             QVERIFY2(error <= allowed + 1e-9,

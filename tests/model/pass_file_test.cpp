@@ -171,6 +171,13 @@ private slots:
     // the file alone; the other points keep theirs.
     void aFinerLineStepShrinksThatPointsUncertainty() {
         PassRecord r = test::measuredPass();
+        // A square-on view, 1024 twips a metre across: a pixel is 1.5 cm on the water.
+        const GateBuoyValues marks[] = {{4096, 1600, 0, 0}, {4096, 5744, 0, -259}, {1536, 1600, 2.5, 0},
+                                        {1536, 5744, 2.5, -259}};
+        for (int k = 1; k <= 4; ++k) r.calibration.values.buoy(k) = marks[k - 1];
+        const double c[] = {4, -1.0 / 1024, 0, 0, 0, 100, 0, -1.0 / 16};
+        for (int i = 1; i <= 8; ++i) r.calibration.values.coefficients[i] = c[i - 1];
+        for (RecordedPoint& p : r.measurements[0].points) p.line = {2816, 1600 + 16 * p.distance};
         r.calibration.surveyUncertainty = 0;  // the placement part shows in whole millimetres
         r.calibration.markStep = 0.01;
         const auto whole = pointUncertainties(r.calibration, r.measurements[0]);
