@@ -25,6 +25,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -185,7 +186,13 @@ QWidget* Measure::buildPanel() {
     answers->addWidget(cmdResample);
     answers->addWidget(btnAbort);
     column->addLayout(answers);
-    column->addWidget(buildRecordedPoints());
+    cmdRemeasure = makeButton(panel, QStringLiteral("cmdRemeasure"), QStringLiteral("Re-measure Point"));
+    cmdRemeasure->setToolTip(QStringLiteral("Show the point chosen under \"Recorded Points\" again and record it anew"));
+    cmdRemeasure->setEnabled(false);
+    auto* corrections = new QHBoxLayout;
+    corrections->addWidget(cmdUndo);
+    corrections->addWidget(cmdRemeasure);
+    column->addLayout(corrections);
 
     auto* autoBox = named(new QGroupBox, QStringLiteral("frameAuto"), QStringLiteral("Auto-Advance"));
     auto* autoColumn = new QVBoxLayout(autoBox);
@@ -205,8 +212,12 @@ QWidget* Measure::buildPanel() {
     autoColumn->addWidget(buildAutoAdvanceState(autoBox));
     column->addWidget(autoBox);
 
-    auto* edgeBox = named(new QGroupBox(QStringLiteral("Boat Edges")), QStringLiteral("frameEdges"),
-                          QStringLiteral("Boat Edges"));
+    // The recorded points, the boat edges and the line's looks share one
+    // place, so that the panel fits a 768-pixel screen.
+    auto* tabs = named(new QTabWidget(panel), QStringLiteral("tabOptions"), QStringLiteral("Points and Options"));
+    tabs->setFocusPolicy(Qt::NoFocus);
+    tabs->addTab(buildRecordedPoints(), QStringLiteral("Recorded Points"));
+    auto* edgeBox = named(new QWidget, QStringLiteral("frameEdges"), QStringLiteral("Boat Edges"));
     auto* edgeGrid = new QGridLayout(edgeBox);
     chkEdgeOn = makeCheckBox(edgeBox, QStringLiteral("chkEdgeOn"), QStringLiteral("Boat Edge Markers On"));
     txtBoatWidth = makeTextBox(edgeBox, QStringLiteral("txtBoatWidth"), QStringLiteral("Boat Width in meters"),
@@ -220,7 +231,7 @@ QWidget* Measure::buildPanel() {
     edgeGrid->addWidget(txtBoatWidth, 1, 1);
     edgeGrid->addWidget(chkThinLine, 2, 0, 1, 2);
     edgeGrid->setColumnStretch(0, 1);
-    column->addWidget(edgeBox);
+    tabs->addTab(edgeBox, QStringLiteral("Boat Edges"));
 
     auto group = [panel](const char* objectName, const char* caption) {
         auto* box = named(new QGroupBox(QString::fromLatin1(caption), panel), QString::fromLatin1(objectName),
@@ -243,24 +254,29 @@ QWidget* Measure::buildPanel() {
     optDash = option(styleBox, "optDash", "Dash");
     optDot = option(styleBox, "optDot", "Dot");
     optSolid->setChecked(true);
-    auto* options = new QHBoxLayout;
+    auto* lineLooks = new QWidget;
+    auto* options = new QHBoxLayout(lineLooks);
     options->addWidget(colourBox);
     options->addWidget(styleBox);
-    column->addLayout(options);
+    tabs->addTab(lineLooks, QStringLiteral("Line"));
+    // Room for its tallest page: the list of points is not to be squeezed.
+    tabs->setMinimumHeight(tabs->sizeHint().height());
+    column->addWidget(tabs);
     column->addWidget(buildCameraMovement());
 
     Text1 = makeTextBox(panel, QStringLiteral("Text1"), QStringLiteral("Text1"));
     Text1->hide();
     column->addStretch(1);
+    // The wrapped texts need more lines than the window's minimum size
+    // allows for: the panel asks for its height at its own width.
+    if (column->hasHeightForWidth()) panel->setMinimumHeight(column->totalHeightForWidth(panelWidth()));
     return panel;
 }
 
-// The recorded points, and the two ways back to one: the last one taken back,
-// or any one measured again.
+// The recorded points: the one chosen can be measured again ("Re-measure Point").
 QWidget* Measure::buildRecordedPoints() {
-    auto* box = named(new QGroupBox(QStringLiteral("Recorded Points")), QStringLiteral("frameRecorded"),
-                      QStringLiteral("Recorded Points"));
-    auto* grid = new QGridLayout(box);
+    auto* box = named(new QWidget, QStringLiteral("frameRecorded"), QStringLiteral("Recorded Points"));
+    auto* grid = new QVBoxLayout(box);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     auto* heading = makeLabel(box, QStringLiteral("lblPointsHeading"), QString());
     heading->setFont(fixed);
@@ -270,15 +286,11 @@ QWidget* Measure::buildRecordedPoints() {
     lstPoints->setToolTip(QStringLiteral("The points recorded so far; choose one to re-measure it"));
     lstPoints->setSelectionMode(QAbstractItemView::SingleSelection);
     lstPoints->setUniformItemSizes(true);
-    lstPoints->setFixedHeight(QFontMetrics(fixed).lineSpacing() * 4 + 8);
+    lstPoints->setFixedHeight(QFontMetrics(fixed).lineSpacing() * 5 + 8);
     heading->setBuddy(lstPoints);
-    cmdRemeasure = makeButton(box, QStringLiteral("cmdRemeasure"), QStringLiteral("Re-measure Point"));
-    cmdRemeasure->setToolTip(QStringLiteral("Show the chosen point's frame again and record it anew"));
-    cmdRemeasure->setEnabled(false);
-    grid->addWidget(heading, 0, 0, 1, 2);
-    grid->addWidget(lstPoints, 1, 0, 1, 2);
-    grid->addWidget(cmdUndo, 2, 0);
-    grid->addWidget(cmdRemeasure, 2, 1);
+    grid->setSpacing(2);
+    grid->addWidget(heading);
+    grid->addWidget(lstPoints);
     return box;
 }
 

@@ -29,7 +29,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QListWidget>
-#include <QGroupBox>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace wl;
@@ -101,7 +101,11 @@ private slots:
             QCOMPARE(b->accessibleName(), b->text());
         }
         QCOMPARE(child<QListWidget>(m, "lstPoints")->accessibleName(), QStringLiteral("Recorded Points"));
-        QCOMPARE(child<QGroupBox>(m, "frameRecorded")->title(), QStringLiteral("Recorded Points"));
+        // The recorded points, the boat edges and the line's looks share one place, the points first.
+        const auto* tabs = child<QTabWidget>(m, "tabOptions");
+        QCOMPARE((QStringList{tabs->tabText(0), tabs->tabText(1), tabs->tabText(2)}),
+                 (QStringList{"Recorded Points", "Boat Edges", "Line"}));
+        QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(child<QCheckBox>(m, "chkEdgeOn")->text(), QStringLiteral("Boat Edge Markers On"));
         QCOMPARE(child<QCheckBox>(m, "chkThinLine")->text(), QStringLiteral("Check for Thin Line"));
         QCOMPARE(child<QCheckBox>(m, "chkAuto")->text(), QStringLiteral("Auto-Advance"));
@@ -511,7 +515,11 @@ private slots:
             QCOMPARE(b->accessibleName(), b->text());
         }
         QCOMPARE(child<QListWidget>(m, "lstPoints")->accessibleName(), QStringLiteral("Recorded Points"));
-        QCOMPARE(child<QGroupBox>(m, "frameRecorded")->title(), QStringLiteral("Recorded Points"));
+        // The recorded points, the boat edges and the line's looks share one place, the points first.
+        const auto* tabs = child<QTabWidget>(m, "tabOptions");
+        QCOMPARE((QStringList{tabs->tabText(0), tabs->tabText(1), tabs->tabText(2)}),
+                 (QStringList{"Recorded Points", "Boat Edges", "Line"}));
+        QCOMPARE(tabs->currentIndex(), 0);
         QVERIFY(child<QTimer>(m, "Timer2")->isActive());
     }
 
