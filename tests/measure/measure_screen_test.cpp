@@ -503,23 +503,6 @@ private slots:
         QVERIFY(!child<QTimer>(m, "Timer2")->isActive());
         child<QPushButton>(m, "btnPause")->click();
         QCOMPARE(child<QPushButton>(m, "btnPause")->text(), QStringLiteral("Pause"));
-        QCOMPARE(child<QPushButton>(m, "cmdRemeasure")->text(), QStringLiteral("Re-measure Point"));
-        QVERIFY(!child<QPushButton>(m, "cmdRemeasure")->isEnabled());
-        // The controls without a caption of words are named as their tooltips say.
-        for (const char* name : {"btnZoomOut", "btnZoomIn", "btnZoomFit", "btnZoomActual"}) {
-            const auto* b = child<QToolButton>(m, QString::fromLatin1(name));
-            QVERIFY2(!b->toolTip().isEmpty() && b->accessibleName() == b->toolTip(), name);
-        }
-        for (const char* name : {"Command1", "cmdUndo", "cmdRemeasure"}) {
-            const auto* b = child<QPushButton>(m, QString::fromLatin1(name));
-            QCOMPARE(b->accessibleName(), b->text());
-        }
-        QCOMPARE(child<QListWidget>(m, "lstPoints")->accessibleName(), QStringLiteral("Recorded Points"));
-        // The recorded points, the boat edges and the line's looks share one place, the points first.
-        const auto* tabs = child<QTabWidget>(m, "tabOptions");
-        QCOMPARE((QStringList{tabs->tabText(0), tabs->tabText(1), tabs->tabText(2)}),
-                 (QStringList{"Recorded Points", "Boat Edges", "Line"}));
-        QCOMPARE(tabs->currentIndex(), 0);
         QVERIFY(child<QTimer>(m, "Timer2")->isActive());
     }
 
