@@ -413,7 +413,9 @@ void Measure::measurementComplete() {
 
 void Measure::Form_Activate() {
     setPicture(session().frames().capturedFrame());
-    if (chkAuto->isChecked()) {
+    // A point shown again to be re-measured waits for the operator.
+    if (loop().remeasuring()) Timer2->stop();
+    else if (chkAuto->isChecked()) {
         const int interval = autoAdvanceInterval();
         Timer2->setInterval(interval);
         // An interval of 0 never fires.
@@ -480,7 +482,7 @@ void Measure::btnAbort_Click() { answer(MeasurementLoop::Answer::Abort); }
 
 void Measure::Timer2_Timer() {
     Timer2->stop();
-    if (!chkAuto->isChecked()) return;
+    if (!chkAuto->isChecked() || loop().remeasuring()) return;
     // Acts exactly as "Record Deviation", and the point says auto-advance recorded it.
     session().state.FocusAfterMove = 0;
     answer(MeasurementLoop::Answer::Record, true);

@@ -521,6 +521,33 @@ private slots:
         QCOMPARE(outcome.withdrawn[0].point.line.x, wrongX);
     }
 
+    // Auto-advance never records a point shown again to be re-measured; it
+    // takes up its work when the point that waited comes back.
+    void autoAdvanceWaitsWhileAPointIsRemeasured() {
+        MeasuringPass p;
+        p.setSamples(kSevenSamples);
+        p.proceed();
+        p.recordAll({0, 1});
+        QVERIFY(p.waitForPoint(2));
+        child<QLineEdit>(*p.m, "txtAutoTime")->setText(QStringLiteral("0.05"));
+        child<QCheckBox>(*p.m, "chkAuto")->setChecked(true);
+        child<QListWidget>(*p.m, "lstPoints")->setCurrentRow(0);
+        child<QPushButton>(*p.m, "cmdRemeasure")->click();
+        QVERIFY(p.waitForPoint(0));
+        QTest::qWait(300);
+        QVERIFY(p.loop().remeasuring());
+        QCOMPARE(p.loop().state(), State::Waiting);
+        QVERIFY(child<QLabel>(*p.m, "lblAutoState")->text().startsWith("Auto-Advance waits while a point is re-measured"));
+        p.moveLine(2);
+        child<QPushButton>(*p.m, "Command1")->click();
+        // Point 3 comes back and auto-advance records it.
+        QVERIFY(p.waitForPoint(3));
+        const MeasurementRun& run = *p.t->pass().currentRun();
+        QCOMPARE(run.points.size(), std::size_t(3));
+        QVERIFY(!run.points[0].autoAdvance && run.points[2].autoAdvance);
+        QCOMPARE(run.points[0].line.x, kLineStartX + 2 * 15);
+    }
+
     // Each point keeps the step of the line's last move: a fraction of a
     // pixel zoomed in or with Ctrl, by key or mouse; a whole pixel at 1:1.
     // A line put back by undo keeps the step it was recorded with.
