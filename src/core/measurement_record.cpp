@@ -42,14 +42,22 @@ std::vector<MeasuringPoint> samplePoints(const PassState& state, long long sampl
     return points;
 }
 
-// Samples per buoy (0..6) when every sample is recorded at its nominal position.
-std::array<int, 7> predictedBuoyCounts(const std::vector<MeasuringPoint>& points, BoatDirection direction) {
-    std::array<int, 7> counts{};
+// The buoy of each sample when every sample is recorded at its nominal position.
+std::vector<int> nominalBuoys(const std::vector<MeasuringPoint>& points, BoatDirection direction) {
+    std::vector<int> buoys;
+    buoys.reserve(points.size());
     int current = 0;
     for (const MeasuringPoint& p : points) {
         current = buoyOf(std::fabs(nominalCourseY(p.distance, direction)), direction, current);
-        ++counts[static_cast<std::size_t>(current)];
+        buoys.push_back(current);
     }
+    return buoys;
+}
+
+// Samples per buoy (0..6) when every sample is recorded at its nominal position.
+std::array<int, 7> predictedBuoyCounts(const std::vector<MeasuringPoint>& points, BoatDirection direction) {
+    std::array<int, 7> counts{};
+    for (int buoy : nominalBuoys(points, direction)) ++counts[static_cast<std::size_t>(buoy)];
     return counts;
 }
 
@@ -167,6 +175,11 @@ double frameCoursePosition(int frame, int startFrame, int endFrame) {
     const double span = static_cast<double>(endFrame) - startFrame + 1;
     if (span == 0) return 0;
     return (static_cast<double>(frame) - startFrame) * kCourseLength / span;
+}
+
+std::vector<int> plannedBuoys(const MeasurementPlan& plan) {
+    if (plan.everyFrame()) return std::vector<int>(plan.points.size(), 0);
+    return nominalBuoys(plan.points, plan.direction);
 }
 
 double nominalCourseY(double distance, BoatDirection direction) {

@@ -103,6 +103,11 @@ struct MeasurementPlan {
 // or nothing to measure. The state is not changed.
 MeasurementPlan planMeasurement(const PassState& state, const MeasurementRequest& request);
 
+// The buoy each point of the plan belongs to, in its order: on a record path
+// the buoy its sample goes to when recorded at its nominal position (0 before
+// the first buoy area); 0 for every point of the every-frame method.
+std::vector<int> plannedBuoys(const MeasurementPlan& plan);
+
 // Prepares the state for a measurement by this plan: FrameStep (and StartFrame,
 // EndFrame for every frame), the per-buoy counts of buoys 0..6 to 0 and
 // CurrentBuoy to 0, so that a new measurement never adds to an earlier one's

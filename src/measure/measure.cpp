@@ -6,6 +6,7 @@
 #include "measure/frame_flag.h"
 #include "measure/measure_marks.h"
 #include "model/pass.h"
+#include "model/pass_record.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
 #include "platform/key_state.h"
@@ -20,6 +21,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QSignalBlocker>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -180,7 +186,13 @@ QWidget* Measure::buildPanel() {
     answers->addWidget(cmdResample);
     answers->addWidget(btnAbort);
     column->addLayout(answers);
-    column->addWidget(cmdUndo);
+    cmdRemeasure = makeButton(panel, QStringLiteral("cmdRemeasure"), QStringLiteral("Re-measure Point"));
+    cmdRemeasure->setToolTip(QStringLiteral("Show the point chosen under \"Recorded Points\" again and record it anew"));
+    cmdRemeasure->setEnabled(false);
+    auto* corrections = new QHBoxLayout;
+    corrections->addWidget(cmdUndo);
+    corrections->addWidget(cmdRemeasure);
+    column->addLayout(corrections);
 
     auto* autoBox = named(new QGroupBox, QStringLiteral("frameAuto"), QStringLiteral("Auto-Advance"));
     auto* autoColumn = new QVBoxLayout(autoBox);
@@ -200,8 +212,12 @@ QWidget* Measure::buildPanel() {
     autoColumn->addWidget(buildAutoAdvanceState(autoBox));
     column->addWidget(autoBox);
 
-    auto* edgeBox = named(new QGroupBox(QStringLiteral("Boat Edges")), QStringLiteral("frameEdges"),
-                          QStringLiteral("Boat Edges"));
+    // The recorded points, the boat edges and the line's looks share one
+    // place, so that the panel fits a 768-pixel screen.
+    auto* tabs = named(new QTabWidget(panel), QStringLiteral("tabOptions"), QStringLiteral("Points and Options"));
+    tabs->setFocusPolicy(Qt::NoFocus);
+    tabs->addTab(buildRecordedPoints(), QStringLiteral("Recorded Points"));
+    auto* edgeBox = named(new QWidget, QStringLiteral("frameEdges"), QStringLiteral("Boat Edges"));
     auto* edgeGrid = new QGridLayout(edgeBox);
     chkEdgeOn = makeCheckBox(edgeBox, QStringLiteral("chkEdgeOn"), QStringLiteral("Boat Edge Markers On"));
     txtBoatWidth = makeTextBox(edgeBox, QStringLiteral("txtBoatWidth"), QStringLiteral("Boat Width in meters"),
@@ -215,7 +231,7 @@ QWidget* Measure::buildPanel() {
     edgeGrid->addWidget(txtBoatWidth, 1, 1);
     edgeGrid->addWidget(chkThinLine, 2, 0, 1, 2);
     edgeGrid->setColumnStretch(0, 1);
-    column->addWidget(edgeBox);
+    tabs->addTab(edgeBox, QStringLiteral("Boat Edges"));
 
     auto group = [panel](const char* objectName, const char* caption) {
         auto* box = named(new QGroupBox(QString::fromLatin1(caption), panel), QString::fromLatin1(objectName),
@@ -238,16 +254,44 @@ QWidget* Measure::buildPanel() {
     optDash = option(styleBox, "optDash", "Dash");
     optDot = option(styleBox, "optDot", "Dot");
     optSolid->setChecked(true);
-    auto* options = new QHBoxLayout;
+    auto* lineLooks = new QWidget;
+    auto* options = new QHBoxLayout(lineLooks);
     options->addWidget(colourBox);
     options->addWidget(styleBox);
-    column->addLayout(options);
+    tabs->addTab(lineLooks, QStringLiteral("Line"));
+    // Room for its tallest page: the list of points is not to be squeezed.
+    tabs->setMinimumHeight(tabs->sizeHint().height());
+    column->addWidget(tabs);
     column->addWidget(buildCameraMovement());
 
     Text1 = makeTextBox(panel, QStringLiteral("Text1"), QStringLiteral("Text1"));
     Text1->hide();
     column->addStretch(1);
+    // The wrapped texts need more lines than the window's minimum size
+    // allows for: the panel asks for its height at its own width.
+    if (column->hasHeightForWidth()) panel->setMinimumHeight(column->totalHeightForWidth(panelWidth()));
     return panel;
+}
+
+// The recorded points: the one chosen can be measured again ("Re-measure Point").
+QWidget* Measure::buildRecordedPoints() {
+    auto* box = named(new QWidget, QStringLiteral("frameRecorded"), QStringLiteral("Recorded Points"));
+    auto* grid = new QVBoxLayout(box);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    auto* heading = makeLabel(box, QStringLiteral("lblPointsHeading"), QString());
+    heading->setFont(fixed);
+    heading->setText(QStringLiteral("Point  Frame  Buoy  Deviation"));
+    lstPoints = named(new QListWidget(box), QStringLiteral("lstPoints"), QStringLiteral("Recorded Points"));
+    lstPoints->setFont(fixed);
+    lstPoints->setToolTip(QStringLiteral("The points recorded so far; choose one to re-measure it"));
+    lstPoints->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstPoints->setUniformItemSizes(true);
+    lstPoints->setFixedHeight(QFontMetrics(fixed).lineSpacing() * 5 + 8);
+    heading->setBuddy(lstPoints);
+    grid->setSpacing(2);
+    grid->addWidget(heading);
+    grid->addWidget(lstPoints);
+    return box;
 }
 
 void Measure::buildLines() {
@@ -286,6 +330,9 @@ void Measure::connectControls() {
     connect(chkThinLine, &QCheckBox::toggled, this, &Measure::chkThinLine_Click);
     connect(chkHideOverlays, &QCheckBox::toggled, this, &Measure::chkHideOverlays_Click);
     connect(cmdUndo, &QPushButton::clicked, this, &Measure::cmdUndo_Click);
+    connect(lstPoints, &QListWidget::currentRowChanged, this, &Measure::lstPoints_RowChanged);
+    connect(lstPoints, &QListWidget::itemActivated, this, &Measure::cmdRemeasure_Click);
+    connect(cmdRemeasure, &QPushButton::clicked, this, &Measure::cmdRemeasure_Click);
     auto* undoKey = new QShortcut(QKeySequence(Qt::Key_Backspace), this);
     connect(undoKey, &QShortcut::activated, this, &Measure::cmdUndo_Click);
     // A click on the picture, or a drag, puts the measuring line there.
@@ -315,7 +362,13 @@ void Measure::connectControls() {
 
 MeasurementLoop& Measure::loop() { return session().measurement(); }
 
+void Measure::restoreMeasuringLine(double x, double step) {
+    placeMeasuringLine(x);
+    lineStep_ = step;
+}
+
 void Measure::placeMeasuringLine(double x) {
+    lineStep_ = kWholePixelStep;
     lnMeasure->setX1(x);
     lnMeasure->setX2(x);
     lnMeasure1->setX1(x + 15);
@@ -334,12 +387,8 @@ void Measure::presentPoint(const MeasuringPoint& p, std::optional<PlanePoint> re
     txtSample->setText(QString::fromStdString(numberText(p.number)));
     txtFrame->setText(QString::fromStdString(numberText(p.frame)));
     txtDistance->setText(QString::fromStdString(numberText(roundTo(p.distance, 1))));
-    const MeasurementLoop& measurement = loop();
-    lblProgress->setText(measurement.running() ? QStringLiteral("Point %1 of %2")
-                                                     .arg(measurement.pointIndex() + 1)
-                                                     .arg(measurement.plan().points.size())
-                                               : QString());
-    cmdUndo->setEnabled(measurement.pointIndex() > 0);
+    lblProgress->setText(progressText());
+    showRecordedPoints();
     const QString flag = frameFlagText(session(), p.frame);
     lblFrameFlag->setText(flag);
     lblFrameFlag->setVisible(!flag.isEmpty());
@@ -364,7 +413,9 @@ void Measure::measurementComplete() {
 
 void Measure::Form_Activate() {
     setPicture(session().frames().capturedFrame());
-    if (chkAuto->isChecked()) {
+    // A point shown again to be re-measured waits for the operator.
+    if (loop().remeasuring()) Timer2->stop();
+    else if (chkAuto->isChecked()) {
         const int interval = autoAdvanceInterval();
         Timer2->setInterval(interval);
         // An interval of 0 never fires.
@@ -431,7 +482,7 @@ void Measure::btnAbort_Click() { answer(MeasurementLoop::Answer::Abort); }
 
 void Measure::Timer2_Timer() {
     Timer2->stop();
-    if (!chkAuto->isChecked()) return;
+    if (!chkAuto->isChecked() || loop().remeasuring()) return;
     // Acts exactly as "Record Deviation", and the point says auto-advance recorded it.
     session().state.FocusAfterMove = 0;
     answer(MeasurementLoop::Answer::Record, true);
@@ -468,8 +519,9 @@ void Measure::chkHideOverlays_Click() {
 }
 
 void Measure::moveLineTo(double imageX) {
-    const double x = onStepGrid(imageX, fineStepTwips(picture->zoom(), false));
-    placeMeasuringLine(x);
+    const double step = fineStepTwips(picture->zoom(), false);
+    placeMeasuringLine(onStepGrid(imageX, step));
+    lineStep_ = step;
     updateMeasurement();
     pictureView_->setFocusPoint(QPointF(lnMeasure->X1(), lnHorizPos->Y1()));
     focusRecord();
@@ -478,6 +530,56 @@ void Measure::moveLineTo(double imageX) {
 void Measure::cmdUndo_Click() {
     if (!cmdUndo->isEnabled()) return;
     loop().undoLastPoint();
+}
+
+// "Point 10 of 42 - buoy 2": the point shown and the buoy its sample belongs
+// to in the plan (none on the every-frame method or before the first buoy area).
+QString Measure::progressText() const {
+    const MeasurementLoop& measurement = session().measurement();
+    if (!measurement.running()) return {};
+    const int j = measurement.pointIndex();
+    const std::vector<MeasuringPoint>& points = measurement.plan().points;
+    QString text = QStringLiteral("%1 %2 of %3")
+                       .arg(measurement.remeasuring() ? QStringLiteral("Re-measuring point") : QStringLiteral("Point"))
+                       .arg(j + 1)
+                       .arg(points.size());
+    const std::vector<int> buoys = plannedBuoys(measurement.plan());
+    if (j >= 0 && static_cast<std::size_t>(j) < buoys.size() && buoys[static_cast<std::size_t>(j)] > 0)
+        text += QStringLiteral(" - buoy %1").arg(buoys[static_cast<std::size_t>(j)]);
+    return text;
+}
+
+void Measure::showRecordedPoints() {
+    const MeasurementLoop& measurement = session().measurement();
+    const MeasurementRun* run = session().pass().currentRun();
+    const QSignalBlocker quiet(lstPoints);
+    lstPoints->clear();
+    if (measurement.running() && run)
+        for (const RecordedPoint& p : run->points)
+            lstPoints->addItem(QStringLiteral("%1 %2 %3 %4")
+                                   .arg(p.number, 5)
+                                   .arg(QString::fromStdString(numberText(p.frame)).trimmed(), 6)
+                                   .arg(p.buoy > 0 ? QString::number(p.buoy) : QStringLiteral("-"), 5)
+                                   .arg(QString::number(p.deviation, 'f', 2), 10));
+    if (measurement.remeasuring()) {
+        lstPoints->setCurrentRow(measurement.pointIndex());
+        lstPoints->scrollToItem(lstPoints->currentItem());
+    } else {
+        lstPoints->scrollToBottom();
+    }
+    cmdUndo->setEnabled(measurement.pointIndex() > 0 && !measurement.remeasuring());
+    lstPoints_RowChanged();
+}
+
+void Measure::lstPoints_RowChanged() {
+    const MeasurementLoop& measurement = session().measurement();
+    cmdRemeasure->setEnabled(lstPoints->currentRow() >= 0 && measurement.running() && !measurement.remeasuring());
+}
+
+void Measure::cmdRemeasure_Click() {
+    if (!cmdRemeasure->isEnabled()) return;
+    loop().remeasurePoint(lstPoints->currentRow());
+    focusRecord();
 }
 
 void Measure::chkThinLine_Click() {

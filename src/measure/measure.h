@@ -22,6 +22,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -45,6 +46,8 @@ public:
 
     // --- the view of the loop ---------------------------------------------------------
     void placeMeasuringLine(double imageX) override;
+    void restoreMeasuringLine(double imageX, double step) override;
+    double measuringStep() const override { return lineStep_; }
     void presentPoint(const MeasuringPoint& point, std::optional<PlanePoint> reference) override;
     PlanePoint measuringPoint() const override;
     void leaveMeasurement() override;
@@ -94,6 +97,8 @@ public:
     void chkThinLine_Click();
     void chkHideOverlays_Click();
     void cmdUndo_Click();     // "Undo Last Point"
+    void cmdRemeasure_Click();  // "Re-measure Point": the point chosen in lstPoints
+    void lstPoints_RowChanged();
     // A click or a drag on the picture: the measuring line to image x, on the
     // step grid of the zoom shown.
     void moveLineTo(double imageX);
@@ -110,6 +115,10 @@ private:
     void connectControls();
     void answer(MeasurementLoop::Answer answer, bool autoAdvance = false);
     void focusRecord();
+    // The recorded points in lstPoints, and what the progress line says.
+    void showRecordedPoints();
+    QString progressText() const;
+    QWidget* buildRecordedPoints();
     void setPicture(const QImage& image);
     // Scrolls a frame larger than the window so that the measured point shows.
     void keepMeasuredPointInView();
@@ -131,6 +140,7 @@ private:
     QScrollArea* pictureArea_ = nullptr;
     bool measured_ = false;
     double measuredCourseY_ = 0;
+    double lineStep_ = 15;  // twips: the step of the measuring line's last move
     std::optional<FrameDrift> drift_;            // of the frame shown; none when not measured
     std::optional<DriftCorrection> correction_;  // the calibration moved as the frame shows the marks
 
@@ -142,7 +152,7 @@ private:
     CanvasLine* lnHorizPos;   // reference line; its Y1 is the measured image y
     CanvasLine* left_edge;    // boat edge markers
     CanvasLine* right_edge;
-    QLabel* lblProgress;      // "Point 10 of 42"
+    QLabel* lblProgress;      // "Point 10 of 42 - buoy 2"
     QLabel* lblInstructions;
     QLabel* lblFrameFlag;  // the frame audit's warning on the frame shown
     QLineEdit* txtSample;     // "Sample Number:"
@@ -153,6 +163,8 @@ private:
     QPushButton* cmdResample; // "Resample Frame"
     QPushButton* btnAbort;    // "Abort Measurement"
     QPushButton* cmdUndo;     // "Undo Last Point"
+    QListWidget* lstPoints;   // "Recorded Points": point, frame, buoy, deviation
+    QPushButton* cmdRemeasure;  // "Re-measure Point"
     QCheckBox* chkHideOverlays;  // "Hide Overlays"
     QCheckBox* chkEdgeOn;     // "Boat Edge Markers On"
     QLineEdit* txtBoatWidth;  // "Boat Width in meters"

@@ -79,6 +79,8 @@ QString Measure::autoAdvanceState() const {
         return QStringLiteral("AUTO-ADVANCE RUNNING: records this point in %1 s, with the line where it stands.")
             .arg(seconds, 0, 'f', 1);
     }
+    if (session().measurement().remeasuring())
+        return QStringLiteral("Auto-Advance waits while a point is re-measured: record it with \"Record Deviation\".");
     if (btnPause->text() != QStringLiteral("Pause"))
         return QStringLiteral("Auto-Advance is paused: \"Resume\" starts it again.");
     if (Timer2->interval() == 0 && isVisible())

@@ -18,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <cmath>
 
 namespace wl {
 
@@ -31,6 +32,7 @@ void Measure::Timer1_Timer() {
     KeyState& keys = session().keys();
     const bool focusBack = session().state.FocusAfterMove != 0;
     auto moveX = [this](double dx) {
+        lineStep_ = std::abs(dx);
         lnMeasure->setX1(lnMeasure->X1() + dx);
         lnMeasure->setX2(lnMeasure->X2() + dx);
         lnMeasure1->setX1(lnMeasure1->X1() + dx);

@@ -6,6 +6,7 @@
 #include "core/transform.h"
 #include "model/measurement_view.h"
 #include "model/pass.h"
+#include "model/pass_record.h"
 #include "platform/player_control.h"
 
 #include <QFile>
@@ -91,6 +92,7 @@ void MeasurementLoop::beginPlan(const std::function<QString()>& recordInPass) {
     startMeasurement(s, plan_);
     loopCounts_.assign(plan_.points.size(), 0);
     saveFailureShown_ = false;
+    resumeAt_.reset();
     startCameraTracking();
     saved(recordInPass());
     point_ = 0;
@@ -340,7 +342,7 @@ void MeasurementLoop::present() {
     measureCameraMovement();
     enter(State::Waiting);
     // Let the player decode the next point's frame while the operator works.
-    const auto next = static_cast<std::size_t>(point_) + 1;
+    const auto next = static_cast<std::size_t>(resumeAt_ ? *resumeAt_ : point_ + 1);
     if (next < plan_.points.size()) player_.prefetch(static_cast<int>(plan_.points[next].frame));
 }
 
@@ -406,13 +408,6 @@ void MeasurementLoop::record(bool autoAdvance) {
         return;
     }
     const MeasuringPoint& p = plan_.points[static_cast<std::size_t>(point_)];
-    const RecordResult r = recordPoint(pass_.state, plan_, p, measured->deviation, measured->course.y);
-    if (!r.recorded) {
-        dialogs.inform(text(r.refusal) + QStringLiteral("\n\nThe measurement is stopped and no file is written."),
-                       MessageIcon::Exclamation);
-        abortMeasurement();
-        return;
-    }
     RecordedPoint rp;
     rp.number = p.number;
     rp.index = p.index;
@@ -421,11 +416,20 @@ void MeasurementLoop::record(bool autoAdvance) {
     rp.line = image;
     rp.deviation = measured->deviation;
     rp.course = measured->course;
-    rp.buoy = plan_.everyFrame() ? 0 : r.buoy;
     rp.autoAdvance = autoAdvance;
     rp.loopCount = loopCounts_[static_cast<std::size_t>(point_)];
     rp.time = pass_.services().clock.now();
     rp.drift = drift_;
+    rp.lineStep = view_.measuringStep();
+    if (resumeAt_) return replaceRecorded(rp);
+    const RecordResult r = recordPoint(pass_.state, plan_, p, measured->deviation, measured->course.y);
+    if (!r.recorded) {
+        dialogs.inform(text(r.refusal) + QStringLiteral("\n\nThe measurement is stopped and no file is written."),
+                       MessageIcon::Exclamation);
+        abortMeasurement();
+        return;
+    }
+    rp.buoy = plan_.everyFrame() ? 0 : r.buoy;
     saved(pass_.recordPoint(rp));
 
     if (static_cast<std::size_t>(point_) + 1 < plan_.points.size()) {
@@ -443,14 +447,57 @@ bool MeasurementLoop::undoLastPoint() {
     const MeasurementRun* run = pass_.currentRun();
     if (state_ != State::Waiting || point_ == 0 || !run || run->points.size() != static_cast<std::size_t>(point_))
         return false;
-    const double lineX = run->points.back().line.x;
+    const RecordedPoint last = run->points.back();
     saved(pass_.withdrawLastPoint());
     retable();
     --point_;
-    view_.placeMeasuringLine(lineX);
+    view_.restoreMeasuringLine(last.line.x, last.lineStep);
     enter(State::Showing);
     showPoint();
     return true;
+}
+
+bool MeasurementLoop::remeasurePoint(int recorded) {
+    const MeasurementRun* run = pass_.currentRun();
+    if (state_ != State::Waiting || resumeAt_ || !run || run->points.size() != static_cast<std::size_t>(point_) ||
+        recorded < 0 || recorded >= point_)
+        return false;
+    const RecordedPoint& p = run->points[static_cast<std::size_t>(recorded)];
+    resumeAt_ = point_;
+    resumeLine_ = {view_.measuringPoint().x, view_.measuringStep()};
+    point_ = recorded;
+    view_.restoreMeasuringLine(p.line.x, p.lineStep);
+    enter(State::Showing);
+    showPoint();
+    return true;
+}
+
+// The tables are made again from the recorded points with the new one in its
+// place, so that every sample after it goes to the buoy the band rule gives now.
+void MeasurementLoop::replaceRecorded(const RecordedPoint& point) {
+    const MeasurementRun* run = pass_.currentRun();
+    if (!run) return;
+    std::vector<RecordedPoint> points = run->points;
+    points[static_cast<std::size_t>(point_)] = point;
+    PassState& s = pass_.state;
+    startMeasurement(s, plan_);
+    for (std::size_t j = 0; j < points.size(); ++j) {
+        const RecordResult r = recordPoint(s, plan_, plan_.points[j], points[j].deviation, points[j].course.y);
+        if (!r.recorded) {
+            retable();
+            pass_.services().dialogs.inform(text(r.refusal) + QStringLiteral("\n\nThe point keeps its earlier values."),
+                                            MessageIcon::Exclamation);
+            enter(State::Waiting);
+            return;
+        }
+        if (!plan_.everyFrame()) points[j].buoy = r.buoy;
+    }
+    saved(pass_.replacePoint(static_cast<std::size_t>(point_), points));
+    point_ = *resumeAt_;
+    resumeAt_.reset();
+    view_.restoreMeasuringLine(resumeLine_.first, resumeLine_.second);
+    enter(State::Showing);
+    showPoint();
 }
 
 void MeasurementLoop::retable() {
@@ -513,6 +560,7 @@ void MeasurementLoop::finish() {
 
 void MeasurementLoop::abortMeasurement() {
     frameWait_.stop();
+    resumeAt_.reset();
     step_ = Step::None;
     play_ = 0;
     view_.leaveMeasurement();

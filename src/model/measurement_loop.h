@@ -53,6 +53,7 @@ namespace wl {
 
 class MeasurementView;
 class Pass;
+struct RecordedPoint;
 class PlayerControl;
 
 class MeasurementLoop final : public QObject {
@@ -88,6 +89,16 @@ public:
     // points), and shows that point's frame again with the measuring line
     // where it was recorded. False when there is nothing to take back.
     bool undoLastPoint();
+    // "Re-measure Point": while a point waits for its answer, shows the
+    // recorded point `recorded` (an index into the recorded points) again,
+    // with the measuring line where it was recorded. Recording replaces that
+    // point only (the pass file keeps the one replaced among the withdrawn
+    // points, and a later sample whose buoy the new position changes follows
+    // it); then the point that waited comes back, the line where it was.
+    // False when that point cannot be re-measured now.
+    bool remeasurePoint(int recorded);
+    // True while a recorded point is shown again to be re-measured.
+    bool remeasuring() const { return resumeAt_.has_value(); }
 
     State state() const { return state_; }
     bool running() const { return state_ != State::Idle && state_ != State::Done; }
@@ -120,6 +131,8 @@ private:
     void positionTimedOut();
     void present();
     void record(bool autoAdvance);
+    // Records the point being re-measured in place of its earlier values.
+    void replaceRecorded(const RecordedPoint& point);
     // The tables of the pass state again from the recorded points.
     void retable();
     void writeFiles();
@@ -144,6 +157,10 @@ private:
     std::optional<DriftTracker> tracker_;  // from the setup picture, for this measurement
     std::optional<FrameDrift> drift_;      // of the frame presented
     bool second_ = false;  // a blind re-measure runs
+    // While a recorded point is re-measured: the point that waited, and
+    // where the measuring line stood on it (x and step).
+    std::optional<int> resumeAt_;
+    std::pair<double, double> resumeLine_{0, 15};
 };
 
 }  // namespace wl

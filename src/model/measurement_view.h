@@ -15,8 +15,18 @@ public:
     virtual ~MeasurementView() = default;
 
     // A measurement starts: the measuring line goes to image x, where the
-    // operator then moves it from point to point.
+    // operator then moves it from point to point. It counts as moved by whole
+    // pixels (measuringStep() is 15).
     virtual void placeMeasuringLine(double imageX) = 0;
+    // The line goes back where a point was recorded, with the step it had
+    // then (undo, re-measure).
+    virtual void restoreMeasuringLine(double imageX, double step) {
+        static_cast<void>(step);
+        placeMeasuringLine(imageX);
+    }
+    // The step of the measuring line's last move, twips: 15 for a whole
+    // pixel, less when it was moved by a fraction of a pixel.
+    virtual double measuringStep() const { return 15; }
     // The player shows the point's frame: it is taken as the picture and shown
     // with the point's sample number, frame and distance, and the reference
     // line crossing the centre line at `reference` (none when the calibration

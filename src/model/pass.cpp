@@ -287,10 +287,20 @@ QString Pass::recordPoint(const RecordedPoint& point) {
 }
 
 QString Pass::withdrawLastPoint() {
-    if (runs_.empty() || viewOnly_ || runs_.back().points.empty()) return {};
-    MeasurementRun& run = runs_.back();
-    run.withdrawn.push_back({run.points.back(), services_.clock.now()});
-    run.points.pop_back();
+    // The measurement being made: during a blind re-measure the second
+    // official's, never the first official's.
+    MeasurementRun* run = activeRun();
+    if (!run || run->points.empty()) return {};
+    run->withdrawn.push_back({run->points.back(), services_.clock.now()});
+    run->points.pop_back();
+    return save();
+}
+
+QString Pass::replacePoint(std::size_t j, const std::vector<RecordedPoint>& points) {
+    MeasurementRun* run = activeRun();
+    if (!run || j >= run->points.size() || points.size() != run->points.size()) return {};
+    run->withdrawn.push_back({run->points[j], services_.clock.now()});
+    run->points = points;
     return save();
 }
 

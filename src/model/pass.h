@@ -119,6 +119,10 @@ public:
     // Takes back the last recorded point of the current measurement: it goes
     // to the measurement's withdrawn points, and the file is saved.
     QString withdrawLastPoint();
+    // Point `j` of the current measurement was measured again: the measurement's
+    // points become `points` (the new point at j, and any later buoy it
+    // changed), and its earlier values go to the withdrawn points.
+    QString replacePoint(std::size_t j, const std::vector<RecordedPoint>& points);
     // An event now, or at `time` (a report notes the time the report shows).
     QString addEvent(PassEvent::Kind kind, int point = 0, std::optional<LocalDateTime> time = {});
     // The measurement is complete, or aborted (which adds the abort event).

@@ -173,6 +173,7 @@ QJsonObject pointObject(const RecordedPoint& p) {
                   {"loopCount", p.loopCount},
                   {"time", isoDateTime(p.time)}};
     if (p.drift) o.insert("drift", driftObject(*p.drift));
+    if (p.lineStep != kWholePixelStep) o.insert("lineStep", p.lineStep);
     return o;
 }
 
@@ -500,6 +501,13 @@ MeasurementRun readRun(const Node& n, const VideoIdentity& video) {
         r.loopCount = p.whole("loopCount", 0, 32767);
         r.time = p.time("time");
         if (p.has("drift")) r.drift = readDrift(p.object("drift"));
+        if (p.has("lineStep")) {
+            r.lineStep = p.number("lineStep", kMaxTwips);
+            if (r.lineStep <= 0 || r.lineStep > kWholePixelStep)
+                fail(PassFileError::Kind::OutOfRange, p.at("lineStep"),
+                     QStringLiteral("%1, not a step of the measuring line (above 0, at most 15 twips)")
+                         .arg(numberWords(r.lineStep)));
+        }
         return r;
     };
     for (const Node& p : n.objects("points", kMaxSamples + 1)) run.points.push_back(readPoint(p));

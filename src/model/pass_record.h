@@ -29,6 +29,8 @@ namespace wl {
 inline constexpr int kPassFileVersion = 1;
 inline constexpr const char* kPassFileFormat = "wakeline-pass";
 inline constexpr const char* kPassFileSuffix = "wlpass";
+// One pixel of the picture, in image twips: the measuring line's coarsest step.
+inline constexpr double kWholePixelStep = 15;
 
 // The video file a pass was measured on.
 struct VideoIdentity {
@@ -79,6 +81,10 @@ struct RecordedPoint {
     // The camera's movement on this frame since the setup frame; none when it
     // was not measured (no setup picture, or a file written before it was kept).
     std::optional<FrameDrift> drift;
+    // The step of the measuring line's last move before the point was
+    // recorded, twips: 15 (one pixel) unless it was moved by a fraction of a
+    // pixel (zoomed in, or with Ctrl). Files written before it was kept read 15.
+    double lineStep = kWholePixelStep;
     bool operator==(const RecordedPoint&) const = default;
 };
 

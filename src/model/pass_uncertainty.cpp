@@ -85,7 +85,7 @@ std::string driftCorrectedText(const CalibrationValues& calibration, const Repor
 
 }  // namespace
 
-double lineStepOf(const RecordedPoint&) { return 15.0; }
+double lineStepOf(const RecordedPoint& point) { return point.lineStep; }
 
 std::optional<double> driftCorrectedDeviation(const CalibrationValues& calibration, const RecordedPoint& point) {
     if (!point.drift || !point.drift->measured()) return std::nullopt;

@@ -24,8 +24,9 @@
 
 namespace wl {
 
-// The line's step a point was recorded with, twips: 15 (one pixel) for every
-// point recorded so far.
+// The line's step a point was recorded with, twips: the step of the line's
+// last move before it was recorded (15, one pixel, unless it was moved by a
+// fraction of a pixel).
 double lineStepOf(const RecordedPoint& point);
 
 // The deviation of a point by the drift-corrected calibration (the marks

@@ -293,6 +293,45 @@ private slots:
         QCOMPARE(o.t->state.MeasurementDone, 1.0);
     }
 
+    // "Undo Last Point" and "Re-measure Point" during a blind re-measure
+    // change the second official's points only; the first measurement in the
+    // pass file stays exactly as it was.
+    void undoAndRemeasureInABlindRemeasureLeaveTheFirstMeasurementAlone() {
+        Officials o;
+        const auto first = [](int index) { return 0.05 + 0.01 * (index % 3); };
+        QVERIFY(o.measureFirst(first));
+        const PassFileRead before = loadPassFile(o.passFile);
+        QVERIFY(before.ok());
+        o.startBlind(QStringLiteral("Jane Roe"), false);
+        Measure& m = o.t->measure();
+        MeasurementLoop& loop = m.loop();
+        const int total = int(loop.plan().points.size());
+        QVERIFY(total >= 5);
+        for (int j = 0; j < total; ++j) {
+            QVERIFY(o.measureSecondPoint(j, [](int index) { return truthOf(index) + 0.03; }));
+            if (j == 1) {  // point 2 taken back and measured again
+                QVERIFY(waitForPoint(loop, 2));
+                child<QPushButton>(m, "cmdUndo")->click();
+                QVERIFY(o.measureSecondPoint(1, truthOf));
+            }
+            if (j == 3) {  // point 1 re-measured from the list
+                QVERIFY(waitForPoint(loop, 4));
+                child<QListWidget>(m, "lstPoints")->setCurrentRow(0);
+                child<QPushButton>(m, "cmdRemeasure")->click();
+                QVERIFY(o.measureSecondPoint(0, truthOf));
+            }
+        }
+        QVERIFY(QTest::qWaitFor([&] { return loop.state() == State::Done; }, 10000));
+        const PassFileRead after = loadPassFile(o.passFile);
+        QVERIFY2(after.ok(), qPrintable(describe(after.error, o.passFile)));
+        QVERIFY(after.record->measurements == before.record->measurements);
+        const MeasurementRun& second = after.record->secondMeasurements.front().run;
+        QCOMPARE(int(second.points.size()), total);
+        QCOMPARE(second.withdrawn.size(), std::size_t(2));
+        QCOMPARE(second.points[0].deviation, truthOf(second.points[0].index));
+        QCOMPARE(second.points[1].deviation, truthOf(second.points[1].index));
+    }
+
     // What cannot be re-measured is refused with a reason, and nothing changes.
     void anUnfinishedPassOrAMissingNameIsRefused() {
         Officials o;

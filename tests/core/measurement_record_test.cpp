@@ -97,6 +97,10 @@ TEST(MeasurementRecord, SamplesGoToTheirBuoyByTheMeasuredPosition) {
         // Going away the positions are 257 (no band), 229 (band 6), 211.5 (gap) and
         // 209 m (band 5): the buoys come in the same order as the boat passes them.
         EXPECT_EQ(buoys, (std::vector<int>{0, 1, 1, 2}));
+        // The plan says the same before anything is recorded (the measurement
+        // screen's progress line); the every-frame method has no buoys.
+        EXPECT_EQ(plannedBuoys(plan), buoys);
+        EXPECT_EQ(plannedBuoys(planMeasurement(s, everyFrame("100", "201", 50))), (std::vector<int>{0, 0, 0}));
         EXPECT_EQ(s.BuoySampleCount[0], 1) << "a new measurement starts buoy 0 afresh";
         EXPECT_EQ(s.BuoySampleCount[1], 2);
         EXPECT_EQ(s.BuoySampleCount[2], 1);

@@ -28,6 +28,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace wl;
@@ -87,6 +89,23 @@ private slots:
         QCOMPARE(child<QPushButton>(m, "cmdResample")->text(), QStringLiteral("Resample Frame"));
         QCOMPARE(child<QPushButton>(m, "btnAbort")->text(), QStringLiteral("Abort Measurement"));
         QCOMPARE(child<QPushButton>(m, "btnPause")->text(), QStringLiteral("Pause"));
+        QCOMPARE(child<QPushButton>(m, "cmdRemeasure")->text(), QStringLiteral("Re-measure Point"));
+        QVERIFY(!child<QPushButton>(m, "cmdRemeasure")->isEnabled());
+        // The controls without a caption of words are named as their tooltips say.
+        for (const char* name : {"btnZoomOut", "btnZoomIn", "btnZoomFit", "btnZoomActual"}) {
+            const auto* b = child<QToolButton>(m, QString::fromLatin1(name));
+            QVERIFY2(!b->toolTip().isEmpty() && b->accessibleName() == b->toolTip(), name);
+        }
+        for (const char* name : {"Command1", "cmdUndo", "cmdRemeasure"}) {
+            const auto* b = child<QPushButton>(m, QString::fromLatin1(name));
+            QCOMPARE(b->accessibleName(), b->text());
+        }
+        QCOMPARE(child<QListWidget>(m, "lstPoints")->accessibleName(), QStringLiteral("Recorded Points"));
+        // The recorded points, the boat edges and the line's looks share one place, the points first.
+        const auto* tabs = child<QTabWidget>(m, "tabOptions");
+        QCOMPARE((QStringList{tabs->tabText(0), tabs->tabText(1), tabs->tabText(2)}),
+                 (QStringList{"Recorded Points", "Boat Edges", "Line"}));
+        QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(child<QCheckBox>(m, "chkEdgeOn")->text(), QStringLiteral("Boat Edge Markers On"));
         QCOMPARE(child<QCheckBox>(m, "chkThinLine")->text(), QStringLiteral("Check for Thin Line"));
         QCOMPARE(child<QCheckBox>(m, "chkAuto")->text(), QStringLiteral("Auto-Advance"));

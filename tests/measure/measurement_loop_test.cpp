@@ -6,6 +6,8 @@
 #include "start/form1.h"
 #include "core/number_text.h"
 #include "model/pass.h"
+#include "model/pass_file.h"
+#include "model/pass_replay.h"
 #include "platform/grey_picture.h"
 #include "results/results.h"
 #include "core/text_file.h"
@@ -35,6 +37,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -167,6 +170,55 @@ QImage buoysOnWater(QSize size, QPointF shift) {
 
 const std::vector<Sample> kSevenSamples{{210, 20}, {240, 60}, {270, 100}, {300, 140},
                                         {330, 180}, {360, 220}, {390, 250}};
+
+// What a finished measurement leaves: deviation.txt, the pass file without the
+// points taken back, and the report and files a replay of that file gives.
+struct Outcome {
+    QByteArray deviation, passFile;
+    std::string report, replayedDeviation;
+    std::vector<RecordedPoint> points;
+    std::vector<WithdrawnPoint> withdrawn;
+};
+
+Outcome outcomeOf(const test::TestSession& t) {
+    Outcome o;
+    o.deviation = t.readFile(QStringLiteral("deviation.txt"));
+    QFile file(t.session->pass().filePath());
+    if (!file.open(QIODevice::ReadOnly)) qFatal("no pass file");
+    const QByteArray text = file.readAll();
+    QJsonObject root = QJsonDocument::fromJson(text).object();
+    QJsonArray runs = root.value("measurements").toArray();
+    QJsonObject run = runs[0].toObject();
+    run.remove("withdrawn");
+    runs[0] = run;
+    root["measurements"] = runs;
+    o.passFile = QJsonDocument(root).toJson();
+    const PassFileRead read = parsePassFile(text);
+    if (!read.ok()) qFatal("the pass file does not read");
+    o.points = read.record->measurements[0].points;
+    o.withdrawn = read.record->measurements[0].withdrawn;
+    const auto outputs = replayPass(*read.record);
+    if (const auto* out = std::get_if<PassOutputs>(&outputs)) {
+        o.report = out->report;
+        o.replayedDeviation = out->deviation.value_or("");
+    }
+    return o;
+}
+
+// Compares what two measurements left, the points taken back aside.
+bool sameOutcome(const Outcome& a, const Outcome& b) {
+    bool same = true;
+    auto check = [&](bool ok, const char* what) {
+        if (!ok) qWarning("%s differ", what);
+        same = same && ok;
+    };
+    check(a.deviation == b.deviation, "deviation.txt");
+    check(a.passFile == b.passFile, "the pass files");
+    check(!a.report.empty() && a.report == b.report, "the reports");
+    check(a.replayedDeviation == b.replayedDeviation, "the replayed deviation.txt");
+    check(a.points == b.points, "the recorded points");
+    return same;
+}
 
 }  // namespace
 
@@ -343,6 +395,7 @@ private slots:
         const std::vector<int> right{0, 1, -8, 0, 2, 0, 0};
         QByteArray expected;
         std::vector<RecordedPoint> expectedPoints;
+        Outcome expectedOutcome;
         {
             MeasuringPass p;
             p.setSamples(kSevenSamples);
@@ -351,20 +404,21 @@ private slots:
             QVERIFY(p.waitForEnd());
             expected = p.t.readFile(QStringLiteral("deviation.txt"));
             expectedPoints = p.t->pass().currentRun()->points;
+            expectedOutcome = outcomeOf(p.t);
         }
         MeasuringPass p;
         p.setSamples(kSevenSamples);
         p.proceed();
         QVERIFY(p.waitForPoint(0));
         QVERIFY(!child<QPushButton>(*p.m, "cmdUndo")->isEnabled());  // nothing to take back yet
-        QCOMPARE(child<QLabel>(*p.m, "lblProgress")->text(), QStringLiteral("Point 1 of 7"));
+        QCOMPARE(child<QLabel>(*p.m, "lblProgress")->text(), QStringLiteral("Point 1 of 7 - buoy 1"));
         p.moveLine(right[0]);
         child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForPoint(1));
         p.moveLine(6);  // five pixels too far
         child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForPoint(2));
-        QCOMPARE(child<QLabel>(*p.m, "lblProgress")->text(), QStringLiteral("Point 3 of 7"));
+        QCOMPARE(child<QLabel>(*p.m, "lblProgress")->text(), QStringLiteral("Point 3 of 7 - buoy 3"));
         const double wrongX = kLineStartX + 6 * 15;
         p.moveLine(-3);
         child<QPushButton>(*p.m, "cmdUndo")->click();
@@ -392,6 +446,142 @@ private slots:
         }
         // Undo after the end does nothing.
         QVERIFY(!p.loop().undoLastPoint());
+        QVERIFY(sameOutcome(outcomeOf(p.t), expectedOutcome));
+    }
+
+    // A point recorded wrongly and re-measured later, from the list of
+    // recorded points, gives the files, the report and the pass file of a pass
+    // recorded right the first time; the pass file keeps the replaced point
+    // among the withdrawn ones, and measuring goes on where it was.
+    void aRemeasuredPointGivesTheFilesOfAPassRecordedRight() {
+        const std::vector<int> right{0, 1, -8, 0, 2, 0, 0};
+        Outcome expected;
+        {
+            MeasuringPass p;
+            p.setSamples(kSevenSamples);
+            p.proceed();
+            p.recordAll(right);
+            QVERIFY(p.waitForEnd());
+            expected = outcomeOf(p.t);
+        }
+        MeasuringPass p;
+        p.setSamples(kSevenSamples);
+        p.proceed();
+        auto* list = child<QListWidget>(*p.m, "lstPoints");
+        auto* remeasure = child<QPushButton>(*p.m, "cmdRemeasure");
+        auto* progress = child<QLabel>(*p.m, "lblProgress");
+        QCOMPARE(list->accessibleName(), QStringLiteral("Recorded Points"));
+        QCOMPARE(remeasure->accessibleName(), QStringLiteral("Re-measure Point"));
+        // Point 2 (frame 240) five pixels too far: +6 where +1 was right.
+        p.recordAll({0, 6, -13, 0});
+        QVERIFY(p.waitForPoint(4));
+        const double wrongX = kLineStartX + 6 * 15, waitingX = kLineStartX - 7 * 15;
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->item(1)->text().simplified(), QStringLiteral("2 240 2 -0.09"));  // point, frame, buoy, deviation
+        QVERIFY(!remeasure->isEnabled());  // no point chosen yet
+        list->setCurrentRow(1);
+        QVERIFY(remeasure->isEnabled());
+        remeasure->click();
+        QVERIFY(p.waitForPoint(1));
+        QCOMPARE(p.shownFrame(), 240);
+        QCOMPARE(child<CanvasLine>(*p.m, "lnMeasure")->X1(), wrongX);  // where it was recorded
+        QCOMPARE(progress->text(), QStringLiteral("Re-measuring point 2 of 7 - buoy 2"));
+        QVERIFY(!child<QPushButton>(*p.m, "cmdUndo")->isEnabled());
+        QVERIFY(!remeasure->isEnabled());
+        QCOMPARE(list->currentRow(), 1);
+        QVERIFY(!p.loop().undoLastPoint());
+        QVERIFY(!p.loop().remeasurePoint(0));  // one at a time
+        p.moveLine(-5);
+        child<QPushButton>(*p.m, "Command1")->click();
+        // Back to the point that waited, the line where it stood there.
+        QVERIFY(p.waitForPoint(4));
+        QCOMPARE(p.shownFrame(), 330);
+        QCOMPARE(child<CanvasLine>(*p.m, "lnMeasure")->X1(), waitingX);
+        QCOMPARE(progress->text(), QStringLiteral("Point 5 of 7 - buoy 5"));
+        QCOMPARE(list->count(), 4);
+        QVERIFY(child<QPushButton>(*p.m, "cmdUndo")->isEnabled());
+        const MeasurementRun& run = *p.t->pass().currentRun();
+        QCOMPARE(run.points.size(), std::size_t(4));
+        QCOMPARE(run.points[1].line.x, kLineStartX + 15);
+        QCOMPARE(run.withdrawn.size(), std::size_t(1));
+        QCOMPARE(run.withdrawn[0].point.line.x, wrongX);
+        // Only recorded points can be re-measured.
+        QVERIFY(!p.loop().remeasurePoint(4));
+        QVERIFY(!p.loop().remeasurePoint(-1));
+        for (std::size_t j = 4; j < right.size(); ++j) {
+            QVERIFY(p.waitForPoint(static_cast<int>(j)));
+            p.moveLine(right[j]);
+            child<QPushButton>(*p.m, "Command1")->click();
+        }
+        QVERIFY(p.waitForEnd());
+        QCOMPARE(p.t.dialogs.messageTexts(), QStringList{kComplete});
+        const Outcome outcome = outcomeOf(p.t);
+        QVERIFY(sameOutcome(outcome, expected));
+        QCOMPARE(outcome.withdrawn.size(), std::size_t(1));
+        QCOMPARE(outcome.withdrawn[0].point.line.x, wrongX);
+    }
+
+    // Auto-advance never records a point shown again to be re-measured; it
+    // takes up its work when the point that waited comes back.
+    void autoAdvanceWaitsWhileAPointIsRemeasured() {
+        MeasuringPass p;
+        p.setSamples(kSevenSamples);
+        p.proceed();
+        p.recordAll({0, 1});
+        QVERIFY(p.waitForPoint(2));
+        child<QLineEdit>(*p.m, "txtAutoTime")->setText(QStringLiteral("0.05"));
+        child<QCheckBox>(*p.m, "chkAuto")->setChecked(true);
+        child<QListWidget>(*p.m, "lstPoints")->setCurrentRow(0);
+        child<QPushButton>(*p.m, "cmdRemeasure")->click();
+        QVERIFY(p.waitForPoint(0));
+        QTest::qWait(300);
+        QVERIFY(p.loop().remeasuring());
+        QCOMPARE(p.loop().state(), State::Waiting);
+        QVERIFY(child<QLabel>(*p.m, "lblAutoState")->text().startsWith("Auto-Advance waits while a point is re-measured"));
+        p.moveLine(2);
+        child<QPushButton>(*p.m, "Command1")->click();
+        // Point 3 comes back and auto-advance records it.
+        QVERIFY(p.waitForPoint(3));
+        const MeasurementRun& run = *p.t->pass().currentRun();
+        QCOMPARE(run.points.size(), std::size_t(3));
+        QVERIFY(!run.points[0].autoAdvance && run.points[2].autoAdvance);
+        QCOMPARE(run.points[0].line.x, kLineStartX + 2 * 15);
+    }
+
+    // Each point keeps the step of the line's last move: a fraction of a
+    // pixel zoomed in or with Ctrl, by key or mouse; a whole pixel at 1:1.
+    // A line put back by undo keeps the step it was recorded with.
+    void eachPointKeepsTheStepOfTheLinesLastMove() {
+        MeasuringPass p;
+        p.setSamples(kSevenSamples);
+        p.proceed();
+        auto record = [&] { child<QPushButton>(*p.m, "Command1")->click(); };
+        QVERIFY(p.waitForPoint(0));
+        record();  // not moved: placed by the program on a whole pixel
+        QVERIFY(p.waitForPoint(1));
+        p.t.keys.setFine(true);  // Ctrl at 1:1: quarter pixels
+        p.moveLine(3);
+        p.t.keys.setFine(false);
+        record();
+        QVERIFY(p.waitForPoint(2));
+        record();  // not moved since: the step it was last moved with
+        QVERIFY(p.waitForPoint(3));
+        p.moveLine(-1);
+        record();
+        QVERIFY(p.waitForPoint(4));
+        for (int i = 0; i < 4; ++i) child<QToolButton>(*p.m, "btnZoomIn")->click();  // 4x: eighths
+        QCOMPARE(child<PictureCanvas>(*p.m, "picture")->zoom(), 4.0);
+        p.m->moveLineTo(kLineStartX + 1.9);
+        QCOMPARE(child<CanvasLine>(*p.m, "lnMeasure")->X1(), kLineStartX + 1.875);
+        record();
+        QVERIFY(p.waitForPoint(5));
+        std::vector<double> steps;
+        for (const RecordedPoint& point : p.t->pass().currentRun()->points) steps.push_back(point.lineStep);
+        QCOMPARE(steps, (std::vector<double>{15, 3.75, 3.75, 15, 1.875}));
+        QCOMPARE(p.t->pass().currentRun()->points[1].line.x, kLineStartX + 3 * 3.75);
+        child<QPushButton>(*p.m, "cmdUndo")->click();
+        QVERIFY(p.waitForPoint(4));
+        QCOMPARE(p.m->measuringStep(), 1.875);
     }
 
     void fullRecordPathPutsSamplesIntoBuoysByTheirBands() {
@@ -464,6 +654,8 @@ private slots:
             const int f = static_cast<int>(frames[j]);
             QCOMPARE(p.shownFrame(), f);
             QCOMPARE(child<QLineEdit>(*p.m, "txtSample")->text(), QString::fromStdString(numberText(static_cast<double>(j) + 1)));
+            // Frames of the full path belong to no buoy.
+            if (j == 1) QCOMPARE(child<QLabel>(*p.m, "lblProgress")->text(), QStringLiteral("Point 2 of 56"));
             if (f == 100) QCOMPARE(child<QLineEdit>(*p.m, "txtDistance")->text(), QStringLiteral(" 0"));
             if (f == 102) QCOMPARE(child<QLineEdit>(*p.m, "txtDistance")->text(), QStringLiteral(" 4.7"));  // 2 / 111 * 259
             // .05 from frame 110, -.08 from 150, .08 from 200: the largest

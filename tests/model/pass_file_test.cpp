@@ -4,6 +4,7 @@
 #include "core/text_file.h"
 #include "model/pass_file.h"
 #include "model/pass_replay.h"
+#include "model/pass_uncertainty.h"
 #include "model/video_check.h"
 #include "model/video_fingerprint.h"
 #include "sample_pass.h"
@@ -64,6 +65,7 @@ PassRecord passWithUncertaintyParts() {
     d.marks[2] = {true, false, {0.75, -0.05}, 0.95};
     d.marks[3] = {false, false, {0, 0}, 0.2};
     r.measurements[0].points[0].drift = d;
+    r.measurements[0].points[1].lineStep = 15.0 / 64;  // moved by 1/64 pixel, zoomed in
     r.measurements[0].driftCorrected = true;
     return r;
 }
@@ -143,12 +145,16 @@ private slots:
         QVERIFY(buoys[0].toObject().contains("residualAcross"));
         QVERIFY(!buoys[1].toObject().contains("imageX") && !buoys[1].toObject().contains("residualAcross"));
         QVERIFY(!root["measurements"][0]["points"][1].toObject().contains("drift"));
+        // The line's step is written only where it is not a whole pixel.
+        QCOMPARE(root["measurements"][0]["points"][1]["lineStep"].toDouble(), 0.234375);
+        QVERIFY(!root["measurements"][0]["points"][0].toObject().contains("lineStep"));
+        QVERIFY(!passFileText(test::measuredPass()).contains("lineStep"));
 
         // A file written before these were kept reads as none, 0.02 m, 15 twips, no drift.
         QJsonObject old = json(r);
         for (const char* key : {"calibration.checkBuoys", "calibration.surveyUncertainty", "calibration.markStep",
                                 "calibration.driftReferenceFrame", "measurements.0.points.0.drift",
-                                "measurements.0.driftCorrected"})
+                                "measurements.0.driftCorrected", "measurements.0.points.1.lineStep"})
             old = without(old, QString::fromLatin1(key));
         const PassFileRead older = parsePassFile(text(old));
         QVERIFY2(older.ok(), qPrintable(describe(older.error, "x")));
@@ -158,6 +164,31 @@ private slots:
         QCOMPARE(older.record->calibration.driftReferenceFrame, 0);
         QVERIFY(!older.record->measurements[0].points[0].drift);
         QVERIFY(!older.record->measurements[0].driftCorrected);
+        QCOMPARE(older.record->measurements[0].points[1].lineStep, 15.0);
+    }
+
+    // A point placed by quarter pixels has the smaller placement part, from
+    // the file alone; the other points keep theirs.
+    void aFinerLineStepShrinksThatPointsUncertainty() {
+        PassRecord r = test::measuredPass();
+        // A square-on view, 1024 twips a metre across: a pixel is 1.5 cm on the water.
+        const GateBuoyValues marks[] = {{4096, 1600, 0, 0}, {4096, 5744, 0, -259}, {1536, 1600, 2.5, 0},
+                                        {1536, 5744, 2.5, -259}};
+        for (int k = 1; k <= 4; ++k) r.calibration.values.buoy(k) = marks[k - 1];
+        const double c[] = {4, -1.0 / 1024, 0, 0, 0, 100, 0, -1.0 / 16};
+        for (int i = 1; i <= 8; ++i) r.calibration.values.coefficients[i] = c[i - 1];
+        for (RecordedPoint& p : r.measurements[0].points) p.line = {2816, 1600 + 16 * p.distance};
+        r.calibration.surveyUncertainty = 0;  // the placement part shows in whole millimetres
+        r.calibration.markStep = 0.01;
+        const auto whole = pointUncertainties(r.calibration, r.measurements[0]);
+        r.measurements[0].points[0].lineStep = 3.75;
+        const PassFileRead read = parsePassFile(passFileText(r));
+        QVERIFY2(read.ok(), qPrintable(describe(read.error, "x")));
+        const auto fine = pointUncertainties(read.record->calibration, read.record->measurements[0]);
+        QCOMPARE(fine.size(), whole.size());
+        QVERIFY(whole[0] && fine[0]);
+        QVERIFY2(*fine[0] < *whole[0], qPrintable(QStringLiteral("%1 m, not below %2 m").arg(*fine[0]).arg(*whole[0])));
+        for (std::size_t j = 1; j < whole.size(); ++j) QCOMPARE(fine[j], whole[j]);
     }
 
     // A second official's re-measure: read back exactly; a pass without one keeps
@@ -303,6 +334,12 @@ private slots:
                    v = a;
                }))
             << "measurements[0].points[0].drift.marks: should hold the four gate buoys.";
+        QTest::newRow("a line step of 0") << setPart("measurements.0.points.1.lineStep", 0)
+                                          << "measurements[0].points[1].lineStep is 0, not a step of the measuring line";
+        QTest::newRow("a line step above a pixel") << setPart("measurements.0.points.1.lineStep", 30)
+                                                   << "measurements[0].points[1].lineStep is 30, not a step";
+        QTest::newRow("a line step as text") << setPart("measurements.0.points.1.lineStep", "3.75")
+                                             << "measurements[0].points[1].lineStep should be a number.";
         QTest::newRow("a huge camera movement") << setPart("measurements.0.points.0.drift.x", 1e300)
                                                 << "measurements[0].points[0].drift.x is 1E+300, far beyond";
         QTest::newRow("an auto-advance count the points deny") << set("measurements.0.autoAdvanced", 2)
