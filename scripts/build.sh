@@ -13,7 +13,7 @@ case "$kind" in
   fuzz)    dir=build/fuzz;    target=(--target fuzzers)
            # Optimised, with assertions kept.
            flags=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g"
-                  -DWAKELINE_FUZZ=ON -DWAKELINE_BUILD_TESTS=OFF -DWAKELINE_BUILD_BENCH=OFF) ;;
+                  -DWAKELINE_FUZZ=ON -DWAKELINE_PCH=OFF -DWAKELINE_BUILD_TESTS=OFF -DWAKELINE_BUILD_BENCH=OFF) ;;
   *) echo "usage: $0 [release|asan|fuzz]" >&2; exit 2 ;;
 esac
 jobs=$(nproc 2>/dev/null || echo 2)
