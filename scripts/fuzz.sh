@@ -4,6 +4,9 @@
 # (600 when not given), one after the other, then prints the executions of each. With --total the SECONDS are shared among all the
 # fuzzers, and each starts from its seeds alone (the test command's short run);
 # without it each keeps what it found in build/fuzz/tests/fuzz/corpus/<name>.
+# The short shared run takes a fixed random seed (WAKELINE_FUZZ_SEED, 1 when not
+# set), so that it tries the same inputs on every machine and a failure it finds
+# can be seen again; the longer runs take a new seed each time unless it is set.
 # Inputs in tests/fuzz/regressions/<name>/ are run first every time.
 # A crash, leak, timeout or failed property leaves the input in
 # build/fuzz/tests/fuzz/artifacts/<name>/ and makes the script fail.
@@ -45,7 +48,13 @@ if (( ${#chosen[@]} > 0 )); then
 fi
 
 each=$seconds
-if $total; then each=$(( seconds / ${#names[@]} )); (( each >= 1 )) || each=1; fi
+seed=()
+if $total; then
+  each=$(( seconds / ${#names[@]} )); (( each >= 1 )) || each=1
+  seed=(-seed="${WAKELINE_FUZZ_SEED:-1}")
+elif [[ -n ${WAKELINE_FUZZ_SEED:-} ]]; then
+  seed=(-seed="$WAKELINE_FUZZ_SEED")
+fi
 
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 scratch=$(mktemp -d)
@@ -63,7 +72,7 @@ for name in "${names[@]}"; do
   status=0
   # The outer limit only guards against a fuzzer that does not stop by itself.
   timeout --kill-after=10 $(( each + 120 )) "$dir/wakeline_${name}_fuzzer" \
-    -max_total_time="$each" -timeout=30 -rss_limit_mb=2560 -print_final_stats=1 \
+    -max_total_time="$each" "${seed[@]}" -timeout=30 -rss_limit_mb=2560 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "${inputs[@]}" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   if (( status != 0 )); then
