@@ -18,8 +18,8 @@
 //     and largest deviation from the centre and from the best-fit line;
 //   - the files of the pass are complete.
 //
-// The three passes are rendered on a worker thread while the operator works
-// on the previous one. Under AddressSanitizer they are rendered smaller.
+// The three passes are rendered on worker threads, one each, while the
+// operator works. Under AddressSanitizer they are rendered smaller.
 #include "start/form1.h"
 #include "calibration/grid_setup.h"
 #include "core/accuracy.h"
@@ -233,7 +233,12 @@ class WholePassTest : public QObject {
     QTemporaryDir videos_;
     std::array<std::promise<PassGeneration>, 3> made_;
     std::array<std::shared_future<PassGeneration>, 3> passes_;
-    std::thread renderer_;
+    std::array<std::thread, 3> renderers_;
+
+    void joinRenderers() {
+        for (std::thread& t : renderers_)
+            if (t.joinable()) t.join();
+    }
 
     // The operator's hands. Each answers why a control cannot be worked, or
     // nothing when it has been.
@@ -266,29 +271,26 @@ class WholePassTest : public QObject {
     }
 
 public:
-    ~WholePassTest() override {
-        if (renderer_.joinable()) renderer_.join();
-    }
+    ~WholePassTest() override { joinRenderers(); }
 
 private slots:
     void initTestCase() {
         QVERIFY(videos_.isValid());
         for (std::size_t i = 0; i < kPasses.size(); ++i) passes_[i] = made_[i].get_future().share();
-        // The passes are rendered one after the other while the operator works.
-        renderer_ = std::thread([this] {
-            for (std::size_t i = 0; i < kPasses.size(); ++i) {
+        // Each pass is rendered on a thread of its own while the operator works.
+        for (std::size_t i = 0; i < kPasses.size(); ++i)
+            renderers_[i] = std::thread([this, i] {
                 QElapsedTimer clock;
                 clock.start();
                 PassGeneration g = generatePass(kPasses[i].settings, videos_.filePath(QStringLiteral("pass%1").arg(i)),
                                                 QStringLiteral("pass"));
                 qInfo("pass %d rendered in %.1f s", int(i) + 1, double(clock.elapsed()) / 1000);
                 made_[i].set_value(std::move(g));
-            }
-        });
+            });
     }
 
     void cleanupTestCase() {
-        if (renderer_.joinable()) renderer_.join();
+        joinRenderers();
     }
 
     void aWholePassMeasuredAtTheTrueBoatCentreMatchesTheTruth_data() {
