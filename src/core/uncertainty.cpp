@@ -199,6 +199,11 @@ double expandedMillimetres(double standard, double coverageFactor) {
 }
 
 Verdict verdictFor(double value, double expanded, double limit) {
+    // A figure read from a damaged file can be anything; one that is not a
+    // number or is beyond any course (a million metres) decides nothing.
+    constexpr double kLargest = 1e6;
+    for (const double x : {value, expanded, limit})
+        if (!(std::abs(x) <= kLargest)) return Verdict::Indeterminate;
     const long long v = std::llround(value * 1000.0);
     const long long u = std::llround(expanded * 1000.0);
     const long long l = std::llround(limit * 1000.0);

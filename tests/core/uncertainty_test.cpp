@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace wl {
@@ -152,6 +153,11 @@ TEST(Verdict, Edges) {
         {0.281, 0.0, 0.28, Verdict::Exceeds},
         {-0.30, 0.05, 0.20, Verdict::Within},          // away from the buoy never exceeds
         {0.49, 0.6, 0.49, Verdict::Indeterminate},
+        // figures from a damaged file decide nothing
+        {-1e300, 0.07, 0.20, Verdict::Indeterminate},
+        {0.10, 1e300, 0.20, Verdict::Indeterminate},
+        {0.10, 0.02, std::numeric_limits<double>::infinity(), Verdict::Indeterminate},
+        {std::numeric_limits<double>::quiet_NaN(), 0.02, 0.20, Verdict::Indeterminate},
     };
     for (const Case& c : cases)
         EXPECT_EQ(verdictFor(c.value, c.expanded, c.limit), c.verdict)
