@@ -20,7 +20,4 @@ tests/packaging/package_test.sh build/package/wakeline_*.deb
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
-# A raw MPEG-4 stream without its stream header can still give frame 2 as
-# another picture when it is read again after the last frame: counted and
-# reported, not fatal, until that is mended (tests/fuzz/known/video holds it).
-WAKELINE_FUZZ_KNOWN=${WAKELINE_FUZZ_KNOWN-video-revisit} ./scripts/fuzz.sh 60 --total
+./scripts/fuzz.sh 60 --total

@@ -15,8 +15,11 @@
 // measured once at opening by decoding from the first packet. The pictures
 // the decoder gives once told the file has ended are those that the packets
 // after the last one would have released. Containers with presentation times
-// number frames by the rank of their time among all packets' times. Numbers
-// never come from time x frame rate.
+// number frames by the rank of their time among all packets' times; where the
+// decode times go back (a raw stream whose demuxer makes its times up), they
+// mean nothing: frames are numbered by the order of the packets in the file,
+// and every frame is decoded from the first packet. Numbers never come from
+// time x frame rate.
 //
 // Reaching frame N: seek to the last keyframe whose slot is at or before N,
 // flush the decoder, feed packets from that keyframe on and drop the pictures
@@ -96,6 +99,7 @@ using Clock = std::chrono::steady_clock;
 enum class Numbering {
     DtsTicks,  // AVI: one dts tick per frame slot
     DtsRank,   // no presentation times: the rank of the dts among all packets'
+    FileOrder, // times that go back: the packet's place in the file (see buildIndex())
     PtsRank,   // presentation times on every packet: the rank of the time
 };
 
@@ -210,6 +214,7 @@ private:
     int stream_ = -1;
     Numbering numbering_ = Numbering::DtsTicks;
     std::int64_t firstDts_ = 0;
+    std::int64_t firstPos_ = -1;             // FileOrder: where the first packet lies
     std::vector<std::int64_t> ranks_;        // sorted dts or pts of every packet (rank numbering)
     std::vector<std::int64_t> packetDts_;    // sorted dts of every packet (which slots hold data)
     std::vector<Keyframe> keys_;             // in decode order
@@ -506,6 +511,28 @@ VideoError FfmpegVideoSource::buildIndex(QString* detail) {
         for (Scanned& p : scanned) p.dts = slotOfPosition(p.pos, p.dts);
         if (!indexed && st->nb_frames > 0 && static_cast<std::int64_t>(scanned.size()) < st->nb_frames) incomplete_ = true;
     }
+    if (numbering_ != Numbering::DtsTicks) {
+        // Times that go back in decode order are not the file's own (a raw
+        // stream whose demuxer makes them up from headers that restart or are
+        // missing): they depend on where reading began, and so does where a
+        // seek by time lands. Such a file is numbered by the order of its
+        // packets and always decoded from its first packet, sought to by its
+        // place: every frame is then the picture reading it through gives.
+        std::int64_t previous = AV_NOPTS_VALUE;
+        for (const Scanned& p : scanned) {
+            if (p.dts == AV_NOPTS_VALUE) continue;
+            if (previous != AV_NOPTS_VALUE && p.dts <= previous) numbering_ = Numbering::FileOrder;
+            previous = p.dts;
+        }
+        if (numbering_ == Numbering::FileOrder) {
+            firstPos_ = scanned.front().pos;
+            for (std::size_t i = 0; i < scanned.size(); ++i) {
+                scanned[i].dts = static_cast<std::int64_t>(i);
+                scanned[i].pts = AV_NOPTS_VALUE;
+                scanned[i].key = false;  // the first packet is the only place to start from
+            }
+        }
+    }
     std::vector<std::int64_t> pts;
     bool allPts = true;
     std::int64_t last = AV_NOPTS_VALUE;
@@ -652,9 +679,15 @@ void FfmpegVideoSource::restartDecoder() {
 
 bool FfmpegVideoSource::seekToStart() {
     restartDecoder();
-    int r = avformat_seek_file(format_.get(), stream_, INT64_MIN, firstDts_, firstDts_, 0);
-    if (r < 0) r = av_seek_frame(format_.get(), stream_, firstDts_, AVSEEK_FLAG_BACKWARD);
-    if (r < 0) r = avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
+    int r = -1;
+    if (numbering_ == Numbering::FileOrder) {
+        // To the first packet's place; no time leads there.
+        r = firstPos_ >= 0 ? avformat_seek_file(format_.get(), -1, firstPos_, firstPos_, firstPos_, AVSEEK_FLAG_BYTE) : -1;
+    } else {
+        r = avformat_seek_file(format_.get(), stream_, INT64_MIN, firstDts_, firstDts_, 0);
+        if (r < 0) r = av_seek_frame(format_.get(), stream_, firstDts_, AVSEEK_FLAG_BACKWARD);
+        if (r < 0) r = avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
+    }
     positioned_ = r >= 0;
     draining_ = false;
     drained_ = 0;
@@ -732,6 +765,16 @@ bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
         if (packet_->stream_index != stream_ || packet_->size <= 0) {
             av_packet_unref(packet_.get());
             continue;
+        }
+        if (numbering_ == Numbering::FileOrder) {
+            // Decoding always starts at the first packet (seekToStart()): the
+            // packets come in the order the opening counted them.
+            if (lastFed_ == 0 && packet_->pos != firstPos_) {
+                av_packet_unref(packet_.get());
+                positioned_ = false;
+                return false;
+            }
+            packet_->dts = firstDts_ + lastFed_;
         }
         if (numbering_ == Numbering::DtsTicks && !slotAt_.empty()) {
             packet_->dts = slotOfPosition(packet_->pos, packet_->dts);

@@ -403,10 +403,17 @@ private slots:
     // Damaged files the video fuzzer found (tests/fuzz/regressions/video): a
     // frame read again, with nothing kept in between, gave an error once and a
     // picture the other time, or another picture, or a picture of another size.
+    // Among them a raw MPEG-4 stream (.m4v) whose first pictures come before
+    // its stream header and whose times, made up by the demuxer, go back: a
+    // seek by time landed at another packet depending on what had been read,
+    // so that frame 2 was one picture or another by the timing of the work
+    // ahead. Each file is read through several times, from a new source each
+    // time, and every visit of a frame must agree with all the others.
     void damagedFramesReadAgainAreTheSame_data() {
         QTest::addColumn<QString>("file");
         const QDir found(QStringLiteral(WAKELINE_TEST_DATA "/../fuzz/regressions/video"));
-        const QStringList files = found.entryList({QStringLiteral("*.avi")}, QDir::Files, QDir::Name);
+        const QStringList files =
+            found.entryList({QStringLiteral("*.avi"), QStringLiteral("*.m4v")}, QDir::Files, QDir::Name);
         QVERIFY2(files.size() >= 4, qPrintable(found.path()));
         for (const QString& f : files) QTest::newRow(qPrintable(f)) << found.filePath(f);
     }
@@ -422,6 +429,7 @@ private slots:
             return;
         }
         const VideoInfo info = v.source->info();
+        v.source.reset();
         const int last = info.frameCount;
         QVERIFY(last >= 2);
         // The fuzzer's order: first, last, first, middle, last - 1, and one
@@ -434,19 +442,25 @@ private slots:
         for (int n = 1; n <= last; ++n) visits << n;
         for (int n = last; n >= 1; --n) visits << n;
         std::map<int, VideoFrame> seen;
-        for (int n : visits) {
-            const VideoFrame f = v.source->frame(n);
-            const QString at = QStringLiteral("frame %1").arg(n);
-            if (f.ok()) {
-                QVERIFY2(f.image.size() == QSize(info.width, info.height), qPrintable(at));
-            } else {
-                QVERIFY2(f.error == VideoError::DecodeFailed, qPrintable(at + ": " + f.detail));
-                QVERIFY(f.image.isNull());
+        constexpr int kRounds = 8;  // the route to a frame may depend on the timing of the work ahead
+        for (int round = 0; round < kRounds; ++round) {
+            v = openVideoFile(file, options);
+            QVERIFY(v.source);
+            QCOMPARE(v.source->info().frameCount, last);
+            for (int n : visits) {
+                const VideoFrame f = v.source->frame(n);
+                const QString at = QStringLiteral("frame %1").arg(n);
+                if (f.ok()) {
+                    QVERIFY2(f.image.size() == QSize(info.width, info.height), qPrintable(at));
+                } else {
+                    QVERIFY2(f.error == VideoError::DecodeFailed, qPrintable(at + ": " + f.detail));
+                    QVERIFY(f.image.isNull());
+                }
+                const auto [it, first] = seen.try_emplace(n, f);
+                if (first) continue;
+                QVERIFY2(it->second.error == f.error, qPrintable(at + " read again: another error or none"));
+                QVERIFY2(it->second.image == f.image, qPrintable(at + " read again is another picture"));
             }
-            const auto [it, first] = seen.try_emplace(n, f);
-            if (first) continue;
-            QVERIFY2(it->second.error == f.error, qPrintable(at + " read again: another error or none"));
-            QVERIFY2(it->second.image == f.image, qPrintable(at + " read again is another picture"));
         }
     }
 
