@@ -120,6 +120,9 @@ void calibrate(PassState& s) {
 
 struct Figures {
     std::vector<double> ms;  // Record Deviation -> next frame painted
+    // Its parts: the click to the next point's positioning (the point recorded
+    // and saved), the positioning plays, and the wait for the repaint.
+    std::vector<double> recorded, positioned, painted;
     int wrongFrames = 0;
 };
 
@@ -157,8 +160,13 @@ Figures measure(const std::function<Player*(QWidget*)>& makePlayer, const QStrin
     PaintWatch paints(child<PictureCanvas>(m, "picture"));
     // A new point is on the picture when the loop waits for its answer; the
     // first repaint after that shows it.
+    qint64 showing = -1, waiting = -1;
     QObject::connect(&m.loop(), &MeasurementLoop::stateChanged, &paints, [&](MeasurementLoop::State st) {
-        if (st == MeasurementLoop::State::Waiting) paints.arm();
+        if (st == MeasurementLoop::State::Showing) showing = paints.clock.nsecsElapsed();
+        if (st == MeasurementLoop::State::Waiting) {
+            waiting = paints.clock.nsecsElapsed();
+            paints.arm();
+        }
     });
     Figures f;
     child<QPushButton>(frames, "btnGoToMeasure")->click();
@@ -182,6 +190,9 @@ Figures measure(const std::function<Player*(QWidget*)>& makePlayer, const QStrin
             break;
         }
         f.ms.push_back(static_cast<double>(paints.firstPaint - clicked) / 1e6);
+        f.recorded.push_back(static_cast<double>(showing - clicked) / 1e6);
+        f.positioned.push_back(static_cast<double>(waiting - showing) / 1e6);
+        f.painted.push_back(static_cast<double>(paints.firstPaint - waiting) / 1e6);
         if (frames.player().position() != static_cast<int>(s.SampleFrame[j + 2])) ++f.wrongFrames;
     }
     spinUntil([&] { return !m.loop().running(); }, 10000);
@@ -192,6 +203,9 @@ void report(const char* what, int workMs, const Figures& f) {
     std::printf("%-34s work %4d ms   median %6.1f ms   p90 %6.1f ms   max %6.1f ms   (%zu points%s)\n", what,
                 workMs, percentile(f.ms, 0.5), percentile(f.ms, 0.9), percentile(f.ms, 1.0), f.ms.size(),
                 f.wrongFrames ? ", WRONG FRAMES" : "");
+    std::printf("%-34s   median/max ms: recorded and saved %5.1f/%-6.1f positioned %5.1f/%-6.1f painted %5.1f/%.1f\n",
+                "", percentile(f.recorded, 0.5), percentile(f.recorded, 1.0), percentile(f.positioned, 0.5),
+                percentile(f.positioned, 1.0), percentile(f.painted, 0.5), percentile(f.painted, 1.0));
 }
 
 // Water-like texture, a slow pan and the frame number, so that the inter-frame

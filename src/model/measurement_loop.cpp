@@ -61,6 +61,8 @@ MeasurementLoop::MeasurementLoop(Pass& pass, PlayerControl& player, MeasurementV
     // Queued: a play may end inside the call that starts it.
     connect(&player_, &PlayerControl::playEnded, this, &MeasurementLoop::onPlayEnded, Qt::QueuedConnection);
     connect(&player_, &PlayerControl::positionChanged, this, &MeasurementLoop::onPosition, Qt::QueuedConnection);
+    // Points are saved while the next one is shown; a failure comes afterwards.
+    connect(&pass_, &Pass::saveFailed, this, [this](const QString& error) { saved(error); });
 }
 
 void MeasurementLoop::enter(State s) {
@@ -430,7 +432,7 @@ void MeasurementLoop::record(bool autoAdvance) {
         return;
     }
     rp.buoy = plan_.everyFrame() ? 0 : r.buoy;
-    saved(pass_.recordPoint(rp));
+    pass_.recordPoint(rp);
 
     if (static_cast<std::size_t>(point_) + 1 < plan_.points.size()) {
         ++point_;
@@ -448,7 +450,7 @@ bool MeasurementLoop::undoLastPoint() {
     if (state_ != State::Waiting || point_ == 0 || !run || run->points.size() != static_cast<std::size_t>(point_))
         return false;
     const RecordedPoint last = run->points.back();
-    saved(pass_.withdrawLastPoint());
+    pass_.withdrawLastPoint();
     retable();
     --point_;
     view_.restoreMeasuringLine(last.line.x, last.lineStep);
@@ -492,7 +494,7 @@ void MeasurementLoop::replaceRecorded(const RecordedPoint& point) {
         }
         if (!plan_.everyFrame()) points[j].buoy = r.buoy;
     }
-    saved(pass_.replacePoint(static_cast<std::size_t>(point_), points));
+    pass_.replacePoint(static_cast<std::size_t>(point_), points);
     point_ = *resumeAt_;
     resumeAt_.reset();
     view_.restoreMeasuringLine(resumeLine_.first, resumeLine_.second);

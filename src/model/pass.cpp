@@ -5,6 +5,7 @@
 #include "core/text_file.h"
 #include "model/pass_file.h"
 #include "model/pass_replay.h"
+#include "model/pass_writer.h"
 #include "model/program_version.h"
 #include "model/video_fingerprint.h"
 
@@ -53,7 +54,9 @@ QString fileNamePart(const QString& text) {
 }
 
 Pass::Pass(ModelServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), calibration_(state) {}
+    : QObject(parent), services_(std::move(services)), calibration_(state), writer_(std::make_unique<PassWriter>()) {
+    connect(writer_.get(), &PassWriter::failed, this, &Pass::saveFailed);
+}
 
 Pass::~Pass() = default;
 
@@ -279,29 +282,29 @@ MeasurementRun* Pass::activeRun() {
     return runs_.empty() ? nullptr : &runs_.back();
 }
 
-QString Pass::recordPoint(const RecordedPoint& point) {
+void Pass::recordPoint(const RecordedPoint& point) {
     MeasurementRun* run = activeRun();
-    if (!run) return {};
+    if (!run) return;
     run->points.push_back(point);
-    return save();
+    saveSoon();
 }
 
-QString Pass::withdrawLastPoint() {
+void Pass::withdrawLastPoint() {
     // The measurement being made: during a blind re-measure the second
     // official's, never the first official's.
     MeasurementRun* run = activeRun();
-    if (!run || run->points.empty()) return {};
+    if (!run || run->points.empty()) return;
     run->withdrawn.push_back({run->points.back(), services_.clock.now()});
     run->points.pop_back();
-    return save();
+    saveSoon();
 }
 
-QString Pass::replacePoint(std::size_t j, const std::vector<RecordedPoint>& points) {
+void Pass::replacePoint(std::size_t j, const std::vector<RecordedPoint>& points) {
     MeasurementRun* run = activeRun();
-    if (!run || j >= run->points.size() || points.size() != run->points.size()) return {};
+    if (!run || j >= run->points.size() || points.size() != run->points.size()) return;
     run->withdrawn.push_back({run->points[j], services_.clock.now()});
     run->points = points;
-    return save();
+    saveSoon();
 }
 
 QString Pass::addEvent(PassEvent::Kind kind, int point, std::optional<LocalDateTime> time) {
@@ -419,8 +422,15 @@ PassRecord Pass::record() const {
 
 QString Pass::save() {
     if (filePath_.isEmpty()) return {};
+    writer_->wait();  // after the saves started before
     return savePassFile(filePath_, record());
 }
+
+void Pass::saveSoon() {
+    if (!filePath_.isEmpty()) writer_->save(filePath_, record());
+}
+
+void Pass::waitForSaves() { writer_->wait(); }
 
 void Pass::load(const PassRecord& r, const QString& path, bool viewOnly) {
     const bool detailsDiffer = details_ != r.details;

@@ -20,7 +20,10 @@
 // application folder, named from the skier and the time
 // ("Anna_Smith_2026-12-13_1432.wlpass"), and saved atomically after every
 // change of the measurement: a kill at any moment loses at most the point
-// being placed. Details and frames in the file are those of the last save (the
+// being placed, or one recorded a moment before whose save was still being
+// made. Points recorded, withdrawn and measured again are saved on a thread
+// of their own (PassWriter), so that the next point does not wait for the
+// disk; every other save waits for those and is made at once. Details and frames in the file are those of the last save (the
 // report's); the video, the sample plan and the calibration are those the
 // measurement used.
 #include "core/pass_state.h"
@@ -35,6 +38,7 @@
 
 namespace wl {
 
+class PassWriter;
 class VideoFingerprint;
 
 class Pass final : public QObject {
@@ -115,14 +119,19 @@ public:
     // A measurement starts: a new pass file with the details, the video, the
     // frames, the sample plan, the calibration and the plan.
     QString beginMeasurement(const MeasurementPlan& plan);
-    QString recordPoint(const RecordedPoint& point);
+
+    // Each of these changes the current measurement and starts saving the
+    // pass file; a save that fails is told by saveFailed().
+    void recordPoint(const RecordedPoint& point);
     // Takes back the last recorded point of the current measurement: it goes
     // to the measurement's withdrawn points, and the file is saved.
-    QString withdrawLastPoint();
+    void withdrawLastPoint();
     // Point `j` of the current measurement was measured again: the measurement's
     // points become `points` (the new point at j, and any later buoy it
     // changed), and its earlier values go to the withdrawn points.
-    QString replacePoint(std::size_t j, const std::vector<RecordedPoint>& points);
+    void replacePoint(std::size_t j, const std::vector<RecordedPoint>& points);
+    // Returns once the pass file holds every change made so far.
+    void waitForSaves();
     // An event now, or at `time` (a report notes the time the report shows).
     QString addEvent(PassEvent::Kind kind, int point = 0, std::optional<LocalDateTime> time = {});
     // The measurement is complete, or aborted (which adds the abort event).
@@ -170,9 +179,13 @@ signals:
     void videoCheckChanged();
     // A blind re-measure has ended, complete or aborted; the pass is no longer blind.
     void secondMeasurementEnded(bool complete);
+    // A save started by recordPoint, withdrawLastPoint or replacePoint failed:
+    // the operator's words for why.
+    void saveFailed(const QString& error);
 
 private:
     QString save();
+    void saveSoon();
     CalibrationRecord calibrationRecord() const;
     void startHashing(const QString& path);
     MeasurementRun* activeRun();
@@ -183,6 +196,7 @@ private:
     FrameChoice frames_;
     VideoIdentity video_;
     std::unique_ptr<VideoFingerprint> fingerprint_;
+    std::unique_ptr<PassWriter> writer_;
 
     // What the pass file holds besides the live details and frames.
     QString filePath_;

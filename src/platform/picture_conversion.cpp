@@ -1,6 +1,9 @@
 #include "platform/picture_conversion.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -42,16 +45,62 @@ void releaseBuffer(void* buffer) {
     av_buffer_unref(&ref);
 }
 
-}  // namespace
+// Buffers of pictures no longer shown, kept for the next picture of the same
+// size by every converter in the process: a newly opened video, or a seek that
+// starts new decoder threads, then draws on memory that is already mapped.
+// A fresh 720 x 480 picture costs about 340 page faults, a millisecond, as
+// much as decoding it. Only a few are kept, so that emptying the frame cache
+// gives its memory back.
+class SpareBuffers {
+public:
+    static AVBufferRef* get(std::size_t size) {
+        uint8_t* data = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (size != size_) {
+                for (uint8_t* spare : spares_) av_free(spare);
+                spares_.clear();
+                size_ = size;
+            } else if (!spares_.empty()) {
+                data = spares_.back();
+                spares_.pop_back();
+            }
+        }
+        if (!data) data = static_cast<uint8_t*>(av_malloc(size));
+        if (!data) return nullptr;
+        AVBufferRef* ref = av_buffer_create(data, size, giveBack, reinterpret_cast<void*>(size), 0);
+        if (!ref) giveBack(reinterpret_cast<void*>(size), data);
+        return ref;
+    }
 
-PictureConverter::~PictureConverter() { av_buffer_pool_uninit(&pool_); }
+private:
+    static constexpr std::size_t keptBytes = std::size_t{48} << 20;
+    static constexpr std::size_t keptAtLeast = 2;
+
+    static void giveBack(void* sizeOf, uint8_t* data) {
+        const auto size = reinterpret_cast<std::size_t>(sizeOf);
+        {
+            std::lock_guard lock(mutex_);
+            if (size == size_ && spares_.size() < std::max(keptAtLeast, keptBytes / size)) {
+                spares_.push_back(data);
+                return;
+            }
+        }
+        av_free(data);
+    }
+
+    static inline std::mutex mutex_;
+    static inline std::size_t size_ = 0;
+    static inline std::vector<uint8_t*> spares_;
+};
+
+}  // namespace
 
 bool PictureConverter::prepare(const Setup& s) {
     if (s == setup_ && (sws_ || isNativeRgb32(s.format))) return true;
     setup_ = s;
     sws_.reset();
     wide_.reset();
-    av_buffer_pool_uninit(&pool_);  // its buffers still shown are freed with their last image
     // The layout FFmpeg gives an RGB32 picture of this size.
     Frame probe = makeFrame();
     if (!probe) return false;
@@ -60,9 +109,7 @@ bool PictureConverter::prepare(const Setup& s) {
     probe->height = s.height;
     if (av_frame_get_buffer(probe.get(), 0) < 0 || probe->buf[1] || probe->data[0] != probe->buf[0]->data) return false;
     linesize_ = probe->linesize[0];
-    bufferSize_ = static_cast<int>(probe->buf[0]->size);
-    pool_ = av_buffer_pool_init(static_cast<std::size_t>(bufferSize_), nullptr);
-    if (!pool_) return false;
+    bufferSize_ = probe->buf[0]->size;
     if (isNativeRgb32(s.format)) return true;
 
     int format = s.format;
@@ -103,7 +150,7 @@ bool PictureConverter::prepare(const Setup& s) {
 Frame PictureConverter::destination() {
     Frame out = makeFrame();
     if (!out) return {};
-    out->buf[0] = av_buffer_pool_get(pool_);
+    out->buf[0] = SpareBuffers::get(bufferSize_);
     if (!out->buf[0]) return {};
     out->data[0] = out->buf[0]->data;
     out->linesize[0] = linesize_;

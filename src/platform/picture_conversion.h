@@ -9,8 +9,8 @@
 // padded and aligned for that. Every destination therefore has the layout
 // that FFmpeg's own allocator gives a picture of that size (av_frame_get_buffer:
 // its row stride, its padded size, its alignment): the first one is allocated
-// by FFmpeg, and later ones come from a pool of buffers of exactly that size,
-// so that showing a frame reuses the memory of pictures no longer shown. The
+// by FFmpeg, and later ones are buffers of exactly that size, taken where they
+// can be from pictures no longer shown, by any converter. The
 // QImage shares its buffer and gives it back with its last copy. Rows are
 // converted in order on the calling thread: the scaler's slice threads write
 // those overhanging blocks into rows that another thread already converted.
@@ -23,7 +23,6 @@ namespace wl::ff {
 class PictureConverter {
 public:
     PictureConverter() = default;
-    ~PictureConverter();
     PictureConverter(const PictureConverter&) = delete;
     PictureConverter& operator=(const PictureConverter&) = delete;
 
@@ -41,8 +40,8 @@ private:
 
     Setup setup_;
     Sws sws_;                       // null where no scaler is needed
-    AVBufferPool* pool_ = nullptr;  // destinations of the current size
-    int linesize_ = 0, bufferSize_ = 0;
+    int linesize_ = 0;
+    std::size_t bufferSize_ = 0;  // with FFmpeg's padding
     Frame wide_;                    // 4:1:1 colour widened to 4:2:2, for the scaler's fast path
 };
 

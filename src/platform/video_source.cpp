@@ -64,6 +64,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace wl {
 
 QString describeVideoError(VideoError error, const QString& path, const QString& detail) {
@@ -1306,10 +1310,28 @@ void FfmpegVideoSource::prefetch(int first, int last) {
     wake_.notify_all();
 }
 
+// Pictures and the decoders' buffers are megabytes each, allocated and freed
+// all the time. The C library maps such blocks fresh from the system, or gives
+// freed memory back once a few megabytes are free, and every page of fresh
+// memory costs a fault when first written: a new decoder (after every seek)
+// and a newly opened video then spend as long on faults as on decoding. Kept
+// in the heap instead, and up to 64 MB of it kept when freed, the memory of the
+// last pictures is reused.
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+#endif
+}
+
 }  // namespace
 
 OpenedVideo openVideoFile(const QString& path, const VideoSourceOptions& options) {
     ff::installLog();
+    keepFreedMemory();
     if (path.isEmpty()) return {nullptr, VideoError::FileNotFound, {}};
     return std::make_shared<FfmpegVideoSource>(path, options)->start();
 }

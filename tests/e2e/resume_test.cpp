@@ -69,6 +69,7 @@ int measureUntilKilled(const QString& folder, const QString& video) {
         child<QPushButton>(m, "Command1")->click();
     }
     if (!waitForPoint(m.loop(), kKilledAfter)) return 3;
+    t->pass().waitForSaves();  // the last point's save may still be under way
     std::puts("RECORDED");
     std::fflush(stdout);
     for (;;) QTest::qWait(1000);

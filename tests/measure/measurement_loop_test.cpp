@@ -944,6 +944,40 @@ private slots:
         QCOMPARE(p.state().MeasurementDone, 1.0);
     }
 
+    // Points are saved while the next one comes up; a pass file that can no
+    // longer be saved is told once, after the point, and measuring goes on.
+    void aPassFileThatCannotBeSavedIsToldOnceAndTheMeasurementGoesOn() {
+        MeasuringPass p;
+        p.setSamples({{210, 20}, {240, 60}, {270, 100}});
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        child<QPushButton>(*p.m, "Command1")->click();
+        QVERIFY(p.waitForPoint(1));
+        Pass& pass = p.t->pass();
+        pass.waitForSaves();
+        const QString path = pass.filePath();
+        PassFileRead read = loadPassFile(path);
+        QVERIFY(read.ok());
+        QCOMPARE(read.record->measurements.back().points.size(), std::size_t{1});
+
+        // Its place taken by a folder: no save can replace it, not even as root.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        child<QPushButton>(*p.m, "Command1")->click();
+        QVERIFY(p.waitForPoint(2));
+        QVERIFY(QTest::qWaitFor([&] { return !p.t.dialogs.messageTexts().isEmpty(); }, 5000));
+        child<QPushButton>(*p.m, "Command1")->click();
+        QVERIFY(p.waitForEnd());
+        const QStringList messages = p.t.dialogs.messageTexts();
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages[0].startsWith(QStringLiteral("Could not save the pass file ") + path) &&
+                     messages[0].endsWith(QStringLiteral("Further failures are not reported.")),
+                 qPrintable(messages[0]));
+        QCOMPARE(messages[1], kComplete);
+        QCOMPARE(p.state().MeasurementDone, 1.0);
+        QCOMPARE(pass.currentRun()->points.size(), std::size_t{3});
+    }
+
     void aSampleTheBuoyTableCannotHoldStopsTheMeasurement() {
         MeasuringPass p;
         p.setSamples({{210, 20}, {240, 25}, {270, 30}});
