@@ -91,7 +91,9 @@ private:
 
     static inline std::mutex mutex_;
     static inline std::size_t size_ = 0;
-    static inline std::vector<uint8_t*> spares_;
+    // Never destroyed: a picture let go while the process ends still finds
+    // it, and what it keeps stays reachable instead of being lost at exit.
+    static inline std::vector<uint8_t*>& spares_ = *new std::vector<uint8_t*>;
 };
 
 }  // namespace
