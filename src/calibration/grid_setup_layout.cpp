@@ -313,6 +313,9 @@ void Grid_Setup::showWholeValue(QLineEdit* box, bool showStart) {
     };
     connect(box, &QLineEdit::textChanged, box, show);
     connect(box, &QLineEdit::editingFinished, box, show);
+    // Setting the same text again moves the cursor to the end without a
+    // change of text.
+    if (showStart) connect(box, &QLineEdit::cursorPositionChanged, box, show);
     show();
 }
 

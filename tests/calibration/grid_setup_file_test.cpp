@@ -177,6 +177,34 @@ private slots:
         QCOMPARE(t->state.GridDescription[1], description.toStdString());
     }
 
+    void longValuesShowWholeAndAMarkPlacedByHandNamesNoFile() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::calibrate(g);
+        const QString path = saveCalibration(t, g, QStringLiteral("Lake Ruth north tower, camera on the judges' stand"));
+        t.dialogs.answerOpen(path);
+        child<QAction>(g, "gridLoad")->trigger();
+
+        // The file and its description show their start; every value shows whole in its tooltip.
+        QLineEdit* file = child<QLineEdit>(g, "ipt_file_description");
+        QCOMPARE(file->text(), path);
+        QCOMPARE(file->toolTip(), path);
+        QCOMPARE(file->cursorPosition(), 0);
+        QCOMPARE(child<QLineEdit>(g, "ipt_file_description_2")->cursorPosition(), 0);
+        for (int i = 0; i < kCalibrationFields; ++i) {
+            QLineEdit* f = test::fieldOf(g, CalibrationField(i));
+            QCOMPARE(f->toolTip(), f->text());
+        }
+        QLineEdit* x = test::fieldOf(g, CalibrationField(0));
+        x->setText(QStringLiteral(" 34956383.1234567"));
+        QCOMPARE(x->toolTip(), QStringLiteral(" 34956383.1234567"));
+
+        // A mark placed by hand no longer comes from the file named.
+        test::placeMark(g, Corner::UpperLeft, {410, 205});
+        QCOMPARE(file->text(), QStringLiteral("No File"));
+        QCOMPARE(file->toolTip(), QStringLiteral("No File"));
+    }
+
     void cancellingChangesNothingButTheLock() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
