@@ -9,6 +9,7 @@
 #include "model/pass_record.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
+#include "platform/fixed_font.h"
 #include "platform/key_state.h"
 #include "platform/picture_view.h"
 
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -277,7 +277,7 @@ QWidget* Measure::buildPanel() {
 QWidget* Measure::buildRecordedPoints() {
     auto* box = named(new QWidget, QStringLiteral("frameRecorded"), QStringLiteral("Recorded Points"));
     auto* grid = new QVBoxLayout(box);
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont fixed = monospacedFont();
     auto* heading = makeLabel(box, QStringLiteral("lblPointsHeading"), QString());
     heading->setFont(fixed);
     heading->setText(QStringLiteral("Point  Frame  Buoy  Deviation"));

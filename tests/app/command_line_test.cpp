@@ -1,3 +1,4 @@
+#include "model/auto_advance_note.h"
 #include "model/pass_file.h"
 #include "model/pass_replay.h"
 #include "sample_pass.h"
@@ -100,6 +101,26 @@ private slots:
         const Run printed = run({"report", pass});
         QCOMPARE(printed.exitCode, 0);
         QCOMPARE(printed.out.toUtf8(), QByteArray::fromStdString(outputs.report));
+    }
+
+    void pointsRecordedByAutoAdvanceAreNotedBesideTheReport() {
+        wl::PassRecord record = wl::test::measuredPass();
+        auto& points = record.measurements.front().points;
+        QVERIFY(points.size() >= 2);
+        points.back().autoAdvance = true;
+        const QString pass = writePass("auto.wlpass", record);
+        const QString note = QStringLiteral("wakeline: note: ") + wl::autoAdvanceNote(record.measurements.front()) + '\n';
+        QVERIFY2(note.contains(QStringLiteral("Auto-advance recorded 1 of %1 points").arg(points.size())), qPrintable(note));
+        const auto outputs = std::get<wl::PassOutputs>(wl::replayPass(record));
+        for (const char* command : {"report", "replay"}) {
+            QStringList arguments{command, pass};
+            if (QLatin1String(command) == QLatin1String("replay")) arguments << "--out" << dir_.filePath("auto");
+            const Run r = run(arguments);
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY2(r.err.endsWith(note), qPrintable(r.err));
+        }
+        // The report itself keeps its layout.
+        QCOMPARE(readAll(dir_.filePath("auto/report.txt")), QByteArray::fromStdString(outputs.report));
     }
 
     void aPassFileWithoutResultsGivesOneLineAndExitCode1_data() {

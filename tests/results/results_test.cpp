@@ -623,6 +623,15 @@ private slots:
         QCOMPARE(image.pixelColor(left + 520 - 400, top + 200), QColor(Qt::black));  // the axis
         QCOMPARE(image.pixelColor(left + 8400 / 15 - 400, top + 5520 / 15), QColor(255, 0, 0));  // the overlay
         QVERIFY(image.height() > 440 + 2 * QFontMetrics(r.font()).height());
+        // The title and the side note are written in their lines.
+        const auto ink = [&image](int y0, int y1) {
+            int dark = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+            return dark;
+        };
+        QVERIFY(ink(12, 12 + lineHeight) > 40);
+        QVERIFY(ink(12 + lineHeight, top) > 40);
         QCOMPARE(filesIn(t.folder()), (QStringList{"ResultLog1207.txt", "earlier.txt", "graph.png"}));
 
         t.dialogs.answerSave(t.path("earlier.txt/graph.png"));
