@@ -251,6 +251,7 @@ QString Pass::beginMeasurement(const MeasurementPlan& plan) {
     fileSamplePlan_ = samplePlanOf(state);
     fileCalibration_ = calibrationRecord();
     MeasurementRun run;
+    run.official = details_.official.simplified();
     run.started = now;
     run.method = plan.method;
     run.direction = plan.direction;
@@ -404,6 +405,7 @@ PassRecord Pass::record() const {
     r.program = QString::fromLatin1(kProgramVersion);
     r.saved = services_.clock.now();
     r.details = details_;
+    r.details.official.clear();  // the file keeps it with the measurement
     r.lineLength = state.LineLength;
     r.frames = frames_;
     if (filePath_.isEmpty()) {
@@ -433,8 +435,10 @@ void Pass::saveSoon() {
 void Pass::waitForSaves() { writer_->wait(); }
 
 void Pass::load(const PassRecord& r, const QString& path, bool viewOnly) {
-    const bool detailsDiffer = details_ != r.details;
-    details_ = r.details;
+    PassDetails details = r.details;
+    details.official = r.measurements.empty() ? QString() : r.measurements.front().official;
+    const bool detailsDiffer = details_ != details;
+    details_ = details;
     state.LineLength = r.lineLength;
     const bool framesDiffer = frames_ != r.frames;
     frames_ = r.frames;
@@ -500,6 +504,7 @@ QString& PassDetails::text(DetailText field) {
         case DetailText::Date: return date;
         case DetailText::Boat: return boat;
         case DetailText::Driver: return driver;
+        case DetailText::Official: return official;
         case DetailText::VideoFile: return videoFile;
     }
     return skierName;

@@ -35,10 +35,11 @@ inline constexpr int kDefaultLineLengthOption = 6;
 inline constexpr std::array<int, 4> kFrameIntervals{1, 2, 3, 6};
 
 // The start screen's texts, each named after the box that holds it.
-enum class DetailText { SkierName, Tournament, Location, Date, Boat, Driver, VideoFile };
+enum class DetailText { SkierName, Tournament, Location, Date, Boat, Driver, Official, VideoFile };
 
 struct PassDetails {
     QString skierName, tournament, location, date, boat, driver;
+    QString official;   // who measures; the pass file keeps it with the measurement
     QString videoFile;  // the video's path as named on the start screen ("File Name")
     int lineLengthOption = kDefaultLineLengthOption;  // 1..10 for Option1..Option10; 0 when none is selected
     BoatDirection direction = BoatDirection::TowardCamera;

@@ -19,11 +19,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QVBoxLayout>
 
 namespace wl {
 
 namespace {
+const QString kOfficialKey = QStringLiteral("officialName");
 const QString kNoVideoMessage = QStringLiteral("You must indicate a captured video file before you can proceed.");
 
 // An option group's selection as the pass holds it: the index of the checked
@@ -144,6 +146,8 @@ QWidget* Form1::buildPassDetails() {
     add(txtDate, "txtDate", "Date");
     add(txtBoat, "txtBoat", "Boat");
     add(txtDriver, "txtDriver", "Driver");
+    add(txtOfficial, "txtOfficial", "Official");
+    txtOfficial->setToolTip(QStringLiteral("Who measures the pass: the pass file and the evidence name the official"));
     return box;
 }
 
@@ -190,13 +194,14 @@ QWidget* Form1::buildOptions() {
     return panel;
 }
 
-std::array<std::pair<QLineEdit*, DetailText>, 7> Form1::detailBoxes() const {
+std::array<std::pair<QLineEdit*, DetailText>, 8> Form1::detailBoxes() const {
     return {{{txtSkierName, DetailText::SkierName},
              {txtTournament, DetailText::Tournament},
              {txtLocation, DetailText::Location},
              {txtDate, DetailText::Date},
              {txtBoat, DetailText::Boat},
              {txtDriver, DetailText::Driver},
+             {txtOfficial, DetailText::Official},
              {txtCapturedFiles, DetailText::VideoFile}}};
 }
 
@@ -229,6 +234,8 @@ void Form1::connectControls() {
             if (on) pass.setFrameInterval(kFrameIntervals[i]);
         });
     connect(&pass, &Pass::detailsChanged, this, &Form1::showDetails);
+    // The same official measures pass after pass: the name is remembered.
+    connect(txtOfficial, &QLineEdit::textEdited, this, [](const QString& t) { QSettings().setValue(kOfficialKey, t.simplified()); });
 
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
@@ -266,6 +273,8 @@ void Form1::Form_Load() {
     s.ApplicationFolder = session().applicationFolder().toStdString();
     s.ScreenWidthText = plainNumberText(session().screenWidthPixels());
     session().loadMeasureScreen();
+    if (session().pass().details().official.isEmpty())
+        session().pass().setDetailText(DetailText::Official, QSettings().value(kOfficialKey).toString());
     // The options as designed: "11.25", "Coming toward Camera", "Full Record
     // Path", frame interval "1"; LineLength 12.5 follows from "11.25".
     showDetails();

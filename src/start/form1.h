@@ -50,7 +50,7 @@ private:
     // Shows the pass's details and options where they differ from the controls.
     void showDetails();
     // The text boxes of the details, with the detail each holds.
-    std::array<std::pair<QLineEdit*, DetailText>, 7> detailBoxes() const;
+    std::array<std::pair<QLineEdit*, DetailText>, 8> detailBoxes() const;
 
     QFrame* resumeOffer_ = nullptr;
     QLabel* resumeText_ = nullptr;
@@ -66,6 +66,7 @@ private:
     QLineEdit* txtDate;
     QLineEdit* txtBoat;
     QLineEdit* txtDriver;
+    QLineEdit* txtOfficial;
     QLineEdit* txtCapturedFiles;
     std::array<QRadioButton*, 10> lineLengthOptions{};  // Option1..Option10
     QRadioButton* optTowards;

@@ -321,6 +321,7 @@ private slots:
         type(child<QLineEdit>(start, "txtDate"), QStringLiteral("06/14/2026"));
         type(child<QLineEdit>(start, "txtBoat"), QStringLiteral("Malibu TXi"));
         type(child<QLineEdit>(start, "txtDriver"), QStringLiteral("J. Smith"));
+        type(child<QLineEdit>(start, "txtOfficial"), QStringLiteral("Ruth Meyer"));
         OPERATE(choose(child<QRadioButton>(start, QStringLiteral("Option%1").arg(c.lineOption))));
         OPERATE(choose(child<QRadioButton>(start, away ? "optAway" : "optTowards")));
         OPERATE(choose(child<QRadioButton>(start, c.method)));
@@ -805,8 +806,20 @@ private slots:
         QVERIFY2(pages.size() >= 5, qPrintable(QString::number(pages.size())));
         const QString all = pages.join('\n');
         const QString passSha = fingerprintFile(passFile).sha256;
+        const VideoIdentity& video = read.record->video;
+        const QRegularExpression officialRow(QStringLiteral("Official +Ruth Meyer\n"));
+        const QRegularExpression frameCountRow(QStringLiteral("Frames +%1\n").arg(video.frameCount));
+        QVERIFY2(all.contains(officialRow), qPrintable(all));
+        QVERIFY2(all.contains(frameCountRow), qPrintable(all));
+        QCOMPARE(read.record->measurements.front().official, QStringLiteral("Ruth Meyer"));
+        for (int buoy = 1; buoy <= 6; ++buoy)
+            QVERIFY2(all.contains(QRegularExpression(QStringLiteral("^ *Buoy %1 *$").arg(buoy),
+                                                     QRegularExpression::MultilineOption)),
+                     qPrintable(QStringLiteral("the frames of buoy %1").arg(buoy)));
         for (const QString& item :
-             {QStringLiteral("Evidence of a measured pass"), QStringLiteral("Jane Doe"), QStringLiteral("Official"),
+             {QFileInfo(video.path).fileName(), QStringLiteral("%L1 bytes").arg(video.size),
+              QFileInfo(QString::fromStdString(read.record->calibration.fileName)).fileName(),
+              QStringLiteral("magnified"), QStringLiteral("Evidence of a measured pass"), QStringLiteral("Jane Doe"),
               QStringLiteral("Uncertainty (expanded, coverage factor k = 2"), QStringLiteral("Slalom Pass Results"),
               QStringLiteral("Deviation graph"), QStringLiteral("toward buoy"), QStringLiteral("course position"),
               QStringLiteral("Calibration"), QStringLiteral("Accuracy check:"), QStringLiteral("Gate buoy 4"),
@@ -820,6 +833,16 @@ private slots:
         for (int i = 0; i < pages.size(); ++i) {
             QVERIFY2(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())), qPrintable(pages[i]));
             QVERIFY2(pages[i].contains(QStringLiteral("Skier: Jane Doe")), qPrintable(pages[i]));
+            QVERIFY2(pages[i].contains(QStringLiteral("Date: 06/14/2026")), qPrintable(pages[i]));
+        }
+        // Rendered, it has as many pages; every picture placed in it, frames and magnified crops, shows something.
+        QCOMPARE(test::pdfPageImages(pdf).size(), pages.size());
+        const QList<QImage> pictures = test::pdfPictures(pdf);
+        QVERIFY2(pictures.size() >= 2 * 6 + 1, qPrintable(QString::number(pictures.size())));
+        for (int i = 0; i < pictures.size(); ++i) {
+            const int colours = test::distinctColours(pictures[i]);
+            QVERIFY2(colours > 300, qPrintable(QStringLiteral("picture %1 of %2 (%3 x %4): %5 colours").arg(i + 1).arg(pictures.size())
+                                                   .arg(pictures[i].width()).arg(pictures[i].height()).arg(colours)));
         }
         // The pictures are there: the calibration page and the last page of frames are not blank.
         int calibrationPage = -1;

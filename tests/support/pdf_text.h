@@ -1,11 +1,13 @@
 #pragma once
 // A PDF file read back as a reader sees it, with poppler's pdftotext and
-// pdftoppm (scripts/install-deps.sh installs them):
+// pdftoppm and pdfimages (scripts/install-deps.sh installs them):
 //
 //   QStringList pages = pdfPages("/tmp/evidence.pdf");   // the text of each page
 //   QImage page = pdfPageImage("/tmp/evidence.pdf", 3);  // page 3, small
 //   distinctColours(page) > 2000                         // a photograph is on it
+#include <QDir>
 #include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QSet>
 #include <QStringList>
@@ -33,6 +35,31 @@ inline QImage pdfPageImage(const QString& pdf, int page) {
                                          QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
     return QImage(prefix + QStringLiteral(".png"));
+}
+
+// Every page at 20 dots per inch, in order; empty when the file cannot be rendered.
+inline QList<QImage> pdfPageImages(const QString& pdf) {
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), pdf,
+                                         dir.filePath(QStringLiteral("page"))});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) return {};
+    QList<QImage> pages;
+    for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name))
+        pages << QImage(dir.filePath(name));
+    return pages;
+}
+
+// Every picture placed in the file (pdfimages), in the order of the pages.
+inline QList<QImage> pdfPictures(const QString& pdf) {
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("picture"))});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) return {};
+    QList<QImage> pictures;
+    for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("picture-*.png")}, QDir::Files, QDir::Name))
+        pictures << QImage(dir.filePath(name));
+    return pictures;
 }
 
 inline int distinctColours(const QImage& image) {
