@@ -18,16 +18,26 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QtTest>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -65,23 +75,52 @@ QJsonObject passJson(const QString& path) {
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-// Every text the operator can see on the screens shown now.
+// Every text the operator can see, or hear from a screen reader, on the screens shown now.
 QStringList visibleTexts() {
     QStringList texts;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible()) continue;
-        texts << top->windowTitle();
         QList<QWidget*> widgets = top->findChildren<QWidget*>();
+        widgets.prepend(top);
         for (QWidget* w : widgets) {
-            if (!w->isVisibleTo(top)) continue;
-            if (auto* e = qobject_cast<QLineEdit*>(w)) texts << e->text();
-            else if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();
-            else if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
-            else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) texts << p->toPlainText();
-            else if (auto* list = qobject_cast<QListWidget*>(w))
-                for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+            if (w != top && !w->isVisibleTo(top)) continue;
+            texts << w->windowTitle() << w->toolTip() << w->statusTip() << w->whatsThis() << w->accessibleName()
+                  << w->accessibleDescription();
+            if (auto* e = qobject_cast<QLineEdit*>(w)) texts << e->text() << e->placeholderText();
+            if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
+            if (auto* p = qobject_cast<QPlainTextEdit*>(w)) texts << p->toPlainText();
+            if (auto* e = qobject_cast<QTextEdit*>(w)) texts << e->toPlainText();
+            if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
+            if (auto* c = qobject_cast<QComboBox*>(w))
+                for (int i = 0; i < c->count(); ++i) texts << c->itemText(i);
+            if (auto* tabs = qobject_cast<QTabWidget*>(w))
+                for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i) << tabs->tabToolTip(i);
+            if (auto* bar = qobject_cast<QTabBar*>(w))
+                for (int i = 0; i < bar->count(); ++i) texts << bar->tabText(i) << bar->tabToolTip(i);
+            if (auto* list = qobject_cast<QListWidget*>(w))
+                for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text() << list->item(i)->toolTip();
+            if (auto* table = qobject_cast<QTableWidget*>(w)) {
+                for (int c = 0; c < table->columnCount(); ++c)
+                    if (auto* h = table->horizontalHeaderItem(c)) texts << h->text();
+                for (int r = 0; r < table->rowCount(); ++r) {
+                    if (auto* h = table->verticalHeaderItem(r)) texts << h->text();
+                    for (int c = 0; c < table->columnCount(); ++c)
+                        if (auto* cell = table->item(r, c)) texts << cell->text() << cell->toolTip();
+                }
+            }
+            if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+                if (auto* h = tree->headerItem())
+                    for (int c = 0; c < h->columnCount(); ++c) texts << h->text(c);
+                for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                    for (int c = 0; c < (*it)->columnCount(); ++c) texts << (*it)->text(c) << (*it)->toolTip(c);
+            }
+            if (auto* bar = qobject_cast<QMenuBar*>(w))
+                for (QAction* a : bar->actions()) texts << a->text();
+            if (auto* bar = qobject_cast<QProgressBar*>(w)) texts << bar->text();
         }
     }
+    texts.removeAll(QString());
     return texts;
 }
 
@@ -243,31 +282,63 @@ private slots:
         QVERIFY(o.measureFirst(first));
         const PassFileRead read = loadPassFile(o.passFile);
         QVERIFY(read.ok());
-        // Each deviation as any screen would write it (" .61", "0.61", "61 cm"), not inside a longer number.
-        QList<QRegularExpression> hidden;
+        // The first official's deviations lie between .61 and .80 m, the second
+        // official's between -.02 and .02, so any of the first's figures (a
+        // deviation, or a report figure such as a buoy's deviation, which lies
+        // between them) is a number in that band, in metres to two or three
+        // decimals (" .61", "0.610") or in centimetres ("61 cm", "61.0 cm"),
+        // not inside a longer number.
+        QList<QRegularExpression> hidden{
+            QRegularExpression(QStringLiteral("(^|[^0-9])0?\\.(6[1-9]|7[0-9]|80)[0-9]?($|[^0-9])")),
+            QRegularExpression(QStringLiteral("(^|[^0-9.])(6[1-9]|7[0-9]|80)(\\.[0-9])? ?cm"))};
+        // Each point's course x (1.86 to 2.05; the second official's are near
+        // 1.25) to two or three decimals, and its line position in twips (near
+        // 2000; the second official's near 2816), whole or not. The course y of
+        // a point is the same for both officials, so it gives nothing away.
+        const auto exactly = [](const QString& number) {
+            return QRegularExpression(QStringLiteral("(^|[^0-9.])%1($|[^0-9])").arg(QRegularExpression::escape(number)));
+        };
+        std::vector<double> firstLines;
         for (const RecordedPoint& p : read.record->measurements.front().points) {
-            const QString cents = QString::number(std::lround(p.deviation * 100));
-            hidden << QRegularExpression(QStringLiteral("(^|[^0-9])0?\\.%1($|[^0-9])").arg(cents))
-                   << QRegularExpression(QStringLiteral("(^|[^0-9.])%1(\\.0)? ?cm").arg(cents));
+            QVERIFY(p.deviation >= 0.605 && p.deviation <= 0.805);
+            hidden << exactly(QString::number(p.course.x, 'f', 2)) << exactly(QString::number(p.course.x, 'f', 3));
+            for (const double whole : {std::floor(p.line.x), std::round(p.line.x)})
+                hidden << QRegularExpression(
+                    QStringLiteral("(^|[^0-9.])%1(\\.[0-9]+)?($|[^0-9])").arg(QString::number(whole, 'f', 0)));
+            firstLines.push_back(p.line.x);
         }
+
+        // The search sees the first official's results where they are shown,
+        // and they are left on the screen when the re-measure starts.
+        child<QPushButton>(o.t->frameSelection(), "Command1")->click();
+        const auto showing = [&hidden](const QStringList& texts) {
+            QStringList found;
+            for (const QString& text : texts)
+                for (const QRegularExpression& value : hidden)
+                    if (value.match(text).hasMatch()) found << text;
+            return found;
+        };
+        QVERIFY(!showing(visibleTexts()).isEmpty());
 
         o.startBlind(QStringLiteral("Jane Roe"), true);
         MeasurementLoop& loop = o.t->measure().loop();
         QVERIFY(waitForPoint(loop, 0));
         QVERIFY(o.t->pass().blind());
         QVERIFY(o.t->pass().runs().empty());
-        // The line starts where every measurement starts it.
-        QCOMPARE(child<CanvasLine>(o.t->measure(), "lnMeasure")->X1(), test::kLineStartX);
         const int total = int(loop.plan().points.size());
         std::vector<int> shown;
+        // The line starts where every measurement starts it, and from then on
+        // stands where the second official left it: never where the first did.
+        double lineLeft = test::kLineStartX;
         const auto noneShown = [&] {
             QTest::qWait(60);  // a tick of the measurement screen
-            const QStringList texts = visibleTexts();
-            for (const QString& text : texts)
-                for (const QRegularExpression& value : hidden)
-                    QVERIFY2(!value.match(text).hasMatch(),
-                             qPrintable(QStringLiteral("\"%1\" shows %2").arg(text, value.pattern())));
+            const double x = child<CanvasLine>(o.t->measure(), "lnMeasure")->X1();
+            QCOMPARE(x, lineLeft);
+            for (const double theirs : firstLines) QVERIFY(std::abs(x - theirs) > 15);
+            const QStringList found = showing(visibleTexts());
+            QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("shown: ") + found.join(QStringLiteral(" | "))));
             shown.push_back(loop.plan().points[shown.size()].index);
+            lineLeft = lineAt(truthOf(shown.back()));
         };
         for (int j = 0; j < total; ++j) {
             QVERIFY(o.measureSecondPoint(j, truthOf, noneShown));

@@ -302,6 +302,21 @@ private slots:
         QTest::newRow("a number too large for a double")
             << QByteArray(goodText).replace("\"deviation\": 0.05", "\"deviation\": 1e999")
             << "it is not a complete pass file (illegal number at character ";
+        QTest::newRow("a negative number too large for a double")
+            << QByteArray(goodText).replace("\"deviation\": 0.05", "\"deviation\": -1e999")
+            << "it is not a complete pass file (illegal number at character ";
+        QTest::newRow("a whole number too large for a double")
+            << QByteArray(goodText).replace("\"deviation\": 0.05", "\"deviation\": 1" + QByteArray(400, '0'))
+            << "it is not a complete pass file (illegal number at character ";
+        QTest::newRow("a huge frame") << set("measurements.0.points.0.frame", 1e308)
+                                      << "measurements[0].points[0].frame is 1E+308, far beyond what it can be";
+        QTest::newRow("a huge negative frame step") << set("measurements.0.frameStep", -1e308)
+                                                    << "measurements[0].frameStep is -1E+308, far beyond what it can be";
+        QTest::newRow("the largest double as a deviation")
+            << set("measurements.0.points.0.deviation", std::numeric_limits<double>::max())
+            << "measurements[0].points[0].deviation is 1.79769313486231E+308, far beyond what it can be";
+        QTest::newRow("a huge coefficient") << set("calibration.coefficients.3", -1e308)
+                                            << "calibration.coefficients[3] is -1E+308, far beyond what it can be";
         QTest::newRow("a huge line position") << set("measurements.0.points.1.line.x", 1e300)
                                               << "measurements[0].points[1].line.x is 1E+300, far beyond what it can be";
         QTest::newRow("a buoy the point cannot have") << set("measurements.0.points.0.buoy", 2)

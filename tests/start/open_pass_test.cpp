@@ -161,17 +161,28 @@ private slots:
         QVERIFY(again->offeredPass().isEmpty());
     }
 
-    void anUnfinishedPassWhoseVideoIsGoneCannotBeResumed() {
+    void anUnfinishedPassWhoseVideoIsGoneOrHasChangedCannotBeResumed_data() {
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("gone") << true << "is missing";
+        // The same size, one byte changed: only the SHA-256 tells them apart.
+        QTest::newRow("changed, same size") << false << "the video differs from the one measured";
+    }
+    void anUnfinishedPassWhoseVideoIsGoneOrHasChangedCannotBeResumed() {
+        QFETCH(bool, remove);
+        QFETCH(QString, note);
         QTemporaryDir folder;
         const QString video = writeVideo(folder.filePath("anna.avi"), "frames");
         const QString pass = writePass(folder.filePath("anna.wlpass"), video, MeasurementRun::Status::Measuring);
-        QFile::remove(video);
+        if (remove) QFile::remove(video);
+        else writeVideo(video, "frameS");
         test::TestSession t(test::ProgramPlayerAndKeys{}, folder.path());
         t->start();
         child<QPushButton>(t->form1(), "btnResume")->click();
         QCOMPARE(t.dialogs.messageTexts().size(), 1);
         QVERIFY2(t.dialogs.lastMessage().startsWith("anna.wlpass cannot be resumed: the video ") &&
-                     t.dialogs.lastMessage().contains("is missing"),
+                     t.dialogs.lastMessage().contains(note) &&
+                     t.dialogs.lastMessage().endsWith(". Its recorded points stay in the pass file."),
                  qPrintable(t.dialogs.lastMessage()));
         QVERIFY(t->form1().isVisible());
         QVERIFY(!t->measure().isVisible());

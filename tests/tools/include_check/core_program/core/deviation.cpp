@@ -1,0 +1,3 @@
+#include "core/transform.h"
+#include "platform/video_file.h"
+#include <vector>

@@ -1,0 +1,2 @@
+#include "results/results.h"
+#include <QObject>
