@@ -92,6 +92,11 @@ std::variant<Evidence, QString> gatherEvidence(const PassRecord& record, const Q
     if (const FileDigest own = sha256OfFile(passPath); own.ok()) e.passSha256 = own.sha256;
     e.accuracy = accuracySummary(record.calibration.values);
     e.anyAutoAdvance = std::any_of(run.points.begin(), run.points.end(), [](const RecordedPoint& p) { return p.autoAdvance; });
+    if (!record.secondMeasurements.empty()) {
+        auto compared = comparePass(record);
+        if (auto* c = std::get_if<PassComparison>(&compared)) e.comparison = std::move(*c);
+        else e.secondState = std::get<QString>(compared);
+    }
 
     const QString setupFile = QString::fromStdString(record.calibration.fileName);
     // "No File": the setup screen's name for marks clicked and never saved or loaded.

@@ -9,6 +9,10 @@
 // The evidence holds, in page order:
 //   - the pass details, the official, and the uncertainty and verdict section;
 //   - the report, replayed from the pass file exactly as the results screen showed it;
+//   - after the report, when a second official re-measured the pass blind, the
+//     comparison of the two (model/pass_comparison.h): both verdicts, and where
+//     they disagree that no overall verdict is given (the first page says so
+//     beside the first official's verdict too), and a graph of both paths;
 //   - the graph of the deviations, its side toward the skier buoys labelled;
 //   - the calibration picture (the setup frame with the gate buoy marks and the
 //     course drawn over it) and the accuracy check's summary;
@@ -22,6 +26,7 @@
 // comes from the pass file alone.
 #include "core/date_time.h"
 #include "core/deviation_graph.h"
+#include "model/pass_comparison.h"
 #include "model/pass_record.h"
 #include "platform/frame_audit.h"
 
@@ -61,6 +66,10 @@ struct Evidence {
     std::vector<EvidenceFrame> frames;
     int framesLeftOut = 0;        // measured frames not pictured (an every-frame pass shows a choice)
     bool anyAutoAdvance = false;
+    // The first measurement beside the last complete second one; none when the
+    // pass holds no second measurement, or none complete (secondState says why).
+    std::optional<PassComparison> comparison;
+    QString secondState;
 };
 
 struct EvidenceOptions {

@@ -1,6 +1,7 @@
 #include "evidence/evidence_pages.h"
 
 #include "core/statistics.h"
+#include "evidence/frame_flags.h"
 #include "model/line_measurement.h"
 #include "model/pass_details.h"
 #include "model/program_version.h"
@@ -13,8 +14,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace wl {
 
@@ -37,6 +40,7 @@ struct Block {
     double height = 0;
     std::function<void(QPainter&, const QRectF&)> paint;
     bool newPage = false;  // starts a page
+    std::function<void(int)> placed;  // told the number of the page it lands on
 };
 
 const QColor kLineColour(255, 40, 40);
@@ -93,8 +97,14 @@ public:
     void pageBreak() { breakNext_ = true; }
 
     void add(double height, std::function<void(QPainter&, const QRectF&)> paint) {
-        blocks.push_back({height, std::move(paint), breakNext_});
+        blocks.push_back({height, std::move(paint), breakNext_, {}});
         breakNext_ = false;
+    }
+
+    // `page` is set to the number of the page the last block added lands on,
+    // once the pages are laid out.
+    void notePageOfLast(std::shared_ptr<int> page) {
+        blocks.back().placed = [page = std::move(page)](int n) { *page = n; };
     }
 
     void space(double mm) { add(u_.mm(mm), [](QPainter&, const QRectF&) {}); }
@@ -147,8 +157,9 @@ public:
         }
     }
 
-    // Text laid out in columns (the report), in a font small enough for its widest line.
-    void monospaced(const std::string& text) {
+    // Text laid out in columns (the report), in a font small enough for its widest line;
+    // the lines `marked` says so of in bold red.
+    void monospaced(const std::string& text, std::function<bool(const QString&)> marked = {}) {
         QString all = QString::fromStdString(text);
         all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (all.endsWith('\n')) all.chop(1);
@@ -162,12 +173,16 @@ public:
             font = monoFont(points);
         }
         const double h = QFontMetricsF(font, &device_).lineSpacing();
-        for (const QString& line : lines)
-            add(h, [font, line](QPainter& p, const QRectF& r) {
-                p.setFont(font);
-                p.setPen(Qt::black);
+        for (const QString& line : lines) {
+            const bool mark = marked && marked(line);
+            add(h, [font, line, mark](QPainter& p, const QRectF& r) {
+                QFont shown = font;
+                shown.setBold(mark);
+                p.setFont(shown);
+                p.setPen(mark ? kLineColour : QColor(Qt::black));
                 p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs, line);
             });
+        }
     }
 
 private:
@@ -286,10 +301,17 @@ void paintCalibration(QPainter& p, const QImage& image, const QRectF& area, cons
     p.drawRect(area);
 }
 
-// The deviation graph: +-20 cm across, the course down, a tick at each buoy on
-// the side toward that skier buoy.
-void paintGraph(QPainter& p, const QRectF& area, const Evidence& e, const Units& u) {
-    const BoatDirection direction = e.record.measurements.front().direction;
+// Where a deviation and a course position lie on the deviation graph.
+struct GraphScale {
+    double top = 0, bottom = 0, centre = 0, half = 0;
+    double x(double deviation) const { return centre - deviation / 0.20 * half; }  // positive to the left
+    double y(double position) const { return top + position / 259.0 * (bottom - top); }
+    QPointF at(double deviation, double position) const { return {x(deviation), y(position)}; }
+};
+
+// The deviation graph's frame: +-20 cm across, the course down, a tick at each
+// buoy on the side toward that skier buoy.
+GraphScale paintGraphAxes(QPainter& p, const QRectF& area, BoatDirection direction, const Units& u) {
     const QFont small = bodyFont(8);
     const QFontMetricsF m(small, p.device());
     const double top = area.top() + u.mm(8), bottom = area.bottom() - u.mm(16);
@@ -340,29 +362,132 @@ void paintGraph(QPainter& p, const QRectF& area, const Evidence& e, const Units&
                    label + QStringLiteral("\ntoward buoy"));
         p.setFont(small);
     }
-    // The measured path.
+    p.restore();
+    return {top, bottom, centre, half};
+}
+
+// The deviation graph with the measured path.
+void paintGraph(QPainter& p, const QRectF& area, const Evidence& e, const Units& u) {
+    const BoatDirection direction = e.record.measurements.front().direction;
+    const GraphScale s = paintGraphAxes(p, area, direction, u);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
     QPen pathPen(Qt::black, u.mm(0.35));
     p.setPen(pathPen);
-    QPointF previous = direction == BoatDirection::TowardCamera ? QPointF(centre, top) : QPointF(centre, bottom);
+    QPointF previous = direction == BoatDirection::TowardCamera ? QPointF(s.centre, s.top) : QPointF(s.centre, s.bottom);
     for (const GraphPoint& g : e.graph) {
-        const QPointF at(xOf(g.deviation), yOf(g.position));
+        const QPointF at = s.at(g.deviation, g.position);
         p.drawLine(previous, at);
         previous = at;
     }
     p.setBrush(kLineColour);
     p.setPen(Qt::NoPen);
-    for (const GraphPoint& g : e.graph) p.drawEllipse(QPointF(xOf(g.deviation), yOf(g.position)), u.mm(0.6), u.mm(0.6));
+    for (const GraphPoint& g : e.graph) p.drawEllipse(s.at(g.deviation, g.position), u.mm(0.6), u.mm(0.6));
+    p.restore();
+}
+
+// The comparison's colours: the first official black and solid, the second
+// blue and dashed, the points for a second look circled red (as on the
+// comparison screen).
+const QColor kSecondColour(0, 90, 255);
+
+// Both officials' paths on the deviation graph's frame.
+void paintComparisonGraph(QPainter& p, const QRectF& area, const PassComparison& c, const Units& u) {
+    const GraphScale s = paintGraphAxes(p, area, c.direction, u);
+    const bool toward = c.direction == BoatDirection::TowardCamera;
+    const auto position = [&](double distance) { return toward ? distance : 259.0 - distance; };
+    // A deviation beyond the graph's ±20 cm is drawn on its edge.
+    const auto at = [&](double deviation, double distance) {
+        return s.at(std::clamp(deviation, -0.20, 0.20), position(distance));
+    };
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    const auto path = [&](bool second) {
+        QPolygonF line;
+        for (const PointComparison& pc : c.comparison.points)
+            line << at(second ? pc.second : pc.first, pc.distance);
+        return line;
+    };
+    p.setPen(QPen(Qt::black, u.mm(0.35)));
+    p.drawPolyline(path(false));
+    p.setPen(QPen(kSecondColour, u.mm(0.35), Qt::DashLine));
+    p.drawPolyline(path(true));
+    p.setPen(Qt::NoPen);
+    for (const PointComparison& pc : c.comparison.points) {
+        p.setBrush(Qt::black);
+        p.drawEllipse(at(pc.first, pc.distance), u.mm(0.5), u.mm(0.5));
+        p.setBrush(kSecondColour);
+        p.drawEllipse(at(pc.second, pc.distance), u.mm(0.5), u.mm(0.5));
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kLineColour, u.mm(0.3)));
+    for (const PointComparison* pc : c.comparison.beyondUncertainty()) {
+        p.drawEllipse(at(pc->first, pc->distance), u.mm(1.4), u.mm(1.4));
+        p.drawEllipse(at(pc->second, pc->distance), u.mm(1.4), u.mm(1.4));
+    }
     p.restore();
 }
 
 // ------------------------------------------------------------------ the sections
+
+// The comparison text's lines (CR LF ends gone).
+QStringList comparisonLines(const PassComparison& c) {
+    QString text = QString::fromStdString(c.text);
+    text.remove(QLatin1Char('\r'));
+    return text.split(QLatin1Char('\n'));
+}
+
+// The comparison text's own sentence on the verdicts: whether the officials
+// agree, or that no overall verdict is given, or that a full path has none.
+QString verdictSentence(const PassComparison& c) {
+    for (const QString& line : comparisonLines(c))
+        if (line.startsWith(QLatin1String("The officials ")) || line.startsWith(QLatin1String("Full path: "))) return line;
+    return {};
+}
+
+QString officialName(const std::string& name) {
+    return name.empty() ? QStringLiteral("the operator") : QString::fromStdString(name);
+}
+
+// Where the overall verdict is stated: the second official's verdict beside it,
+// and where the two disagree, that there is no overall verdict; the page of
+// the comparison is filled in once the pages are laid out.
+void addSecondOfficialNote(Flow& f, const Evidence& e, const std::shared_ptr<int>& comparisonPage) {
+    if (!e.comparison) {
+        if (!e.secondState.isEmpty())
+            f.paragraph(QStringLiteral("The pass file holds a second official's re-measure, but it is not compared: %1.")
+                            .arg(e.secondState));
+        return;
+    }
+    const PassComparison& c = *e.comparison;
+    const Comparison& k = c.comparison;
+    const bool disagree = k.recordCheck && !k.verdictsAgree();
+    f.space(2);
+    if (k.recordCheck) {
+        f.paragraph(QStringLiteral("First official, %1: %2")
+                        .arg(officialName(c.names.first), QString::fromStdString(k.firstVerdict)));
+        f.paragraph(QStringLiteral("Second official, %1 (blind re-measure): %2")
+                        .arg(officialName(c.names.second), QString::fromStdString(k.secondVerdict)),
+                    9.5, disagree, disagree ? kLineColour : QColor(Qt::black));
+    }
+    f.paragraph(verdictSentence(c), disagree ? 11 : 9.5, true, disagree ? kLineColour : QColor(Qt::black));
+    const QFont font = bodyFont(9.5);
+    const double h = QFontMetricsF(font, &f.device()).lineSpacing();
+    f.add(h, [font, comparisonPage](QPainter& p, const QRectF& r) {
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("Both officials' measurements are compared on page %1.").arg(*comparisonPage));
+    });
+}
 
 QString passDate(const Evidence& e) {
     if (!e.record.details.date.trimmed().isEmpty()) return e.record.details.date.trimmed();
     return QString::fromStdString(dateText(e.record.measurements.front().started));
 }
 
-void addDetails(Flow& f, const Evidence& e) {
+void addDetails(Flow& f, const Evidence& e, const std::shared_ptr<int>& comparisonPage) {
     const PassDetails& d = e.record.details;
     const MeasurementRun& run = e.record.measurements.front();
     f.heading(QStringLiteral("Evidence of a measured pass"));
@@ -370,29 +495,38 @@ void addDetails(Flow& f, const Evidence& e) {
                              ? QString::fromLatin1(kLineLengthOptions[static_cast<std::size_t>(d.lineLengthOption - 1)].caption) +
                                    QStringLiteral(" m off")
                              : QStringLiteral("(none chosen)");
-    f.table({{QStringLiteral("Skier"), orNone(d.skierName)},
-             {QStringLiteral("Tournament"), orNone(d.tournament)},
-             {QStringLiteral("Location"), orNone(d.location)},
-             {QStringLiteral("Date"), orNone(d.date)},
-             {QStringLiteral("Boat"), orNone(d.boat)},
-             {QStringLiteral("Driver"), orNone(d.driver)},
-             {QStringLiteral("Line length"), line},
-             {QStringLiteral("Pass"), QStringLiteral("boat %1, measured on the %2").arg(directionText(run.direction), methodText(run.method))},
-             {QStringLiteral("Official"), orNone(run.official, QStringLiteral("(the pass file names none)"))},
-             {QStringLiteral("Measured"), QStringLiteral("%1 %2 to %3, %4 points")
-                                             .arg(QString::fromStdString(dateText(run.started)),
-                                                  QString::fromStdString(timeText(run.started)),
-                                                  run.ended ? QString::fromStdString(timeText(*run.ended)) : QStringLiteral("?"))
-                                             .arg(run.points.size())},
-             {QStringLiteral("Evidence made"), QStringLiteral("%1 %2 by %3")
-                                                  .arg(QString::fromStdString(dateText(e.made)),
-                                                       QString::fromStdString(timeText(e.made)),
-                                                       QLatin1String(kProgramVersion))}});
+    std::vector<std::pair<QString, QString>> rows{
+        {QStringLiteral("Skier"), orNone(d.skierName)},
+        {QStringLiteral("Tournament"), orNone(d.tournament)},
+        {QStringLiteral("Location"), orNone(d.location)},
+        {QStringLiteral("Date"), orNone(d.date)},
+        {QStringLiteral("Boat"), orNone(d.boat)},
+        {QStringLiteral("Driver"), orNone(d.driver)},
+        {QStringLiteral("Line length"), line},
+        {QStringLiteral("Pass"), QStringLiteral("boat %1, measured on the %2").arg(directionText(run.direction), methodText(run.method))},
+        {QStringLiteral("Official"), orNone(run.official, QStringLiteral("(the pass file names none)"))},
+        {QStringLiteral("Measured"), QStringLiteral("%1 %2 to %3, %4 points")
+                                        .arg(QString::fromStdString(dateText(run.started)),
+                                             QString::fromStdString(timeText(run.started)),
+                                             run.ended ? QString::fromStdString(timeText(*run.ended)) : QStringLiteral("?"))
+                                        .arg(run.points.size())},
+        {QStringLiteral("Evidence made"), QStringLiteral("%1 %2 by %3")
+                                             .arg(QString::fromStdString(dateText(e.made)),
+                                                  QString::fromStdString(timeText(e.made)),
+                                                  QLatin1String(kProgramVersion))}};
+    if (e.comparison)  // after "Official"
+        rows.insert(rows.begin() + 9, {QStringLiteral("Second official"),
+                                       QStringLiteral("%1, blind re-measure (frames %2)")
+                                           .arg(officialName(e.comparison->names.second),
+                                                e.comparison->names.shuffled ? QStringLiteral("shuffled")
+                                                                             : QStringLiteral("in order"))});
+    f.table(rows);
     f.heading(QStringLiteral("Uncertainty and verdict"));
     if (e.uncertainty.empty())
         f.paragraph(QStringLiteral("The calibration gives no uncertainty: its gate buoys have no unique solution."));
     else
         f.monospaced(e.uncertainty.substr(e.uncertainty.find_first_not_of("\r\n")));
+    addSecondOfficialNote(f, e, comparisonPage);
 }
 
 void addIdentity(Flow& f, const Evidence& e) {
@@ -424,13 +558,7 @@ void addIdentity(Flow& f, const Evidence& e) {
              {QStringLiteral("Pass file"), e.passPath},
              {QStringLiteral("Pass file SHA-256"), orNone(e.passSha256, QStringLiteral("(the file could not be read again)"))}});
     // Every measuring frame the audit flags, also those not pictured.
-    QStringList flagged;
-    if (e.audit && e.audit->outcome == AuditOutcome::Complete)
-        for (const RecordedPoint& p : run.points) {
-            const int frame = static_cast<int>(std::lround(p.frame));
-            const QString s = describeFrameFlags(frame, e.audit->flagsOf(frame));
-            if (!s.isEmpty()) flagged << QStringLiteral("Point %1: %2").arg(p.number).arg(s);
-        }
+    const QStringList flagged = e.audit ? flaggedMeasuringFrames(run, *e.audit) : QStringList();
     f.space(2);
     if (flagged.isEmpty()) {
         f.paragraph(e.audit && e.audit->outcome == AuditOutcome::Complete
@@ -505,6 +633,48 @@ void addReport(Flow& f, const Evidence& e) {
     f.pageBreak();
     f.heading(QStringLiteral("Report"));
     f.monospaced(e.report);
+}
+
+// The first measurement beside the second official's blind re-measure: both
+// verdicts (and where they disagree, that no overall verdict is given), the
+// comparison text as `wakeline compare` prints it, and both paths on the graph.
+// `page` is set to the page it starts on.
+void addComparison(Flow& f, const Evidence& e, const std::shared_ptr<int>& page) {
+    if (!e.comparison) return;
+    const PassComparison& c = *e.comparison;
+    const Comparison& k = c.comparison;
+    const bool disagree = k.recordCheck && !k.verdictsAgree();
+    f.pageBreak();
+    f.heading(QStringLiteral("Comparison of Two Officials"));
+    f.notePageOfLast(page);
+    f.paragraph(QStringLiteral("A second official measured the same frames of the same video with the same calibration, "
+                               "blind: the first official's line was hidden until the re-measure was finished."));
+    f.space(2);
+    if (k.recordCheck)
+        f.table({{QStringLiteral("First official"), QStringLiteral("%1: %2").arg(officialName(c.names.first),
+                                                                              QString::fromStdString(k.firstVerdict))},
+                 {QStringLiteral("Second official"), QStringLiteral("%1: %2").arg(officialName(c.names.second),
+                                                                               QString::fromStdString(k.secondVerdict))}});
+    f.space(1);
+    f.paragraph(verdictSentence(c), disagree ? 11 : 9.5, true, disagree ? kLineColour : QColor(Qt::black));
+    f.space(3);
+    // The text as `wakeline compare` prints it, its title given by the heading;
+    // a disagreement marked as on the comparison screen.
+    QStringList lines = comparisonLines(c);
+    if (!lines.isEmpty()) lines.removeFirst();
+    const QString sentence = verdictSentence(c);
+    f.monospaced(lines.join(QStringLiteral("\n")).toStdString(),
+                 [disagree, sentence](const QString& line) { return disagree && line == sentence; });
+
+    f.pageBreak();
+    f.heading(QStringLiteral("Paths of both officials"));
+    f.paragraph(QStringLiteral("Black, solid: %1 (first official). Blue, dashed: %2 (second official). Red circles: "
+                               "the points that differ by more than their uncertainty, for a second look. Deviations "
+                               "between ±20 cm of the course centre line, a larger one on the edge; the dotted lines "
+                               "are ±10 cm.")
+                    .arg(officialName(c.names.first), officialName(c.names.second)));
+    const Units& u = f.units();
+    f.add(u.mm(200), [&c, u](QPainter& p, const QRectF& r) { paintComparisonGraph(p, r, c, u); });
 }
 
 void addFrames(Flow& f, const Evidence& e) {
@@ -599,11 +769,13 @@ void setEvidencePageLayout(QPagedPaintDevice& device) {
 
 int paintEvidence(const Evidence& e, QPagedPaintDevice& device) {
     Flow flow(device);
-    addDetails(flow, e);
+    auto comparisonPage = std::make_shared<int>(0);
+    addDetails(flow, e, comparisonPage);
     addIdentity(flow, e);
     addCalibration(flow, e);
     addGraph(flow, e);
     addReport(flow, e);
+    addComparison(flow, e, comparisonPage);
     addFrames(flow, e);
 
     const Units& u = flow.units();
@@ -621,6 +793,7 @@ int paintEvidence(const Evidence& e, QPagedPaintDevice& device) {
             y = 0;
         }
         if (y == 0 && b.height == 0) continue;
+        if (b.placed) b.placed(static_cast<int>(pages.size()));
         pages.back().push_back({&b, y});
         y += b.height;
     }

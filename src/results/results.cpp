@@ -145,6 +145,7 @@ Results::Results(Session& session) : ScreenWindow(session, QStringLiteral("Resul
     lblPassFile->hide();
     layout->addWidget(lblPassFile);
     layout->addWidget(buildAutoAdvanceNote(central));
+    layout->addWidget(buildFrameCheckNote(central));
 
     auto* columns = new QHBoxLayout;
     txtResults = named(new QPlainTextEdit(central), QStringLiteral("txtResults"), QStringLiteral("Pass Results"));
@@ -304,6 +305,7 @@ void Results::Form_Load() {
     addLegendEntry(kMeasuredLegend, kMeasuredLine);
     showGraphTitle();
     showAutoAdvanceNote();
+    showFrameCheckNote();
 
     input_ = reportInput(pass.details(), pass.frames());
     if (pass.viewOnly()) {

@@ -72,6 +72,8 @@ private:
     void showPassFile();
     QLabel* buildAutoAdvanceNote(QWidget* parent);
     void showAutoAdvanceNote();
+    QLabel* buildFrameCheckNote(QWidget* parent);
+    void showFrameCheckNote();
     QPushButton* buildOpenResultsFolder(QWidget* parent);
     QWidget* buildGraphTitle(QWidget* parent);
     void showGraphTitle();
@@ -86,6 +88,7 @@ private:
     QLabel* Label1;               // "Pass Results"
     QLabel* lblPassFile;          // the pass file of a pass opened with "Open Pass", and its video's state
     QLabel* lblAutoAdvance;       // how many points auto-advance recorded, when any
+    QLabel* lblFrameCheck;        // the measuring frames the frame audit flags, when any
     QPlainTextEdit* txtResults;
     QLabel* lblGraphTitle;        // skier, date and video of the pass
     QLabel* lblGraphSide;         // which side is toward the skier buoy

@@ -1,10 +1,12 @@
 // What the results screen shows beside the report, whose layout is fixed: how
 // many points auto-advance recorded, the graph's title and which side of it is
-// toward the skier buoy, the way to the folder that holds the result files,
-// and the names the save dialogs offer.
+// toward the skier buoy, the measuring frames the frame audit flags, the way
+// to the folder that holds the result files, and the names the save dialogs
+// offer.
 #include "app/controls.h"
 #include "app/session.h"
 #include "model/auto_advance_note.h"
+#include "evidence/frame_flags.h"
 #include "model/pass.h"
 #include "platform/dialogs.h"
 #include "results/results.h"
@@ -41,6 +43,32 @@ void Results::showAutoAdvanceNote() {
     lblAutoAdvance->setText(note);
     lblAutoAdvance->setAccessibleName(note);
     lblAutoAdvance->setVisible(!note.isEmpty());
+}
+
+QLabel* Results::buildFrameCheckNote(QWidget* parent) {
+    lblFrameCheck = makeLabel(parent, QStringLiteral("lblFrameCheck"), QString());
+    lblFrameCheck->setAlignment(Qt::AlignCenter);
+    lblFrameCheck->setWordWrap(true);
+    lblFrameCheck->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    lblFrameCheck->hide();
+    return lblFrameCheck;
+}
+
+// The frame audit of the video the frame selection window opened, when it is
+// the video of the pass: the measuring frames it flags.
+void Results::showFrameCheckNote() {
+    const Pass& pass = session().pass();
+    const MeasurementRun* run = pass.viewOnly() ? (pass.runs().empty() ? nullptr : &pass.runs().front())
+                                                : pass.currentRun();
+    const Session::FrameAudit& audit = session().frameAudit;
+    QStringList flagged;
+    if (run && audit.result && audit.path == pass.video().path) flagged = flaggedMeasuringFrames(*run, *audit.result);
+    const QString note = flagged.isEmpty() ? QString()
+                                           : QStringLiteral("Frame check: measuring frames to look at again.\n") +
+                                                 flagged.join(QLatin1Char('\n'));
+    lblFrameCheck->setText(note);
+    lblFrameCheck->setAccessibleName(note);
+    lblFrameCheck->setVisible(!note.isEmpty());
 }
 
 QPushButton* Results::buildOpenResultsFolder(QWidget* parent) {

@@ -1,8 +1,12 @@
 // The evidence of a pass: measuring frames that are duplicates or follow a gap
 // are flagged beside their pictures and in the list of flagged frames; a
 // video that is gone still gives the evidence of the pass file, saying so; a
-// PDF that cannot be written leaves nothing behind.
+// PDF that cannot be written leaves nothing behind; a second official's
+// re-measure gets a comparison, and where the two verdicts disagree no page
+// gives one overall verdict.
 #include "evidence/evidence_pages.h"
+#include "exact_calibration.h"
+#include "model/line_measurement.h"
 #include "model/video_fingerprint.h"
 #include "pdf_text.h"
 #include "sample_pass.h"
@@ -10,8 +14,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 using namespace wl;
 
@@ -74,6 +80,75 @@ private slots:
                                  "The frame could not be read from the video.", "/passes/anna.avi does not exist",
                                  "Anna Smith", "Slalom Pass Results"})
             QVERIFY2(all.contains(QLatin1String(text)), text);
+    }
+
+    // Without a second measurement there is no comparison; with one whose
+    // verdict differs, both names and verdicts, the sentence that no overall
+    // verdict is given (beside the first official's verdict too) and the
+    // points that differ.
+    void aSecondOfficialsReMeasureIsCompared() {
+        const PassRecord alone = test::measuredPass();
+        const QString none = dir_.filePath(QStringLiteral("alone.pdf"));
+        QVERIFY(writeEvidencePdf(gathered(alone, dir_.filePath(QStringLiteral("none.wlpass"))), none).error.isEmpty());
+        const QString noneText = test::pdfPages(none).join('\n');
+        for (const char* text : {"Comparison of Two Officials", "Paths of both officials", "officials disagree"})
+            QVERIFY2(!noneText.contains(QLatin1String(text)), text);
+
+        // A calibration with an uncertainty, the lines where the deviations say.
+        PassRecord record = alone;
+        PassState exact;
+        test::calibrateExactly(exact);
+        record.calibration.values = workingCalibration(exact, kTrailingOfComplete);
+        const auto placed = [](RecordedPoint& p, double deviation) {
+            p.deviation = deviation;
+            p.course.x = kCentreLineX + deviation;
+            p.line = test::exactImageOf(p.course.x, p.course.y);
+        };
+        MeasurementRun& first = record.measurements[0];
+        first.official = QStringLiteral("John Doe");
+        placed(first.points[0], 0.05);
+        placed(first.points[1], -0.02);
+        SecondMeasurement second;
+        second.run = first;
+        second.run.official = QStringLiteral("Jane Roe");
+        placed(second.run.points[0], -0.45);
+        placed(second.run.points[1], -0.42);
+        second.run.events.clear();
+        second.shuffled = true;
+        record.secondMeasurements.push_back(second);
+        const Evidence e = gathered(record, dir_.filePath(QStringLiteral("none.wlpass")));
+        QVERIFY(e.comparison);
+        const QString pdf = dir_.filePath(QStringLiteral("second.pdf"));
+        const EvidencePdf written = writeEvidencePdf(e, pdf);
+        QVERIFY2(written.error.isEmpty(), qPrintable(written.error));
+        const QStringList pages = test::pdfPages(pdf);
+        QCOMPARE(pages.size(), written.pages);
+        const auto holds = [&](const QString& page, const QString& text) {
+            QString flat = page;
+            flat.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+            return flat.contains(text);
+        };
+        // Where the first official's verdict is stated, the second one's and the disagreement beside it.
+        for (const char* text : {"First official, John Doe: Cannot be decided at buoy 2: no samples",
+                                 "Second official, Jane Roe (blind re-measure): Exceeds tolerance at buoy 1",
+                                 "The officials disagree: no overall verdict is given.",
+                                 "Both officials' measurements are compared on page 6."})
+            QVERIFY2(holds(pages[0], QLatin1String(text)),
+                     qPrintable(QLatin1String(text) + QStringLiteral(" in:\n") + pages[0]));
+        QVERIFY(holds(pages[5], QStringLiteral("Comparison of Two Officials")));
+        const QString comparison = pages.mid(5).join('\n');
+        for (const char* text : {"First official John Doe: Cannot be decided at buoy 2: no samples",
+                                 "Second official Jane Roe: Exceeds tolerance at buoy 1",
+                                 "The officials disagree: no overall verdict is given.",
+                                 "Limits of agreement (mean ± 1.96 SD): -58.9 cm to -31.1 cm",
+                                 "1 -1.5 ± 7.9 cm 43.5 ± 4.8 cm 45.0 ± 2.6 cm",
+                                 "Points that differ by more than their uncertainty: 2",
+                                 "1 210 20.0 1 5.0 -45.0 -50.0 2.6 *", "3 270 0.3 1 -2.0 -42.0 -40.0 2.6 *",
+                                 "Paths of both officials"})
+            QVERIFY2(holds(comparison, QString::fromUtf8(text)),
+                     qPrintable(QString::fromUtf8(text) + QStringLiteral(" in:\n") + comparison));
+        QVERIFY(std::all_of(pages.begin(), pages.end(),
+                            [](const QString& p) { return p.contains(QLatin1String("Skier: Anna Smith")); }));
     }
 
     void aPdfThatCannotBeWrittenLeavesNothing() {

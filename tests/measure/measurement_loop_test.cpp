@@ -833,6 +833,40 @@ private slots:
         QVERIFY(child<QLabel>(*p.t->results(), "lblAutoAdvance")->isVisible());
     }
 
+    // The results name the measuring frames that the frame audit of the pass's video flags.
+    void theResultsNameTheMeasuringFramesTheFrameAuditFlags_data() {
+        QTest::addColumn<std::vector<int>>("duplicates");
+        QTest::addColumn<bool>("sameVideo");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("clean") << std::vector<int>{} << true << QString();
+        QTest::newRow("unmeasured frame") << std::vector<int>{211} << true << QString();
+        QTest::newRow("measuring frame")
+            << std::vector<int>{211, 240} << true
+            << QStringLiteral("Frame check: measuring frames to look at again.\n"
+                              "Point 2: Frame 240 repeats the picture of frame 239 (a duplicated frame).");
+        QTest::newRow("another video's audit") << std::vector<int>{211, 240} << false << QString();
+    }
+    void theResultsNameTheMeasuringFramesTheFrameAuditFlags() {
+        QFETCH(std::vector<int>, duplicates);
+        QFETCH(bool, sameVideo);
+        QFETCH(QString, note);
+        MeasuringPass p;
+        p.setSamples(kSevenSamples);
+        p.proceed();
+        p.recordAll(std::vector<int>(kSevenSamples.size(), 0));
+        QVERIFY(p.waitForEnd());
+        FrameAuditResult audit;
+        audit.outcome = AuditOutcome::Complete;
+        audit.frames = audit.decoded = audit.audited = 1500;
+        audit.duplicates = duplicates;
+        p.t->frameAudit = {sameVideo ? p.t->pass().video().path : QStringLiteral("/elsewhere/other.avi"), audit};
+        p.t->showResults();
+        QVERIFY(p.t->results());
+        auto* label = child<QLabel>(*p.t->results(), "lblFrameCheck");
+        QCOMPARE(label->text(), note);
+        QCOMPARE(label->isVisible(), !note.isEmpty());
+    }
+
     // Enter records; Escape asks first, also before anything is recorded.
     void enterRecordsAndEscapeAsksBeforeItAborts() {
         MeasuringPass p;
