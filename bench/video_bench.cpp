@@ -4,7 +4,13 @@
 //   open          opening the file (index of every packet, first picture)
 //   random        showing a random frame on a freshly opened file (median)
 //   bound         the plain decode of that frame: seek to its keyframe, decode
-//                 from there up to it, nothing else (median, same frames, same run)
+//                 from there up to it, nothing else (median, same frames, same run);
+//                 ratio: random / bound, frame by frame (median)
+//   in file       showing a random frame in a file kept open, as an official
+//                 types frame numbers: a frame none of whose neighbours was
+//                 decoded (at least 8 frames from every frame asked for before,
+//                 beyond the read-ahead), asked for once the work started by the
+//                 one before has settled; ratio: against the bound of that frame
 //   back cached   one step back near the end of a long GOP, stepping back at 30 steps/s
 //                 (an operator holding the key) once the frame shown has been on screen a moment
 //   back across   one step back over a keyframe after stepping back through a GOP at 30 steps/s
@@ -14,7 +20,8 @@
 // --cache-mb. The test videos (1,500 frames of 720 x 480 by default, a keyframe
 // every 250 frames; DV is always 720 x 480 at 29.97 fps) are made once in DIR
 // and reused. Random access is measured on --samples frames (200 by default),
-// each on a freshly opened file.
+// each on a freshly opened file, and on as many in one open file (at most one
+// every 17 frames).
 #include "frame_code.h"
 #include "avi_writer/avi_writer.h"
 #include "platform/ffmpeg_handles.h"
@@ -26,6 +33,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <random>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -235,8 +243,8 @@ int main(int argc, char** argv) {
     options.cacheBytes = cacheMb << 20;
     std::printf("%d frames of %dx%d (DV 720x480), keyframe every %d frames, %d random frames, cache cap %zu MB, %u cores\n",
                 frames, size.width(), size.height(), gop, samples, cacheMb, std::thread::hardware_concurrency());
-    std::printf("%-7s %8s %8s %8s %6s %8s %8s %8s %8s %8s %6s %s\n", "codec", "open", "random", "bound", "ratio",
-                "back", "across", "forward", "frame", "MB file", "peak", "exact");
+    std::printf("%-7s %8s %8s %8s %6s %8s %6s %8s %8s %8s %8s %8s %6s %s\n", "codec", "open", "random", "bound", "ratio",
+                "in file", "ratio", "back", "across", "forward", "frame", "MB file", "peak", "exact");
     for (const BenchCodec& c : codecs) {
         if (!only.isEmpty() && !only.contains(c.name)) continue;
         const QString file = fileOf(c);
@@ -275,6 +283,32 @@ int main(int argc, char** argv) {
             randoms.push_back(shown);
             bounds.push_back(bound);
             ratios.push_back(bound > 0 ? shown / bound : 0);
+        }
+
+        // Random frames in a file kept open, far from every frame asked for before.
+        std::vector<double> inFile, inFileRatios;
+        {
+            constexpr int spacing = 17;
+            std::vector<int> order;
+            for (int n = 1 + spacing / 2; n <= frames && static_cast<int>(order.size()) < samples; n += spacing)
+                order.push_back(n);
+            std::shuffle(order.begin(), order.end(), std::mt19937(1234));
+            OpenedVideo v = openVideoFile(file, options);
+            for (const int n : order) {
+                // The wait is spent busy: after a sleep the first computation runs slow on some
+                // machines (virtual ones), which would fall on whichever is measured first.
+                for (const auto until = Clock::now() + std::chrono::milliseconds(50); Clock::now() < until;) {
+                }
+                auto t = Clock::now();
+                const VideoFrame f = v.source->frame(n);
+                const double shown = msSince(t);
+                check(f, n);
+                t = Clock::now();
+                plain.decodeTo(n);
+                const double bound = msSince(t);
+                inFile.push_back(shown);
+                inFileRatios.push_back(bound > 0 ? shown / bound : 0);
+            }
         }
 
         // Steps back near the end of a long GOP, once it is decoded.
@@ -317,11 +351,12 @@ int main(int argc, char** argv) {
         const int decoded = plain.decodeTo(std::min(frames, gop));
         const double perFrame = msSince(t) / std::max(1, decoded);
 
-        std::printf("%-7s %8.1f %8.1f %8.1f %6.2f %8.2f %8.2f %8.2f %8.2f %8.1f %6ld %s\n", c.name, median(opens),
-                    median(randoms), median(bounds), median(ratios), median(backs), median(across), median(forwards),
+        std::printf("%-7s %8.1f %8.1f %8.1f %6.2f %8.2f %6.2f %8.2f %8.2f %8.2f %8.2f %8.1f %6ld %s\n", c.name,
+                    median(opens), median(randoms), median(bounds), median(ratios), median(inFile), median(inFileRatios),
+                    median(backs), median(across), median(forwards),
                     perFrame, QFileInfo(file).size() / 1048576.0, peakRssMb(), exact ? "yes" : "NO");
         std::fflush(stdout);
     }
-    std::printf("times in ms (medians); ratio = random / bound per frame; peak = process peak RSS in MB so far\n");
+    std::printf("times in ms (medians); ratio = time / bound frame by frame; peak = process peak RSS in MB so far\n");
     return 0;
 }
