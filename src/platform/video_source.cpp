@@ -1300,13 +1300,18 @@ void FfmpegVideoSource::prefetch(int first, int last) {
     // Long-GOP video in order: decoding to the first continues to the others.
     // Intra-only video in the order given, which is the order they will be
     // asked for (a measuring frame is come to from the frames after it).
+    // The newest hint comes first: the frames of older ones are behind, or
+    // dropped, when the operator has moved on.
     const int count = std::min(last - first + 1, static_cast<int>(kMaxWanted));
+    std::deque<int> hinted;
     for (int i = 0; i < count; ++i) {
         const int n = intraOnly_ && givenFirst > givenLast ? last - i : first + i;
-        if (cachedLocked(n) || std::find(wanted_.begin(), wanted_.end(), n) != wanted_.end()) continue;
-        wanted_.push_back(n);
+        if (cachedLocked(n)) continue;
+        wanted_.erase(std::remove(wanted_.begin(), wanted_.end(), n), wanted_.end());
+        hinted.push_back(n);
     }
-    while (wanted_.size() > kMaxWanted) wanted_.pop_front();
+    wanted_.insert(wanted_.begin(), hinted.begin(), hinted.end());
+    while (wanted_.size() > kMaxWanted) wanted_.pop_back();
     wake_.notify_all();
 }
 
