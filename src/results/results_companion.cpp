@@ -22,53 +22,55 @@ namespace {
 
 const QString kSideNote = QStringLiteral("At each buoy, the side its tick points to is toward the skier buoy.");
 
-}  // namespace
+// A note beside the report, in its colour; hidden while it has nothing to say.
+QLabel* noteLabel(QWidget* parent, const QString& name, const char* colour) {
+    QLabel* label = makeLabel(parent, name, QString());
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(QLatin1String(colour)));
+    label->hide();
+    return label;
+}
 
-QLabel* Results::buildAutoAdvanceNote(QWidget* parent) {
-    lblAutoAdvance = makeLabel(parent, QStringLiteral("lblAutoAdvance"), QString());
-    lblAutoAdvance->setAlignment(Qt::AlignCenter);
-    lblAutoAdvance->setWordWrap(true);
-    lblAutoAdvance->setStyleSheet(QStringLiteral("QLabel { color: #8a4b00; font-weight: bold; }"));
-    lblAutoAdvance->hide();
-    return lblAutoAdvance;
+void showNote(QLabel* label, const QString& note) {
+    label->setText(note);
+    label->setAccessibleName(note);
+    label->setVisible(!note.isEmpty());
 }
 
 // The measurement the report is of: the pass file's first on a pass opened
 // from its file, the one just measured otherwise.
+const MeasurementRun* reportedRun(const Pass& pass) {
+    if (pass.viewOnly()) return pass.runs().empty() ? nullptr : &pass.runs().front();
+    return pass.currentRun();
+}
+
+}  // namespace
+
+QLabel* Results::buildAutoAdvanceNote(QWidget* parent) {
+    return lblAutoAdvance = noteLabel(parent, QStringLiteral("lblAutoAdvance"), "#8a4b00");
+}
+
 void Results::showAutoAdvanceNote() {
-    const Pass& pass = session().pass();
-    const MeasurementRun* run = pass.viewOnly() ? (pass.runs().empty() ? nullptr : &pass.runs().front())
-                                                : pass.currentRun();
-    const QString note = run ? autoAdvanceNote(*run) : QString();
-    lblAutoAdvance->setText(note);
-    lblAutoAdvance->setAccessibleName(note);
-    lblAutoAdvance->setVisible(!note.isEmpty());
+    const MeasurementRun* run = reportedRun(session().pass());
+    showNote(lblAutoAdvance, run ? autoAdvanceNote(*run) : QString());
 }
 
 QLabel* Results::buildFrameCheckNote(QWidget* parent) {
-    lblFrameCheck = makeLabel(parent, QStringLiteral("lblFrameCheck"), QString());
-    lblFrameCheck->setAlignment(Qt::AlignCenter);
-    lblFrameCheck->setWordWrap(true);
-    lblFrameCheck->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
-    lblFrameCheck->hide();
-    return lblFrameCheck;
+    return lblFrameCheck = noteLabel(parent, QStringLiteral("lblFrameCheck"), "#b00000");
 }
 
 // The frame audit of the video the frame selection window opened, when it is
 // the video of the pass: the measuring frames it flags.
 void Results::showFrameCheckNote() {
     const Pass& pass = session().pass();
-    const MeasurementRun* run = pass.viewOnly() ? (pass.runs().empty() ? nullptr : &pass.runs().front())
-                                                : pass.currentRun();
+    const MeasurementRun* run = reportedRun(pass);
     const Session::FrameAudit& audit = session().frameAudit;
     QStringList flagged;
     if (run && audit.result && audit.path == pass.video().path) flagged = flaggedMeasuringFrames(*run, *audit.result);
-    const QString note = flagged.isEmpty() ? QString()
-                                           : QStringLiteral("Frame check: measuring frames to look at again.\n") +
-                                                 flagged.join(QLatin1Char('\n'));
-    lblFrameCheck->setText(note);
-    lblFrameCheck->setAccessibleName(note);
-    lblFrameCheck->setVisible(!note.isEmpty());
+    showNote(lblFrameCheck, flagged.isEmpty() ? QString()
+                                              : QStringLiteral("Frame check: measuring frames to look at again.\n") +
+                                                    flagged.join(QLatin1Char('\n')));
 }
 
 QPushButton* Results::buildOpenResultsFolder(QWidget* parent) {
