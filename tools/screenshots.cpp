@@ -308,6 +308,9 @@ QString demoWalk(const QString& video, const QString& out) {
     }
     if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Done; }, 20000))
         return "the measurement did not end";
+    // The frame check as if the recorder had repeated the picture of one
+    // measuring frame: the results name it beside the report.
+    if (session.frameAudit.result) session.frameAudit.result->duplicates = {int(points[20].frame)};
     child<QPushButton>(frames, "Command1")->click();  // Display Results
     wl::Results* results = session.results();
     if (!results) return "no results";

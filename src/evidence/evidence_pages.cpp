@@ -558,7 +558,9 @@ void addIdentity(Flow& f, const Evidence& e) {
              {QStringLiteral("Pass file"), e.passPath},
              {QStringLiteral("Pass file SHA-256"), orNone(e.passSha256, QStringLiteral("(the file could not be read again)"))}});
     // Every measuring frame the audit flags, also those not pictured.
-    const QStringList flagged = e.audit ? flaggedMeasuringFrames(run, *e.audit) : QStringList();
+    QStringList flagged;
+    if (e.audit)
+        for (const FlaggedPoint& p : flaggedMeasuringFrames(run, *e.audit)) flagged << p.line();
     f.space(2);
     if (flagged.isEmpty()) {
         f.paragraph(e.audit && e.audit->outcome == AuditOutcome::Complete

@@ -4,13 +4,13 @@
 
 namespace wl {
 
-QStringList flaggedMeasuringFrames(const MeasurementRun& run, const FrameAuditResult& audit) {
-    QStringList flagged;
+std::vector<FlaggedPoint> flaggedMeasuringFrames(const MeasurementRun& run, const FrameAuditResult& audit) {
+    std::vector<FlaggedPoint> flagged;
     if (audit.outcome != AuditOutcome::Complete) return flagged;
     for (const RecordedPoint& p : run.points) {
         const int frame = static_cast<int>(std::lround(p.frame));
-        const QString s = describeFrameFlags(frame, audit.flagsOf(frame));
-        if (!s.isEmpty()) flagged << QStringLiteral("Point %1: %2").arg(p.number).arg(s);
+        QString s = describeFrameFlags(frame, audit.flagsOf(frame));
+        if (!s.isEmpty()) flagged.push_back({p.number, std::move(s)});
     }
     return flagged;
 }

@@ -66,11 +66,23 @@ void Results::showFrameCheckNote() {
     const Pass& pass = session().pass();
     const MeasurementRun* run = reportedRun(pass);
     const Session::FrameAudit& audit = session().frameAudit;
-    QStringList flagged;
+    std::vector<FlaggedPoint> flagged;
     if (run && audit.result && audit.path == pass.video().path) flagged = flaggedMeasuringFrames(*run, *audit.result);
-    showNote(lblFrameCheck, flagged.isEmpty() ? QString()
-                                              : QStringLiteral("Frame check: measuring frames to look at again.\n") +
-                                                    flagged.join(QLatin1Char('\n')));
+    // One line, so that the window keeps to the screen; every point's sentence in the tooltip.
+    QString note;
+    QStringList numbers, lines;
+    for (const FlaggedPoint& p : flagged) {
+        numbers << QString::number(p.number);
+        lines << p.line();
+    }
+    if (flagged.size() == 1)
+        note = QStringLiteral("Frame check: ") + lines.front();
+    else if (!flagged.empty())
+        note = QStringLiteral("Frame check: %1 measuring frames to look at again, points %2.")
+                   .arg(flagged.size())
+                   .arg(numbers.join(QStringLiteral(", ")));
+    showNote(lblFrameCheck, note);
+    lblFrameCheck->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 QPushButton* Results::buildOpenResultsFolder(QWidget* parent) {

@@ -842,9 +842,11 @@ private slots:
         QTest::newRow("unmeasured frame") << std::vector<int>{211} << true << QString();
         QTest::newRow("measuring frame")
             << std::vector<int>{211, 240} << true
-            << QStringLiteral("Frame check: measuring frames to look at again.\n"
-                              "Point 2: Frame 240 repeats the picture of frame 239 (a duplicated frame).");
+            << QStringLiteral("Frame check: Point 2: Frame 240 repeats the picture of frame 239 (a duplicated frame).");
         QTest::newRow("another video's audit") << std::vector<int>{211, 240} << false << QString();
+        QTest::newRow("several measuring frames")
+            << std::vector<int>{210, 240, 270, 300} << true
+            << QStringLiteral("Frame check: 4 measuring frames to look at again, points 1, 2, 3, 4.");
     }
     void theResultsNameTheMeasuringFramesTheFrameAuditFlags() {
         QFETCH(std::vector<int>, duplicates);
@@ -865,6 +867,11 @@ private slots:
         auto* label = child<QLabel>(*p.t->results(), "lblFrameCheck");
         QCOMPARE(label->text(), note);
         QCOMPARE(label->isVisible(), !note.isEmpty());
+        // Every flagged point's sentence is in the tooltip.
+        for (const int frame : duplicates)
+            if (sameVideo && frame % 30 == 0)
+                QVERIFY2(label->toolTip().contains(QStringLiteral("Frame %1 repeats the picture of frame %2").arg(frame).arg(frame - 1)),
+                         qPrintable(label->toolTip()));
     }
 
     // Enter records; Escape asks first, also before anything is recorded.
