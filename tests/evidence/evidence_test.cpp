@@ -68,6 +68,9 @@ private slots:
 
     void aMissingVideoLeavesThePicturesOutAndSaysSo() {
         PassRecord record = test::measuredPass();  // its video, /passes/anna.avi, is not on this machine
+        record.measurements[0].points.back().autoAdvance = true;
+        const QString automatic =
+            QStringLiteral("recorded 1 of the %1 points").arg(record.measurements[0].points.size());
         const Evidence e = gathered(record, dir_.filePath(QStringLiteral("none.wlpass")));
         QVERIFY(e.setupPicture.isNull());
         QVERIFY(e.frames[0].picture.isNull());
@@ -80,6 +83,7 @@ private slots:
                                  "The frame could not be read from the video.", "/passes/anna.avi does not exist",
                                  "Anna Smith", "Slalom Pass Results"})
             QVERIFY2(all.contains(QLatin1String(text)), text);
+        QVERIFY2(all.contains(automatic), qPrintable(automatic));
     }
 
     // Without a second measurement there is no comparison; with one whose
