@@ -263,6 +263,7 @@ private:
     int focus_ = 1;       // the frame last asked for
     int urgent_ = 0;      // the frame the interface waits for; 0 none
     bool urgentDone_ = false;
+    bool newHint_ = false;  // prefetch() was given frames after the worker took its job in hand
     std::uint64_t urgentWait_ = 0;  // counts the interface's waits: a job done for an earlier one answers none
     std::deque<int> wanted_;  // background targets
     int chunkDecoding_ = 0;   // the interface thread decodes a chunk: the worker starts nothing meanwhile
@@ -735,6 +736,8 @@ bool FfmpegVideoSource::shouldYield(int target) const {
     // Under mutex_ by the caller.
     if (stop_) return true;
     if (chunkDecoding_ > 0) return true;
+    // A newer hint goes first, unless this job makes one of its frames.
+    if (newHint_ && std::find(wanted_.begin(), wanted_.end(), target) == wanted_.end()) return true;
     if (urgent_ == 0 || urgentDone_) return false;
     // Keep going when this job is about to produce the wanted frame anyway.
     return !(urgent_ > lastOut_ && urgent_ <= target && positioned_);
@@ -1059,6 +1062,7 @@ void FfmpegVideoSource::run() {
                 }
                 wake_.wait(lock);
             }
+            newHint_ = false;
         }
         // The interface waits: keep only the frames just before the target, so
         // that the decoder reuses its buffers; the rest of the GOP is fetched
@@ -1075,9 +1079,15 @@ void FfmpegVideoSource::run() {
         std::lock_guard lock(mutex_);
         if (!background && urgent_ == target && wait == urgentWait_) urgentDone_ = true;
         if (outcome == Outcome::Preempted && wanted && !cachedLocked(target)) {
-            // Given way to the interface: taken up again afterwards.
-            wanted_.push_front(target);
-            while (wanted_.size() > kMaxWanted) wanted_.pop_back();
+            // Given way to the interface: taken up again afterwards; given
+            // way to a newer hint: after the frames of that hint.
+            if (newHint_) {
+                if (std::find(wanted_.begin(), wanted_.end(), target) == wanted_.end() && wanted_.size() < kMaxWanted)
+                    wanted_.push_back(target);
+            } else {
+                wanted_.push_front(target);
+                while (wanted_.size() > kMaxWanted) wanted_.pop_back();
+            }
         }
         if (abort_ && !stop_) {
             // A wait gave up on this job and broke its reading off: the
@@ -1312,6 +1322,7 @@ void FfmpegVideoSource::prefetch(int first, int last) {
     }
     wanted_.insert(wanted_.begin(), hinted.begin(), hinted.end());
     while (wanted_.size() > kMaxWanted) wanted_.pop_back();
+    if (!hinted.empty()) newHint_ = true;
     wake_.notify_all();
 }
 
