@@ -168,6 +168,7 @@ QImage buoysOnWater(QSize size, QPointF shift) {
     return image;
 }
 
+const std::vector<Sample> kThreeSamples{{210, 20}, {240, 60}, {270, 100}};
 const std::vector<Sample> kSevenSamples{{210, 20}, {240, 60}, {270, 100}, {300, 140},
                                         {330, 180}, {360, 220}, {390, 250}};
 
@@ -681,10 +682,9 @@ private slots:
 
     void resampleShowsTheSameFrameAgainAndStoresNothing() {
         MeasuringPass p;
-        p.setSamples({{210, 20}, {240, 60}, {270, 100}});
+        p.setSamples(kThreeSamples);
         p.proceed();
-        QVERIFY(p.waitForPoint(0));
-        child<QPushButton>(*p.m, "Command1")->click();
+        p.recordAll({0});
         QVERIFY(p.waitForPoint(1));
         p.moveLine(-4);
         p.player().plays.clear();
@@ -989,10 +989,9 @@ private slots:
     // longer be saved is told once, after the point, and measuring goes on.
     void aPassFileThatCannotBeSavedIsToldOnceAndTheMeasurementGoesOn() {
         MeasuringPass p;
-        p.setSamples({{210, 20}, {240, 60}, {270, 100}});
+        p.setSamples(kThreeSamples);
         p.proceed();
-        QVERIFY(p.waitForPoint(0));
-        child<QPushButton>(*p.m, "Command1")->click();
+        p.recordAll({0});
         QVERIFY(p.waitForPoint(1));
         Pass& pass = p.t->pass();
         pass.waitForSaves();

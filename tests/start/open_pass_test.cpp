@@ -47,6 +47,15 @@ void openPass(test::TestSession& t, const QString& path) {
     child<QAction>(t->form1(), "mnuOpenPass")->trigger();
 }
 
+// The video of a pass gone, or changed at the same size (one byte: only the
+// SHA-256 tells them apart), with what the program says of it.
+void addVideoStates() {
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("gone") << true << "is missing";
+    QTest::newRow("changed, same size") << false << "the video differs from the one measured";
+}
+
 }  // namespace
 
 class OpenPassTest : public QObject {
@@ -85,12 +94,7 @@ private slots:
         QVERIFY(!t->hasFrameSelection() || !t->frameSelection().isVisible());
     }
 
-    void aVideoThatIsGoneOrHasChangedMarksTheResults_data() {
-        QTest::addColumn<bool>("remove");
-        QTest::addColumn<QString>("note");
-        QTest::newRow("changed, same size") << false << "the video differs from the one measured";
-        QTest::newRow("gone") << true << "is missing";
-    }
+    void aVideoThatIsGoneOrHasChangedMarksTheResults_data() { addVideoStates(); }
     void aVideoThatIsGoneOrHasChangedMarksTheResults() {
         QFETCH(bool, remove);
         QFETCH(QString, note);
@@ -161,13 +165,7 @@ private slots:
         QVERIFY(again->offeredPass().isEmpty());
     }
 
-    void anUnfinishedPassWhoseVideoIsGoneOrHasChangedCannotBeResumed_data() {
-        QTest::addColumn<bool>("remove");
-        QTest::addColumn<QString>("note");
-        QTest::newRow("gone") << true << "is missing";
-        // The same size, one byte changed: only the SHA-256 tells them apart.
-        QTest::newRow("changed, same size") << false << "the video differs from the one measured";
-    }
+    void anUnfinishedPassWhoseVideoIsGoneOrHasChangedCannotBeResumed_data() { addVideoStates(); }
     void anUnfinishedPassWhoseVideoIsGoneOrHasChangedCannotBeResumed() {
         QFETCH(bool, remove);
         QFETCH(QString, note);
