@@ -29,6 +29,13 @@ public:
     // The picture as RGB32; a null image when it cannot be converted.
     QImage toImage(const AVFrame* f);
 
+    // Makes one more picture buffer of the size converted last ready for the
+    // next conversion (in any converter), its memory touched on the calling
+    // thread, while fewer than `count` are ready: a thread with nothing to do
+    // takes the page faults of fresh memory off the one that converts.
+    // False when there was nothing to do.
+    static bool readySpare(std::size_t count);
+
 private:
     struct Setup {
         int width = 0, height = 0, format = -1, colorspace = -1;

@@ -121,15 +121,17 @@ std::size_t bytesOf(const AVFrame* f) {
 }
 
 struct CacheEntry {
-    ff::Frame frame;  // null: the frame cannot be decoded
+    ff::Frame frame;  // the decoded picture; null once converted (intra-only), or when the frame cannot be decoded
     QImage image;     // the frame converted for showing, once it was asked for
     std::size_t bytes = 0;
+    bool ok() const { return frame || !image.isNull(); }
 };
 
 constexpr int kReadAhead = 6;        // frames decoded ahead of the last one shown
 constexpr int kBackMargin = 24;      // stepping back this close to an uncached frame fetches more
 constexpr int kKeepBehind = 12;      // frames kept before a frame the interface waited for
 constexpr std::size_t kMaxWanted = 32;  // background targets queued at most
+constexpr std::size_t kSpareImages = 4;  // converted pictures' buffers kept ready: a measuring point shows three new frames
 constexpr int kOverrun = 48;         // packets past the target after which a decode gives up
 constexpr auto kCloseLimit = std::chrono::seconds(2);  // closing waits this long for the worker, then leaves it
 constexpr std::int64_t kDamagedTag = INT64_MIN + 1;  // the pts given to packets with damaged data
@@ -159,6 +161,7 @@ private:
     bool indexAllKeyframes() const;
     VideoError decodeFirst(QString* detail);
     bool decodeFirstChunk();
+    void convertFirst();
 
     // ---- worker ----
     void work();  // opens, then runs
@@ -201,6 +204,8 @@ private:
     void insertLocked(int number, ff::Frame f);
     void insertFailureLocked(int number);
     void evictLocked();
+    // The converted image of frame n's picture, kept with it while it is cached.
+    void keepImageLocked(int n, const std::uint8_t* picture, const QImage& image);
     bool cachedLocked(int n) const { return cache_.count(n) != 0; }
 
 
@@ -278,7 +283,8 @@ private:
     std::atomic<bool> abort_{false};  // breaks FFmpeg's reading (closing, a stuck read)
     std::thread worker_;
 
-    // Interface thread only.
+    // Interface thread only (the worker converts the first picture while
+    // opening, before the interface can ask for anything).
     ff::PictureConverter converter_;
     int laterFor_ = 0;         // planLater(): the frame asked for; 0 nothing to plan
     bool laterBackwards_ = false;
@@ -435,6 +441,7 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     if (!chunks_) e = decodeFirst(detail);
     if (e != VideoError::None) return e;
     if (abort_) return failed(VideoError::Closed);
+    convertFirst();
 
     info_.codecName = QString::fromUtf8(codec->long_name ? codec->long_name : codec->name);
     // An AVI stream's time base is its frame duration (dwScale / dwRate).
@@ -618,8 +625,11 @@ VideoError FfmpegVideoSource::decodeFirst(QString* detail) {
 }
 
 bool FfmpegVideoSource::decodeFirstChunk() {
+    // With the interface's decoder: its first picture costs more than the
+    // ones after it (buffers and threads set up), which the frame asked for
+    // first would pay.
     std::unique_lock lock(mutex_);
-    if (!decodeChunk(1, lock, *workerChunks_, false)) return false;
+    if (!decodeChunk(1, lock, *chunks_, false)) return false;
     const auto it = cache_.find(1);
     if (it == cache_.end() || !it->second.frame) {
         cache_.clear();
@@ -628,7 +638,32 @@ bool FfmpegVideoSource::decodeFirstChunk() {
     }
     info_.width = it->second.frame->width;
     info_.height = it->second.frame->height;
+    // The worker's decoder is set up the same way, on the same picture.
+    const auto first = std::upper_bound(packetDts_.begin(), packetDts_.end(), firstDts_) - packetDts_.begin() - 1;
+    if (first >= 0) {
+        lock.unlock();
+        workerChunks_->decode(chunkPos_[static_cast<std::size_t>(first)], chunkSize_[static_cast<std::size_t>(first)]);
+    }
     return true;
+}
+
+void FfmpegVideoSource::convertFirst() {
+    // The first picture is the one a newly opened video shows, and converting
+    // it sets the converter up (the scaler's tables, the buffer layout) for
+    // every picture after it.
+    ff::Frame picture;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = cache_.find(1);
+        if (it == cache_.end() || !it->second.frame || !it->second.image.isNull()) return;
+        picture = ff::refFrame(it->second.frame.get());
+    }
+    const QImage image = converter_.toImage(picture.get());
+    if (image.isNull()) return;
+    const std::uint8_t* converted = picture->data[0];
+    picture.reset();
+    std::lock_guard lock(mutex_);
+    keepImageLocked(1, converted, image);
 }
 
 // ---------------------------------------------------------------- positions
@@ -1021,6 +1056,7 @@ void FfmpegVideoSource::run() {
         bool background = true;
         std::uint64_t wait = 0;  // the interface's wait this job answers
         bool wanted = false;  // asked for by prefetch() or stepping back, not read-ahead
+        bool sparesReady = false;
         {
             std::unique_lock lock(mutex_);
             for (;;) {
@@ -1060,7 +1096,16 @@ void FfmpegVideoSource::run() {
                     }
                     readAheadTo_ = 0;
                 }
+                if (!sparesReady) {
+                    // Nothing to decode: the buffers the next pictures are
+                    // converted into are made ready here, not when they are waited for.
+                    lock.unlock();
+                    sparesReady = !ff::PictureConverter::readySpare(kSpareImages);
+                    lock.lock();
+                    continue;
+                }
                 wake_.wait(lock);
+                sparesReady = false;
             }
             newHint_ = false;
         }
@@ -1104,9 +1149,10 @@ void FfmpegVideoSource::run() {
 
 void FfmpegVideoSource::insertLocked(int number, ff::Frame f) {
     if (!f) return insertFailureLocked(number);
-    if (const auto it = cache_.find(number); it != cache_.end() && it->second.frame) return;  // the same picture
-    const std::size_t bytes = f->buf[0] && cache_.count(number - 1) && cache_.at(number - 1).frame &&
-                                      cache_.at(number - 1).frame->buf[0] == f->buf[0]
+    if (const auto it = cache_.find(number); it != cache_.end() && it->second.ok()) return;  // the same picture
+    // A picture the slot before shares (a dropped frame) takes no more memory.
+    const std::size_t bytes = f->data[0] && cache_.count(number - 1) && cache_.at(number - 1).frame &&
+                                      cache_.at(number - 1).frame->data[0] == f->data[0]
                                   ? sizeof(AVFrame)
                                   : bytesOf(f.get());
     // A picture farther from the position than everything kept is not kept
@@ -1130,6 +1176,30 @@ void FfmpegVideoSource::insertFailureLocked(int number) {
     entry.frame.reset();
     entry.image = QImage();
     entry.bytes = 0;
+}
+
+void FfmpegVideoSource::keepImageLocked(int n, const std::uint8_t* picture, const QImage& image) {
+    const auto it = cache_.find(n);
+    if (it == cache_.end() || !it->second.frame || it->second.frame->data[0] != picture || !it->second.image.isNull())
+        return;
+    CacheEntry& entry = it->second;
+    entry.image = image;
+    const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
+    entry.bytes += bytes;
+    cacheBytes_ += bytes;
+    // Intra-only video: the decoded picture is of no more use once converted
+    // (no other picture refers to it), and let go, it goes back to its
+    // decoder, whose next picture then reuses memory that is already mapped
+    // instead of faulting in fresh pages.
+    if (chunks_) {
+        const std::size_t decoded = bytesOf(entry.frame.get());
+        if (entry.bytes > decoded) {
+            entry.bytes -= decoded;
+            cacheBytes_ -= decoded;
+        }
+        entry.frame.reset();
+    }
+    evictLocked();
 }
 
 void FfmpegVideoSource::evictLocked() {
@@ -1184,8 +1254,8 @@ FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image, b
         if (stop_) return {VideoError::Closed, {}};
         return {VideoError::DecodeFailed, QString::number(n)};
     }
-    if (!it->second.frame) return {VideoError::DecodeFailed, QString::number(n)};
-    if (picture) *picture = ff::refFrame(it->second.frame.get());
+    if (!it->second.ok()) return {VideoError::DecodeFailed, QString::number(n)};
+    if (picture && it->second.frame) *picture = ff::refFrame(it->second.frame.get());
     if (image) *image = it->second.image;
     return {};
 }
@@ -1208,7 +1278,19 @@ bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, C
     }
     ff::Frame picture;
     if (const auto it = cache_.find(source); it != cache_.end()) {
-        if (it->second.frame) picture = ff::refFrame(it->second.frame.get());
+        if (it->second.frame) {
+            picture = ff::refFrame(it->second.frame.get());
+        } else if (!it->second.image.isNull()) {
+            // The source's picture was let go once converted: the slot shows its image.
+            if (!cachedLocked(n)) {
+                CacheEntry& entry = cache_[n];
+                entry.image = it->second.image;
+                entry.bytes = sizeof(AVFrame);
+                cacheBytes_ += entry.bytes;
+                evictLocked();
+            }
+            return true;
+        }
     } else {
         if (interface) ++chunkDecoding_;
         else workerChunk_ = source;
@@ -1281,16 +1363,11 @@ VideoFrame FfmpegVideoSource::frame(int n) {
         // Converted once: the image is kept with the picture.
         image = converter_.toImage(picture.get());
         if (image.isNull()) return {{}, VideoError::DecodeFailed, QString::number(n)};
+        // The cache's own reference is the one left, which keepImageLocked may let go.
+        const std::uint8_t* converted = picture->data[0];
+        picture.reset();
         std::lock_guard lock(mutex_);
-        const auto it = cache_.find(n);
-        if (it != cache_.end() && it->second.frame && it->second.frame->buf[0] == picture->buf[0] &&
-            it->second.image.isNull()) {
-            it->second.image = image;
-            const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
-            it->second.bytes += bytes;
-            cacheBytes_ += bytes;
-            evictLocked();
-        }
+        keepImageLocked(n, converted, image);
     }
     return {std::move(image), VideoError::None, {}};
 }

@@ -211,6 +211,45 @@ private slots:
         }
     }
 
+    // A frame shown again is the image converted the first time (the same
+    // memory), and a dropped frame shows the picture before it, whichever of
+    // the two is shown first.
+    void aFrameShownAgainIsTheImageKept_data() {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<bool>("droppedFirst");
+        for (const AviCodec codec : {AviCodec::Mjpeg, AviCodec::Dv, AviCodec::Ffv1, AviCodec::Raw, AviCodec::Mpeg4})
+            for (const bool droppedFirst : {false, true})
+                QTest::addRow("%s, %s shown first", qPrintable(aviCodecName(codec)), droppedFirst ? "dropped frame" : "its picture")
+                    << int(codec) << droppedFirst;
+    }
+    void aFrameShownAgainIsTheImageKept() {
+        QFETCH(int, codec);
+        QFETCH(bool, droppedFirst);
+        const auto c = static_cast<AviCodec>(codec);
+        const QString name = QStringLiteral("dropped-%1.avi").arg(aviCodecName(c));
+        if (!QFileInfo::exists(path(name)))
+            QCOMPARE(writeFaultyCodedVideo(path(name), videoSettings(c, c == AviCodec::Dv ? QSize(720, 480) : kSmall, 4),
+                                           12, {7}, {}),
+                     QString());
+        auto source = open(name);
+        QVERIFY(source);
+        const int order[] = {droppedFirst ? 7 : 6, droppedFirst ? 6 : 7};
+        QImage shown[2];
+        for (int i = 0; i < 2; ++i) {
+            const VideoFrame f = source->frame(order[i]);
+            QVERIFY2(f.ok(), qPrintable(f.detail));
+            QCOMPARE(frameCodeOf(f.image), 6);
+            shown[i] = f.image;
+        }
+        QCOMPARE(shown[0], shown[1]);
+        for (int i = 0; i < 2; ++i) {
+            const VideoFrame again = source->frame(order[i]);
+            QVERIFY(again.ok());
+            QCOMPARE(static_cast<const QImage&>(again.image).constBits(), static_cast<const QImage&>(shown[i]).constBits());
+        }
+        expectFrame(*source, 8, "after the dropped frame");
+    }
+
     void framesOutsideTheVideoAreRefused() {
         auto source = open(fileNameOf(kVideos[0].name));
         QVERIFY(source);
