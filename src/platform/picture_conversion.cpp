@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
+#include <sys/mman.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,7 +69,9 @@ void releaseBuffer(void* buffer) {
 // starts new decoder threads, then draws on memory that is already mapped.
 // A fresh 720 x 480 picture costs about 340 page faults, a millisecond, as
 // much as decoding it. Only a few are kept, so that emptying the frame cache
-// gives its memory back.
+// gives its memory back. The buffers are mapped from the system directly, with
+// their pages in place: the C library would keep freed pictures in whichever
+// thread's heap made them, long after the cache let them go.
 class SpareBuffers {
 public:
     static AVBufferRef* get(std::size_t size) {
@@ -76,7 +79,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (size != size_) {
-                for (uint8_t* spare : spares_) av_free(spare);
+                for (uint8_t* spare : spares_) unmap(spare, size_);
                 spares_.clear();
                 size_ = size;
             } else if (!spares_.empty()) {
@@ -84,7 +87,7 @@ public:
                 spares_.pop_back();
             }
         }
-        if (!data) data = static_cast<uint8_t*>(av_malloc(size));
+        if (!data) data = map(size);
         if (!data) return nullptr;
         AVBufferRef* ref = av_buffer_create(data, size, giveBack, reinterpret_cast<void*>(size), 0);
         if (!ref) giveBack(reinterpret_cast<void*>(size), data);
@@ -100,9 +103,8 @@ public:
             if (size_ == 0 || spares_.size() >= std::min(count, keptCount(size_))) return false;
             size = size_;
         }
-        auto* data = static_cast<uint8_t*>(av_malloc(size));
+        uint8_t* data = map(size);
         if (!data) return false;
-        std::memset(data, 0, size);
         giveBack(reinterpret_cast<void*>(size), data);
         return true;
     }
@@ -113,6 +115,12 @@ private:
 
     static std::size_t keptCount(std::size_t size) { return std::max(keptAtLeast, keptBytes / size); }
 
+    static uint8_t* map(std::size_t size) {
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+    }
+    static void unmap(uint8_t* data, std::size_t size) { munmap(data, size); }
+
     static void giveBack(void* sizeOf, uint8_t* data) {
         const auto size = reinterpret_cast<std::size_t>(sizeOf);
         {
@@ -122,7 +130,7 @@ private:
                 return;
             }
         }
-        av_free(data);
+        unmap(data, size);
     }
 
     static inline std::mutex mutex_;

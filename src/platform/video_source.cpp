@@ -121,7 +121,7 @@ std::size_t bytesOf(const AVFrame* f) {
 }
 
 struct CacheEntry {
-    ff::Frame frame;  // the decoded picture; null once converted (intra-only), or when the frame cannot be decoded
+    ff::Frame frame;  // the decoded picture; null once converted, or when the frame cannot be decoded
     QImage image;     // the frame converted for showing, once it was asked for
     std::size_t bytes = 0;
     bool ok() const { return frame || !image.isNull(); }
@@ -1187,18 +1187,16 @@ void FfmpegVideoSource::keepImageLocked(int n, const std::uint8_t* picture, cons
     const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
     entry.bytes += bytes;
     cacheBytes_ += bytes;
-    // Intra-only video: the decoded picture is of no more use once converted
-    // (no other picture refers to it), and let go, it goes back to its
-    // decoder, whose next picture then reuses memory that is already mapped
-    // instead of faulting in fresh pages.
-    if (chunks_) {
-        const std::size_t decoded = bytesOf(entry.frame.get());
-        if (entry.bytes > decoded) {
-            entry.bytes -= decoded;
-            cacheBytes_ -= decoded;
-        }
-        entry.frame.reset();
+    // The decoded picture is of no more use once converted (a decoder keeps
+    // its own references to the pictures it predicts from). Let go, it takes
+    // no room in the cache, and goes back to its decoder, whose next picture
+    // then reuses memory that is already mapped instead of faulting in fresh pages.
+    const std::size_t decoded = bytesOf(entry.frame.get());
+    if (entry.bytes > decoded) {
+        entry.bytes -= decoded;
+        cacheBytes_ -= decoded;
     }
+    entry.frame.reset();
     evictLocked();
 }
 
