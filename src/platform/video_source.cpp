@@ -269,6 +269,7 @@ private:
     int urgent_ = 0;      // the frame the interface waits for; 0 none
     bool urgentDone_ = false;
     bool newHint_ = false;  // prefetch() was given frames after the worker took its job in hand
+    int hintFirst_ = 0, hintLast_ = -1;  // the newest hint's frames
     std::uint64_t urgentWait_ = 0;  // counts the interface's waits: a job done for an earlier one answers none
     std::deque<int> wanted_;  // background targets
     int chunkDecoding_ = 0;   // the interface thread decodes a chunk: the worker starts nothing meanwhile
@@ -1242,7 +1243,12 @@ FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image, b
         }
     }
     const auto it = cache_.find(n);
-    if (later) {
+    if (n >= hintFirst_ && n <= hintLast_) {
+        // A frame of the newest hint: the caller said what comes next, and
+        // guessing more (frames ahead, frames below when stepping back)
+        // would only take the processor from it.
+        readAheadTo_ = 0;
+    } else if (later) {
         laterFor_ = n;
         laterBackwards_ = backwards;
     } else {
@@ -1382,6 +1388,8 @@ void FfmpegVideoSource::prefetch(int first, int last) {
     last = std::min(last, info_.frameCount);
     if (first > last) return;
     std::lock_guard lock(mutex_);
+    hintFirst_ = first;
+    hintLast_ = last;
     // Long-GOP video in order: decoding to the first continues to the others.
     // Intra-only video in the order given, which is the order they will be
     // asked for (a measuring frame is come to from the frames after it).

@@ -77,7 +77,8 @@ public:
     virtual FrameStatus decode(int n) = 0;
     // A hint that frames first..last (in either order) will be asked for
     // soon: they are decoded in the background, after anything the interface
-    // waits for, and never delay it. The newest hint is served first.
+    // waits for, and never delay it. The newest hint is served first, and
+    // its frames, when asked for, start no reading ahead of their own.
     virtual void prefetch(int first, int last) = 0;
     void prefetch(int n) { prefetch(n, n); }
 };
