@@ -1183,20 +1183,16 @@ void FfmpegVideoSource::keepImageLocked(int n, const std::uint8_t* picture, cons
     const auto it = cache_.find(n);
     if (it == cache_.end() || !it->second.frame || it->second.frame->data[0] != picture || !it->second.image.isNull())
         return;
-    CacheEntry& entry = it->second;
-    entry.image = image;
-    const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
-    entry.bytes += bytes;
-    cacheBytes_ += bytes;
     // The decoded picture is of no more use once converted (a decoder keeps
     // its own references to the pictures it predicts from). Let go, it takes
     // no room in the cache, and goes back to its decoder, whose next picture
-    // then reuses memory that is already mapped instead of faulting in fresh pages.
-    const std::size_t decoded = bytesOf(entry.frame.get());
-    if (entry.bytes > decoded) {
-        entry.bytes -= decoded;
-        cacheBytes_ -= decoded;
-    }
+    // then reuses memory that is already mapped instead of faulting in fresh
+    // pages: the entry is the image alone.
+    CacheEntry& entry = it->second;
+    const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
+    cacheBytes_ = cacheBytes_ - entry.bytes + bytes;
+    entry.bytes = bytes;
+    entry.image = image;
     entry.frame.reset();
     evictLocked();
 }
