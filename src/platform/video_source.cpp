@@ -162,6 +162,9 @@ private:
     VideoError decodeFirst(QString* detail);
     bool decodeFirstChunk();
     void convertFirst();
+    // The picture of frame n converted, and kept in the cache in its place;
+    // a null image when it cannot be converted.
+    QImage convertAndKeep(int n, ff::Frame picture);
 
     // ---- worker ----
     void work();  // opens, then runs
@@ -659,12 +662,18 @@ void FfmpegVideoSource::convertFirst() {
         if (it == cache_.end() || !it->second.frame || !it->second.image.isNull()) return;
         picture = ff::refFrame(it->second.frame.get());
     }
+    convertAndKeep(1, std::move(picture));
+}
+
+QImage FfmpegVideoSource::convertAndKeep(int n, ff::Frame picture) {
     const QImage image = converter_.toImage(picture.get());
-    if (image.isNull()) return;
+    if (image.isNull()) return image;
+    // The cache's own reference is the one left, which keepImageLocked lets go.
     const std::uint8_t* converted = picture->data[0];
     picture.reset();
     std::lock_guard lock(mutex_);
-    keepImageLocked(1, converted, image);
+    keepImageLocked(n, converted, image);
+    return image;
 }
 
 // ---------------------------------------------------------------- positions
@@ -1360,14 +1369,9 @@ VideoFrame FfmpegVideoSource::frame(int n) {
     const FrameStatus status = fetch(n, &picture, &image, chunks_ != nullptr);
     if (!status.ok()) return {{}, status.error, status.detail};
     if (image.isNull()) {
-        // Converted once: the image is kept with the picture.
-        image = converter_.toImage(picture.get());
+        // Converted once: the image is kept in the picture's place.
+        image = convertAndKeep(n, std::move(picture));
         if (image.isNull()) return {{}, VideoError::DecodeFailed, QString::number(n)};
-        // The cache's own reference is the one left, which keepImageLocked may let go.
-        const std::uint8_t* converted = picture->data[0];
-        picture.reset();
-        std::lock_guard lock(mutex_);
-        keepImageLocked(n, converted, image);
     }
     return {std::move(image), VideoError::None, {}};
 }
