@@ -27,7 +27,8 @@ int clearedBuffer(AVCodecContext* c, AVFrame* f, int flags) {
 
 }  // namespace
 
-ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int threads, ff::ErrorCount* errors) {
+ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int threads, ff::ErrorCount* errors,
+                             bool singlePictures) {
     ff::Codec d(avcodec_alloc_context3(codec));
     if (!d || avcodec_parameters_to_context(d.get(), stream->codecpar) < 0) return {};
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
@@ -35,8 +36,9 @@ ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int t
     d->thread_count = threads;
     // Frame threads decode several pictures at once, which speeds up decoding
     // a run of frames but delays each single one: intra-only video, where
-    // every access is a single picture, decodes slices in parallel only.
-    d->thread_type = intraOnly ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    // every access is a single picture, decodes slices in parallel only. So
+    // does a decoder given single pictures (FFV1's keyframes, from their chunks).
+    d->thread_type = intraOnly || singlePictures ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
     d->pkt_timebase = stream->time_base;
     // A damaged picture must be an error, not a picture patched from its
     // neighbours. The H.264 decoder patches without saying so unless told to
@@ -98,7 +100,7 @@ std::unique_ptr<ChunkDecoder> ChunkDecoder::create(std::shared_ptr<VideoFile> fi
     d->fresh_ = carriesStateAcrossPictures(codec->id);
     d->sameHeaders_ = codec->id == AV_CODEC_ID_MJPEG;
     d->keyframesOnly_ = keyframesStandAlone(codec->id);
-    d->decoder_ = openPictureDecoder(stream, codec, threads, &d->errors_);
+    d->decoder_ = openPictureDecoder(stream, codec, threads, &d->errors_, true);
     d->packet_ = ff::makePacket();
     if (!d->decoder_ || !d->packet_) return nullptr;
     return d;
@@ -128,7 +130,7 @@ ff::Frame ChunkDecoder::decode(std::int64_t pos, int size) {
         if (sameHeaders_) jpegHeaders(p->data, static_cast<std::size_t>(size), &next_);
         const bool reuse = sameHeaders_ && decoder_ && !dirty_ && (!used_ || next_ == headers_);
         if (!reuse) {
-            decoder_ = openPictureDecoder(stream_, codec_, threads_, &errors_);
+            decoder_ = openPictureDecoder(stream_, codec_, threads_, &errors_, true);
             if (!decoder_) return {};
             used_ = false;
             dirty_ = false;

@@ -14,10 +14,11 @@ namespace wl {
 class VideoFile;
 
 // A decoder for a stream's pictures, set as the video code needs it: frame
-// threads only where pictures depend on each other, a damaged picture an
-// error rather than patched (errors the decoder logs reach `errors`). Null
-// when the codec cannot be opened.
-ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int threads, ff::ErrorCount* errors);
+// threads only where pictures depend on each other and come in runs (not
+// with `singlePictures`), a damaged picture an error rather than patched
+// (errors the decoder logs reach `errors`). Null when the codec cannot be opened.
+ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int threads, ff::ErrorCount* errors,
+                             bool singlePictures = false);
 
 // Whether a decoder may carry what one picture defines (Motion JPEG's tables,
 // HuffYUV's adaptive tables) into the pictures after it: every intra-only

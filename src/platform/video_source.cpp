@@ -406,16 +406,16 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     received_ = ff::makeFrame();
     if (!packet_ || !received_) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
-    intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
-    freshPerPicture_ = intraOnly_ && carriesStateAcrossPictures(codec->id);
     codec_ = codec;
     numbering_ = avi ? Numbering::DtsTicks : Numbering::PtsRank;
     indexed_ = numbering_ == Numbering::DtsTicks && indexIsComplete();
-    // FFV1's pictures between its keyframes go on from the one before: they
-    // stand alone only where every chunk is a keyframe. (Other intra-only
-    // codecs' keyframe flags are often missing from the index, and mean nothing.)
-    if (intraOnly_ && keyframesStandAlone(codec->id) && !(indexed_ && indexAllKeyframes()))
-        intraOnly_ = freshPerPicture_ = false;
+    // FFV1's pictures between its keyframes go on from the one before (FFmpeg
+    // does not count it intra-only): they stand alone where every chunk is a
+    // keyframe. (Other intra-only codecs' keyframe flags are often missing
+    // from the index, and mean nothing.)
+    if (keyframesStandAlone(codec->id)) intraOnly_ = indexed_ && indexAllKeyframes();
+    else intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
+    freshPerPicture_ = intraOnly_ && carriesStateAcrossPictures(codec->id);
     keyframesOnly_ = intraOnly_ && keyframesStandAlone(codec->id);
     // Pictures with a palette take it from the demuxer, which reading chunks
     // directly would leave out.

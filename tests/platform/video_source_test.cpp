@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -531,6 +532,35 @@ private slots:
         bytes[tables + 1] = char(0xE5);
         QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
         f.close();
+        expectTheSameByEveryRoute(file);
+    }
+
+    // FFV1 with a keyframe every five pictures, whose index calls every chunk
+    // a keyframe: the pictures in between go on from the coder states of the
+    // picture before, so that decoded alone each would be another picture.
+    // Where every chunk is a keyframe, such a picture is damage, by every route.
+    void anFfv1PictureThatIsNoKeyframeWhereEveryChunkIsOneIsDamage() {
+        const QString file = path(QStringLiteral("ffv1-every-chunk-key.avi"));
+        QVERIFY(writeCodedVideo(file, ffv1WithKeyframesEvery(5), 8).isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype index = bytes.lastIndexOf("idx1");
+        QVERIFY(index > 0);
+        quint32 size = 0;
+        std::memcpy(&size, bytes.constData() + index + 4, 4);
+        int entries = 0;
+        for (qsizetype e = index + 8; e + 16 <= index + 8 + qsizetype(size); e += 16, ++entries)
+            bytes[e + 4] = char(bytes[e + 4] | 0x10);  // AVIIF_KEYFRAME
+        QCOMPARE(entries, 8);
+        QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
+        f.close();
+
+        auto source = open(QFileInfo(file).fileName());
+        QVERIFY(source);
+        for (const int key : {1, 6}) expectFrame(*source, key, "keyframe");
+        for (const int between : {2, 5, 7}) QCOMPARE(source->frame(between).error, VideoError::DecodeFailed);
+        source.reset();
         expectTheSameByEveryRoute(file);
     }
 };
