@@ -10,7 +10,8 @@
 //                 types frame numbers: a frame none of whose neighbours was
 //                 decoded (at least 8 frames from every frame asked for before,
 //                 beyond the read-ahead), asked for once the work started by the
-//                 one before has settled; ratio: against the bound of that frame
+//                 one before has settled; ratio: against the bound of that frame,
+//                 measured after the same wait
 //   back cached   one step back near the end of a long GOP, stepping back at 30 steps/s
 //                 (an operator holding the key) once the frame shown has been on screen a moment
 //   back across   one step back over a keyframe after stepping back through a GOP at 30 steps/s
@@ -294,15 +295,22 @@ int main(int argc, char** argv) {
                 order.push_back(n);
             std::shuffle(order.begin(), order.end(), std::mt19937(1234));
             OpenedVideo v = openVideoFile(file, options);
-            for (const int n : order) {
-                // The wait is spent busy: after a sleep the first computation runs slow on some
-                // machines (virtual ones), which would fall on whichever is measured first.
+            // Each decode, the source's and the plain one, comes after the same wait, in which
+            // the source's background work ends. The wait is spent busy: after a sleep the first
+            // computation runs slow on some machines (virtual ones). Even so, the first decode
+            // after a wait runs slower than one right after another (the other processor has
+            // gone idle), so both are measured after it, not one after the other.
+            auto settle = [] {
                 for (const auto until = Clock::now() + std::chrono::milliseconds(50); Clock::now() < until;) {
                 }
+            };
+            for (const int n : order) {
+                settle();
                 auto t = Clock::now();
                 const VideoFrame f = v.source->frame(n);
                 const double shown = msSince(t);
                 check(f, n);
+                settle();
                 t = Clock::now();
                 plain.decodeTo(n);
                 const double bound = msSince(t);
