@@ -35,10 +35,7 @@
 // thread reads frame N's chunk and decodes it itself (chunk_decoder.h), and the
 // worker decodes the frames it works ahead on from their chunks too, never from
 // the demuxer's packets (in a damaged file those may not be the index's chunks).
-// That worker only works ahead, and at the lowest priority: the frame the
-// interface decodes, and whatever else the machine runs (the display drawing
-// the frame just shown), never share the processors with it. When the
-// interface wants the chunk the worker is decoding, it waits for it a moment.
+// When the interface wants the chunk the worker is decoding, it waits for it.
 //
 // Threads. The worker thread owns the demuxer and its decoder; the interface
 // thread reads the cache (under the mutex), decodes chunks of intra-only
@@ -69,10 +66,6 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
-#endif
-#if defined(__linux__)
-#include <pthread.h>
-#include <sched.h>
 #endif
 
 namespace wl {
@@ -140,10 +133,6 @@ constexpr int kKeepBehind = 12;      // frames kept before a frame the interface
 constexpr std::size_t kMaxWanted = 32;  // background targets queued at most
 constexpr std::size_t kSpareImages = 4;  // converted pictures' buffers kept ready: a measuring point shows three new frames
 constexpr int kOverrun = 48;         // packets past the target after which a decode gives up
-// The interface waits this long at most for the worker to finish the chunk it
-// wants, then decodes it itself: a worker at the lowest priority runs only on
-// processors nothing else wants.
-constexpr auto kWorkerChunkWait = std::chrono::milliseconds(200);
 constexpr auto kCloseLimit = std::chrono::seconds(2);  // closing waits this long for the worker, then leaves it
 constexpr std::int64_t kDamagedTag = INT64_MIN + 1;  // the pts given to packets with damaged data
 
@@ -304,16 +293,6 @@ private:
     int laterFor_ = 0;         // planLater(): the frame asked for; 0 nothing to plan
     bool laterBackwards_ = false;
 };
-
-// The calling thread runs only when no other thread of the machine wants its
-// processor. Where the system has no such priority, it runs as before.
-void runAtLowestPriority() {
-#if defined(__linux__)
-    sched_param none{};
-    none.sched_priority = 0;
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
-#endif
-}
 
 int interruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
 
@@ -1076,9 +1055,6 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
 }
 
 void FfmpegVideoSource::run() {
-    // Decoding chunks, the worker only works ahead (the interface decodes what
-    // it waits for itself).
-    if (workerChunks_) runAtLowestPriority();
     for (;;) {
         int target = 0;
         bool background = true;
@@ -1299,10 +1275,8 @@ bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, C
     const int source = numberOfDts(packetDts_[k]);
     if (interface && workerChunk_ == source) {
         // The worker is decoding this very chunk: decoding it again here would
-        // only do its work twice, unless something else on the machine holds
-        // the worker up.
-        ready_.wait_for(lock, std::min<std::chrono::milliseconds>(options_.frameLimit, kWorkerChunkWait),
-                        [&] { return stop_ || workerChunk_ != source; });
+        // only halve the processor each gets.
+        ready_.wait_for(lock, options_.frameLimit, [&] { return stop_ || workerChunk_ != source; });
         if (stop_) return false;
     }
     ff::Frame picture;
