@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -343,9 +344,14 @@ void MeasurementLoop::present() {
                                         {kCentreLineX, nominalCourseY(p.distance, plan_.direction)}));
     measureCameraMovement();
     enter(State::Waiting);
-    // Let the player decode the next point's frame while the operator works.
+    // Let the player decode the next point's frame while the operator works,
+    // once the frame shown is painted: decoding meanwhile would take the
+    // processor from the painting.
     const auto next = static_cast<std::size_t>(resumeAt_ ? *resumeAt_ : point_ + 1);
-    if (next < plan_.points.size()) player_.prefetch(static_cast<int>(plan_.points[next].frame));
+    if (next >= plan_.points.size()) return;
+    QTimer::singleShot(0, this, [this, shown = point_, frame = static_cast<int>(plan_.points[next].frame)] {
+        if (state_ == State::Waiting && point_ == shown) player_.prefetch(frame);
+    });
 }
 
 // ---------------------------------------------------------------- camera movement

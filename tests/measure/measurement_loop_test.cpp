@@ -333,8 +333,9 @@ private slots:
         QCOMPARE(child<CanvasLine>(*p.m, "lnHorizPos")->X1(), kCentreX - 200);
         QCOMPARE(child<CanvasLine>(*p.m, "lnHorizPos")->X2(), kCentreX + 200);
         QCOMPARE(child<QLineEdit>(*p.m, "txtDeviation")->text(), QStringLiteral(" 0"));
-        // The next point's frame is being decoded while the operator works.
-        QCOMPARE(p.player().prefetched, QList<int>{270});
+        // The next point's frame is being decoded while the operator works,
+        // from once the frame shown is painted.
+        QTRY_COMPARE(p.player().prefetched, QList<int>{270});
         // Without the setup frame's picture there is nothing to measure camera movement against.
         QVERIFY(child<QLabel>(*p.m, "lblCameraMovement")->text().startsWith("Not measured: there is no picture"));
 
@@ -344,6 +345,8 @@ private slots:
             QVERIFY(p.waitForPoint(static_cast<int>(j)));
             QCOMPARE(p.shownFrame(), static_cast<int>(shown[j]));
             QCOMPARE(child<QLineEdit>(*p.m, "txtSample")->text(), QString::fromStdString(numberText(2 * j + 1)));
+            // While the operator works, the next point's frame is decoded.
+            if (j + 1 < shown.size()) QTRY_VERIFY(p.player().prefetched.contains(static_cast<int>(shown[j + 1])));
             p.moveLine(moves[j]);
             child<QPushButton>(*p.m, "Command1")->click();
         }
