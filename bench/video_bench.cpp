@@ -122,7 +122,9 @@ struct PlainDecoder {
         decoder->thread_count = 0;
         // The same threading as the video source.
         const AVCodecDescriptor* d = avcodec_descriptor_get(codec->id);
-        decoder->thread_type = d && (d->props & AV_CODEC_PROP_INTRA_ONLY) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+        // (FFV1, whose keyframes the source reads one by one where every chunk is one, too.)
+        const bool single = (d && (d->props & AV_CODEC_PROP_INTRA_ONLY)) || codec->id == AV_CODEC_ID_FFV1;
+        decoder->thread_type = single ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
         if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
         AVStream* st = raw->streams[stream];
         for (int i = 0; i < avformat_index_get_entries_count(st); ++i) {
