@@ -6,10 +6,6 @@
 #include <vector>
 #include <sys/mman.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -43,20 +39,6 @@ int storedValue(const Enum& field) {
     int value = 0;
     std::memcpy(&value, &field, sizeof value);
     return value;
-}
-
-// to[2x] = to[2x + 1] = from[x] for x < count, sixteen samples at a time
-// where the processor can (a tenth of the time of the plain loop).
-void doubleSamples(const uint8_t* from, uint8_t* to, int count) {
-    int x = 0;
-#if defined(__SSE2__)
-    for (; x + 16 <= count; x += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * x), _mm_unpacklo_epi8(v, v));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * x + 16), _mm_unpackhi_epi8(v, v));
-    }
-#endif
-    for (; x < count; ++x) to[2 * x] = to[2 * x + 1] = from[x];
 }
 
 void releaseBuffer(void* buffer) {
@@ -140,13 +122,18 @@ private:
     static inline std::vector<uint8_t*>& spares_ = *new std::vector<uint8_t*>;
 };
 
+// Where a video does not say, pictures of HD size are BT.709, smaller ones BT.601.
+bool usesBt709(int colorspace, int height) {
+    return colorspace == AVCOL_SPC_BT709 || (colorspace == AVCOL_SPC_UNSPECIFIED && height >= 720);
+}
+
 }  // namespace
 
 bool PictureConverter::prepare(const Setup& s) {
-    if (s == setup_ && (sws_ || isNativeRgb32(s.format))) return true;
+    if (s == setup_ && (sws_ || yuv_ || isNativeRgb32(s.format))) return true;
     setup_ = s;
     sws_.reset();
-    wide_.reset();
+    yuv_.reset();
     // The layout FFmpeg gives an RGB32 picture of this size.
     Frame probe = makeFrame();
     if (!probe) return false;
@@ -158,37 +145,28 @@ bool PictureConverter::prepare(const Setup& s) {
     bufferSize_ = probe->buf[0]->size;
     if (isNativeRgb32(s.format)) return true;
 
-    int format = s.format;
-    if (format == AV_PIX_FMT_YUV411P) {
-        // swscale has no fast path from 4:1:1 (DV at 480 lines): widening the
-        // colour to 4:2:2 first, which repeats each colour sample as the fast
-        // paths do, takes a fifth of the time.
-        wide_ = makeFrame();
-        if (!wide_) return false;
-        wide_->format = AV_PIX_FMT_YUV422P;
-        wide_->width = s.width;
-        wide_->height = s.height;
-        if (av_frame_get_buffer(wide_.get(), 0) < 0) return false;
-        format = AV_PIX_FMT_YUV422P;
+    const bool bt709 = usesBt709(s.colorspace, s.height);
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(s.format));
+    if (s.format == AV_PIX_FMT_YUV420P || s.format == AV_PIX_FMT_YUV422P || s.format == AV_PIX_FMT_YUV411P) {
+        yuv_.emplace(s.fullRange, bt709);
+        chromaShift_ = d->log2_chroma_w;
+        chromaRowShift_ = d->log2_chroma_h;
+        return true;
     }
     sws_.reset(sws_alloc_context());
     if (!sws_) return false;
     SwsContext* c = sws_.get();
     if (av_opt_set_int(c, "srcw", s.width, 0) < 0 || av_opt_set_int(c, "srch", s.height, 0) < 0 ||
-        av_opt_set_int(c, "src_format", format, 0) < 0 || av_opt_set_int(c, "dstw", s.width, 0) < 0 ||
+        av_opt_set_int(c, "src_format", s.format, 0) < 0 || av_opt_set_int(c, "dstw", s.width, 0) < 0 ||
         av_opt_set_int(c, "dsth", s.height, 0) < 0 || av_opt_set_int(c, "dst_format", AV_PIX_FMT_RGB32, 0) < 0 ||
         av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0) < 0 || av_opt_set_int(c, "threads", 1, 0) < 0 ||
         sws_init_context(c, nullptr, nullptr) < 0) {
         sws_.reset();
         return false;
     }
-    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
     if (d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3) {
-        int space = SWS_CS_ITU601;
-        if (s.colorspace == AVCOL_SPC_BT709 || (s.colorspace == AVCOL_SPC_UNSPECIFIED && s.height >= 720))
-            space = SWS_CS_ITU709;
-        sws_setColorspaceDetails(c, sws_getCoefficients(space), s.fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
-                                 1, 0, 1 << 16, 1 << 16);
+        sws_setColorspaceDetails(c, sws_getCoefficients(bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601), s.fullRange ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
     return true;
 }
@@ -228,23 +206,17 @@ QImage PictureConverter::toImage(const AVFrame* f) {
             auto* to = reinterpret_cast<uint32_t*>(out->data[0] + static_cast<std::ptrdiff_t>(y) * linesize_);
             for (int x = 0; x < w; ++x) to[x] = from[x] | 0xff000000u;
         }
+    } else if (yuv_) {
+        for (int y = 0; y < h; ++y) {
+            const int c = y >> chromaRowShift_;
+            yuv_->row(f->data[0] + static_cast<std::ptrdiff_t>(y) * f->linesize[0],
+                      f->data[1] + static_cast<std::ptrdiff_t>(c) * f->linesize[1],
+                      f->data[2] + static_cast<std::ptrdiff_t>(c) * f->linesize[2],
+                      reinterpret_cast<uint32_t*>(out->data[0] + static_cast<std::ptrdiff_t>(y) * linesize_), w, chromaShift_);
+        }
     } else {
         const uint8_t* planes[4] = {f->data[0], f->data[1], f->data[2], f->data[3]};
-        int strides[4] = {f->linesize[0], f->linesize[1], f->linesize[2], f->linesize[3]};
-        if (wide_) {
-            // Each 4:1:1 colour sample covers four pixels; in 4:2:2 two.
-            const int wideWidth = (w + 1) / 2;
-            for (int p = 1; p <= 2; ++p) {
-                for (int y = 0; y < h; ++y) {
-                    const uint8_t* from = f->data[p] + static_cast<std::ptrdiff_t>(y) * f->linesize[p];
-                    uint8_t* to = wide_->data[p] + static_cast<std::ptrdiff_t>(y) * wide_->linesize[p];
-                    doubleSamples(from, to, wideWidth / 2);
-                    if (wideWidth % 2) to[wideWidth - 1] = from[wideWidth / 2];
-                }
-                planes[p] = wide_->data[p];
-                strides[p] = wide_->linesize[p];
-            }
-        }
+        const int strides[4] = {f->linesize[0], f->linesize[1], f->linesize[2], f->linesize[3]};
         if (sws_scale(sws_.get(), planes, strides, 0, h, out->data, out->linesize) != h) return {};
     }
     AVBufferRef* keep = av_buffer_ref(out->buf[0]);

@@ -4,7 +4,11 @@
 // convert their reference pictures with it, so that a picture the player
 // shows can be compared bit for bit with a plain decode.
 //
-// The scaler writes whole blocks of pixels, past the end of a row and past
+// 4:2:0, 4:2:2 and 4:1:1 YUV, the pictures of nearly every video, are
+// converted by the video code itself (yuv_to_rgb.h), in about three quarters
+// of the time FFmpeg's scaler takes, and DV's 4:1:1 without first widening its
+// colour to a layout the scaler converts fast. Other layouts go through the
+// scaler. It writes whole blocks of pixels, past the end of a row and past
 // the end of the picture (tens of bytes), and expects its destination to be
 // padded and aligned for that. Every destination therefore has the layout
 // that FFmpeg's own allocator gives a picture of that size (av_frame_get_buffer:
@@ -15,8 +19,10 @@
 // converted in order on the calling thread: the scaler's slice threads write
 // those overhanging blocks into rows that another thread already converted.
 #include "platform/ffmpeg_handles.h"
+#include "platform/yuv_to_rgb.h"
 
 #include <QImage>
+#include <optional>
 
 namespace wl::ff {
 
@@ -46,10 +52,12 @@ private:
     Frame destination();
 
     Setup setup_;
-    Sws sws_;                       // null where no scaler is needed
+    std::optional<YuvToRgb> yuv_;   // the layouts converted here
+    int chromaShift_ = 1;           // with yuv_: a colour sample covers 1 << chromaShift_ pixels across
+    int chromaRowShift_ = 0;        // and 1 << chromaRowShift_ rows
+    Sws sws_;                       // the scaler, for the other layouts but 32-bit RGB
     int linesize_ = 0;
     std::size_t bufferSize_ = 0;  // with FFmpeg's padding
-    Frame wide_;                    // 4:1:1 colour widened to 4:2:2, for the scaler's fast path
 };
 
 }  // namespace wl::ff

@@ -1,10 +1,16 @@
 // Decoded pictures become the right RGB picture at every width, narrow and odd
 // ones included, where the scaler writes whole blocks of pixels past the end
-// of each row: every pixel is checked against the conversion formula.
+// of each row and the video code's own conversion converts 16 pixels at a
+// time: every pixel is checked against the conversion formula, and the video
+// code's conversion for every Y, U and V.
 #include "platform/picture_conversion.h"
+#include "platform/yuv_to_rgb.h"
 
 #include <QtTest>
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -70,6 +76,34 @@ ff::Frame greyPicture(const Layout& l, int width, int height) {
     return f;
 }
 
+// The exact conversion, rounded: R, G, B.
+std::array<int, 3> formula(int y, int u, int v, bool fullRange, bool bt709) {
+    const double kr = bt709 ? 0.2126 : 0.299, kb = bt709 ? 0.0722 : 0.114, kg = 1 - kr - kb;
+    const double luma = fullRange ? 1.0 : 255.0 / 219.0, chroma = fullRange ? 1.0 : 255.0 / 224.0;
+    const double l = luma * (y - (fullRange ? 0 : 16)), cu = chroma * (u - 128), cv = chroma * (v - 128);
+    const double rgb[3] = {l + 2 * (1 - kr) * cv, l - 2 * kb * (1 - kb) / kg * cu - 2 * kr * (1 - kr) / kg * cv,
+                           l + 2 * (1 - kb) * cu};
+    std::array<int, 3> out{};
+    for (int i = 0; i < 3; ++i) out[i] = static_cast<int>(std::lround(std::clamp(rgb[i], 0.0, 255.0)));
+    return out;
+}
+
+// Whether every channel of `px` is within one level of the formula; a message when not.
+QString offByMoreThanOne(QRgb px, int y, int u, int v, bool fullRange, bool bt709) {
+    const auto want = formula(y, u, v, fullRange, bt709);
+    const int got[3] = {qRed(px), qGreen(px), qBlue(px)};
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(got[i] - want[i]) > 1 || qAlpha(px) != 255)
+            return QStringLiteral("Y %1 U %2 V %3 (%4 range, %5) gives %6 %7 %8 %9, not %10 %11 %12")
+                .arg(y).arg(u).arg(v).arg(fullRange ? "full" : "limited").arg(bt709 ? "BT.709" : "BT.601")
+                .arg(got[0]).arg(got[1]).arg(got[2]).arg(qAlpha(px)).arg(want[0]).arg(want[1]).arg(want[2]);
+    return {};
+}
+
+// Colour that changes from pixel to pixel and from sample to sample.
+int lumaAt(int x, int y) { return (x * 53 + y * 29) % 256; }
+int chromaAt(int plane, int x, int y) { return (x * (plane == 1 ? 71 : 43) + y * 97 + plane * 60) % 256; }
+
 }  // namespace
 
 class PictureConversionTest : public QObject {
@@ -101,6 +135,91 @@ private slots:
                         QFAIL(qPrintable(QStringLiteral("%1 x %2: pixel %3, %4 is %5 %6 %7, not %8")
                                              .arg(size.width()).arg(size.height()).arg(x).arg(y)
                                              .arg(qRed(px)).arg(qGreen(px)).arg(qBlue(px)).arg(g)));
+                }
+        }
+    }
+
+    // 16.7 million colours, in rows of 256 that share their colour samples,
+    // by the vector code (where the processor has it) and by the plain code.
+    void everyColourIsWithinALevelOfTheFormulaAndTheSameByEveryCode() {
+        std::vector<uint8_t> y(256), u(128), v(128);
+        for (int i = 0; i < 256; ++i) y[i] = static_cast<uint8_t>(i);
+        std::vector<uint32_t> fast(256), plain(256);
+        for (const bool fullRange : {false, true})
+            for (const bool bt709 : {false, true}) {
+                const ff::YuvToRgb convert(fullRange, bt709);
+                int exact = 0;
+                for (int cu = 0; cu < 256; ++cu)
+                    for (int cv = 0; cv < 256; ++cv) {
+                        std::fill(u.begin(), u.end(), static_cast<uint8_t>(cu));
+                        std::fill(v.begin(), v.end(), static_cast<uint8_t>(cv));
+                        convert.row(y.data(), u.data(), v.data(), fast.data(), 256, 1);
+                        convert.plainRow(y.data(), u.data(), v.data(), plain.data(), 256, 1);
+                        if (fast != plain) QFAIL(qPrintable(QStringLiteral("U %1 V %2: the vector code differs").arg(cu).arg(cv)));
+                        for (int i = 0; i < 256; ++i) {
+                            const auto want = formula(i, cu, cv, fullRange, bt709);
+                            const int got[3] = {qRed(fast[i]), qGreen(fast[i]), qBlue(fast[i])};
+                            if (got[0] == want[0] && got[1] == want[1] && got[2] == want[2] && qAlpha(fast[i]) == 255) {
+                                ++exact;
+                                continue;
+                            }
+                            const QString wrong = offByMoreThanOne(fast[i], i, cu, cv, fullRange, bt709);
+                            if (!wrong.isEmpty()) QFAIL(qPrintable(wrong));
+                        }
+                    }
+                // Nearly all exact: a level off only next to a half.
+                QVERIFY2(exact > 256 * 256 * 256 * 0.98, qPrintable(QString::number(exact)));
+            }
+        qInfo("vector code %s", ff::YuvToRgb::vectorsAvailable() ? "used" : "not available on this processor");
+    }
+
+    // Each pixel takes the colour samples of its own place, at widths and
+    // heights that leave a sample covering fewer pixels at the edges.
+    void colourPicturesAreRightAtEveryWidth_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("colorspace");
+        QTest::addColumn<bool>("bt709");
+        QTest::newRow("yuv420p") << int(AV_PIX_FMT_YUV420P) << int(AVCOL_SPC_UNSPECIFIED) << false;
+        QTest::newRow("yuvj420p") << int(AV_PIX_FMT_YUVJ420P) << int(AVCOL_SPC_BT470BG) << false;
+        QTest::newRow("yuv422p bt709") << int(AV_PIX_FMT_YUV422P) << int(AVCOL_SPC_BT709) << true;
+        QTest::newRow("yuvj422p") << int(AV_PIX_FMT_YUVJ422P) << int(AVCOL_SPC_UNSPECIFIED) << false;
+        QTest::newRow("yuv411p") << int(AV_PIX_FMT_YUV411P) << int(AVCOL_SPC_SMPTE170M) << false;
+    }
+    void colourPicturesAreRightAtEveryWidth() {
+        QFETCH(int, format);
+        QFETCH(int, colorspace);
+        QFETCH(bool, bt709);
+        const auto pixFmt = static_cast<AVPixelFormat>(format);
+        const bool fullRange = pixFmt == AV_PIX_FMT_YUVJ420P || pixFmt == AV_PIX_FMT_YUVJ422P;
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(pixFmt);
+        ff::PictureConverter converter;
+        QList<QSize> sizes;
+        for (int w = 1; w <= 40; ++w) sizes << QSize(w, 1 + w % 5);
+        sizes << QSize(722, 481) << QSize(1919, 3);
+        for (const QSize size : sizes) {
+            ff::Frame f = ff::makeFrame();
+            f->format = format;
+            f->width = size.width();
+            f->height = size.height();
+            f->color_range = fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+            f->colorspace = static_cast<AVColorSpace>(colorspace);
+            QVERIFY(av_frame_get_buffer(f.get(), 0) >= 0);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(lumaAt(x, y));
+            const int cw = AV_CEIL_RSHIFT(size.width(), d->log2_chroma_w), ch = AV_CEIL_RSHIFT(size.height(), d->log2_chroma_h);
+            for (int p = 1; p <= 2; ++p)
+                for (int y = 0; y < ch; ++y)
+                    for (int x = 0; x < cw; ++x) f->data[p][y * f->linesize[p] + x] = static_cast<uint8_t>(chromaAt(p, x, y));
+            const QImage image = converter.toImage(f.get());
+            QCOMPARE(image.size(), size);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const int cx = x >> d->log2_chroma_w, cy = y >> d->log2_chroma_h;
+                    const QString wrong = offByMoreThanOne(image.pixel(x, y), lumaAt(x, y), chromaAt(1, cx, cy),
+                                                           chromaAt(2, cx, cy), fullRange, bt709);
+                    if (!wrong.isEmpty())
+                        QFAIL(qPrintable(QStringLiteral("%1 x %2, pixel %3, %4: ").arg(size.width()).arg(size.height())
+                                             .arg(x).arg(y) + wrong));
                 }
         }
     }
