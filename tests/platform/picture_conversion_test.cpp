@@ -145,8 +145,14 @@ private slots:
         std::vector<uint8_t> y(256), u(128), v(128);
         for (int i = 0; i < 256; ++i) y[i] = static_cast<uint8_t>(i);
         std::vector<uint32_t> fast(256), plain(256);
+        // The formula's terms, for a loop fast enough without optimisation.
+        const auto level = [](double value) { return value <= 0 ? 0 : value >= 255 ? 255 : static_cast<int>(value + 0.5); };
         for (const bool fullRange : {false, true})
             for (const bool bt709 : {false, true}) {
+                const double kr = bt709 ? 0.2126 : 0.299, kb = bt709 ? 0.0722 : 0.114, kg = 1 - kr - kb;
+                const double luma = fullRange ? 1.0 : 255.0 / 219.0, chroma = fullRange ? 1.0 : 255.0 / 224.0;
+                double l[256];
+                for (int i = 0; i < 256; ++i) l[i] = luma * (i - (fullRange ? 0 : 16));
                 const ff::YuvToRgb convert(fullRange, bt709);
                 int exact = 0;
                 for (int cu = 0; cu < 256; ++cu)
@@ -156,14 +162,18 @@ private slots:
                         convert.row(y.data(), u.data(), v.data(), fast.data(), 256, 1);
                         convert.plainRow(y.data(), u.data(), v.data(), plain.data(), 256, 1);
                         if (fast != plain) QFAIL(qPrintable(QStringLiteral("U %1 V %2: the vector code differs").arg(cu).arg(cv)));
+                        const double toR = 2 * (1 - kr) * chroma * (cv - 128), toB = 2 * (1 - kb) * chroma * (cu - 128);
+                        const double toG = -(2 * kb * (1 - kb) / kg * chroma * (cu - 128) + 2 * kr * (1 - kr) / kg * chroma * (cv - 128));
                         for (int i = 0; i < 256; ++i) {
-                            const auto want = formula(i, cu, cv, fullRange, bt709);
-                            const int got[3] = {qRed(fast[i]), qGreen(fast[i]), qBlue(fast[i])};
-                            if (got[0] == want[0] && got[1] == want[1] && got[2] == want[2] && qAlpha(fast[i]) == 255) {
+                            const uint32_t px = fast[i];
+                            const int dr = static_cast<int>(px >> 16 & 255) - level(l[i] + toR);
+                            const int dg = static_cast<int>(px >> 8 & 255) - level(l[i] + toG);
+                            const int db = static_cast<int>(px & 255) - level(l[i] + toB);
+                            if (dr == 0 && dg == 0 && db == 0 && px >> 24 == 255) {
                                 ++exact;
                                 continue;
                             }
-                            const QString wrong = offByMoreThanOne(fast[i], i, cu, cv, fullRange, bt709);
+                            const QString wrong = offByMoreThanOne(px, i, cu, cv, fullRange, bt709);
                             if (!wrong.isEmpty()) QFAIL(qPrintable(wrong));
                         }
                     }
