@@ -76,16 +76,28 @@ ff::Frame greyPicture(const Layout& l, int width, int height) {
     return f;
 }
 
+// The exact conversion: each channel is the luma term plus its colour term.
+struct Formula {
+    double kr, kb, kg, lumaScale, chromaScale, yOffset;
+    Formula(bool fullRange, bool bt709)
+        : kr(bt709 ? 0.2126 : 0.299), kb(bt709 ? 0.0722 : 0.114), kg(1 - kr - kb),
+          lumaScale(fullRange ? 1.0 : 255.0 / 219.0), chromaScale(fullRange ? 1.0 : 255.0 / 224.0),
+          yOffset(fullRange ? 0 : 16) {}
+    double luma(int y) const { return lumaScale * (y - yOffset); }
+    double toR(int v) const { return 2 * (1 - kr) * chromaScale * (v - 128); }
+    double toG(int u, int v) const {
+        return -(2 * kb * (1 - kb) / kg * chromaScale * (u - 128) + 2 * kr * (1 - kr) / kg * chromaScale * (v - 128));
+    }
+    double toB(int u) const { return 2 * (1 - kb) * chromaScale * (u - 128); }
+    // A channel's value rounded to a level.
+    static int level(double value) { return value <= 0 ? 0 : value >= 255 ? 255 : static_cast<int>(value + 0.5); }
+};
+
 // The exact conversion, rounded: R, G, B.
 std::array<int, 3> formula(int y, int u, int v, bool fullRange, bool bt709) {
-    const double kr = bt709 ? 0.2126 : 0.299, kb = bt709 ? 0.0722 : 0.114, kg = 1 - kr - kb;
-    const double luma = fullRange ? 1.0 : 255.0 / 219.0, chroma = fullRange ? 1.0 : 255.0 / 224.0;
-    const double l = luma * (y - (fullRange ? 0 : 16)), cu = chroma * (u - 128), cv = chroma * (v - 128);
-    const double rgb[3] = {l + 2 * (1 - kr) * cv, l - 2 * kb * (1 - kb) / kg * cu - 2 * kr * (1 - kr) / kg * cv,
-                           l + 2 * (1 - kb) * cu};
-    std::array<int, 3> out{};
-    for (int i = 0; i < 3; ++i) out[i] = static_cast<int>(std::lround(std::clamp(rgb[i], 0.0, 255.0)));
-    return out;
+    const Formula f(fullRange, bt709);
+    const double l = f.luma(y);
+    return {Formula::level(l + f.toR(v)), Formula::level(l + f.toG(u, v)), Formula::level(l + f.toB(u))};
 }
 
 // Whether every channel of `px` is within one level of the formula; a message when not.
@@ -145,14 +157,12 @@ private slots:
         std::vector<uint8_t> y(256), u(128), v(128);
         for (int i = 0; i < 256; ++i) y[i] = static_cast<uint8_t>(i);
         std::vector<uint32_t> fast(256), plain(256);
-        // The formula's terms, for a loop fast enough without optimisation.
-        const auto level = [](double value) { return value <= 0 ? 0 : value >= 255 ? 255 : static_cast<int>(value + 0.5); };
         for (const bool fullRange : {false, true})
             for (const bool bt709 : {false, true}) {
-                const double kr = bt709 ? 0.2126 : 0.299, kb = bt709 ? 0.0722 : 0.114, kg = 1 - kr - kb;
-                const double luma = fullRange ? 1.0 : 255.0 / 219.0, chroma = fullRange ? 1.0 : 255.0 / 224.0;
+                // The formula's terms, for a loop fast enough without optimisation.
+                const Formula exactly(fullRange, bt709);
                 double l[256];
-                for (int i = 0; i < 256; ++i) l[i] = luma * (i - (fullRange ? 0 : 16));
+                for (int i = 0; i < 256; ++i) l[i] = exactly.luma(i);
                 const ff::YuvToRgb convert(fullRange, bt709);
                 int exact = 0;
                 for (int cu = 0; cu < 256; ++cu)
@@ -162,13 +172,12 @@ private slots:
                         convert.row(y.data(), u.data(), v.data(), fast.data(), 256, 1);
                         convert.plainRow(y.data(), u.data(), v.data(), plain.data(), 256, 1);
                         if (fast != plain) QFAIL(qPrintable(QStringLiteral("U %1 V %2: the vector code differs").arg(cu).arg(cv)));
-                        const double toR = 2 * (1 - kr) * chroma * (cv - 128), toB = 2 * (1 - kb) * chroma * (cu - 128);
-                        const double toG = -(2 * kb * (1 - kb) / kg * chroma * (cu - 128) + 2 * kr * (1 - kr) / kg * chroma * (cv - 128));
+                        const double toR = exactly.toR(cv), toG = exactly.toG(cu, cv), toB = exactly.toB(cu);
                         for (int i = 0; i < 256; ++i) {
                             const uint32_t px = fast[i];
-                            const int dr = static_cast<int>(px >> 16 & 255) - level(l[i] + toR);
-                            const int dg = static_cast<int>(px >> 8 & 255) - level(l[i] + toG);
-                            const int db = static_cast<int>(px & 255) - level(l[i] + toB);
+                            const int dr = static_cast<int>(px >> 16 & 255) - Formula::level(l[i] + toR);
+                            const int dg = static_cast<int>(px >> 8 & 255) - Formula::level(l[i] + toG);
+                            const int db = static_cast<int>(px & 255) - Formula::level(l[i] + toB);
                             if (dr == 0 && dg == 0 && db == 0 && px >> 24 == 255) {
                                 ++exact;
                                 continue;
