@@ -55,7 +55,7 @@ private:
     std::optional<YuvToRgb> yuv_;   // the layouts converted here
     int chromaShift_ = 1;           // with yuv_: a colour sample covers 1 << chromaShift_ pixels across
     int chromaRowShift_ = 0;        // and 1 << chromaRowShift_ rows
-    Sws sws_;                       // the scaler, for the other layouts but 32-bit RGB
+    Sws sws_;                       // the scaler, for every other layout but 32-bit RGB (copied)
     int linesize_ = 0;
     std::size_t bufferSize_ = 0;  // with FFmpeg's padding
 };

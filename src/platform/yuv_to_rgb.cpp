@@ -117,7 +117,7 @@ void YuvToRgb::row(const std::uint8_t* y, const std::uint8_t* u, const std::uint
                    int shift) const {
     int done = 0;
 #if WAKELINE_X86_VECTORS
-    if (vectorsAvailable()) done = vectorRow(*this, y, u, v, out, width, shift);
+    if ((shift == 1 || shift == 2) && vectorsAvailable()) done = vectorRow(*this, y, u, v, out, width, shift);
 #endif
     plainRow(y, u, v, out, width, shift, done);
 }

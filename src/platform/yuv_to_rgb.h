@@ -23,7 +23,8 @@ public:
     YuvToRgb(bool fullRange, bool bt709);
 
     // Converts one row of `width` pixels; `u` and `v` hold a sample for every
-    // 1 << chromaShift pixels (the last one may cover fewer). chromaShift is 1 or 2.
+    // 1 << chromaShift pixels (the last one may cover fewer). The vector code
+    // takes chromaShift 1 and 2, the plain code any.
     void row(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::uint32_t* out, int width,
              int chromaShift) const;
 
