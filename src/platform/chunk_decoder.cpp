@@ -122,15 +122,21 @@ ff::Frame ChunkDecoder::decode(std::int64_t pos, int size) {
     p->pts = p->dts = AV_NOPTS_VALUE;
 
     if (fresh_) {
-        // Motion JPEG keeps its decoder (opening one costs more than decoding
-        // a picture) while every picture it is given has the same headers as
-        // the first, which set the decoder as a new one would be for this
-        // picture; a damaged picture may leave anything behind. Other codecs
-        // that carry state get a new decoder for every picture.
+        // Motion JPEG keeps its decoder while every picture it is given has
+        // the same headers as the first, which set the decoder as a new one
+        // would be for this picture; a damaged picture may leave anything
+        // behind. Other codecs that carry state, and Motion JPEG whose
+        // pictures each have tables of their own, get a new decoder for every
+        // picture: the one readyFreshDecoder() opened, where it did.
         if (sameHeaders_) jpegHeaders(p->data, static_cast<std::size_t>(size), &next_);
         const bool reuse = sameHeaders_ && decoder_ && !dirty_ && (!used_ || next_ == headers_);
         if (!reuse) {
-            decoder_ = openPictureDecoder(stream_, codec_, threads_, &errors_, true);
+            ff::Codec old = std::move(decoder_);
+            decoder_ = freshDecoder();
+            if (old) {
+                std::lock_guard lock(readyMutex_);
+                if (!retired_) retired_ = std::move(old);
+            }
             if (!decoder_) return {};
             used_ = false;
             dirty_ = false;
@@ -157,6 +163,37 @@ ff::Frame ChunkDecoder::decode(std::int64_t pos, int size) {
         return {};
     }
     return f;
+}
+
+ff::Codec ChunkDecoder::freshDecoder() {
+    {
+        std::lock_guard lock(readyMutex_);
+        if (ready_) {
+            ff::Codec d = std::move(ready_);
+            d->opaque = &errors_;
+            return d;
+        }
+    }
+    return openPictureDecoder(stream_, codec_, threads_, &errors_, true);
+}
+
+bool ChunkDecoder::readyFreshDecoder() {
+    if (!fresh_) return false;
+    ff::Codec old;
+    bool wanted = false;
+    {
+        std::lock_guard lock(readyMutex_);
+        old = std::move(retired_);
+        wanted = !ready_;
+    }
+    const bool closed = old != nullptr;
+    old.reset();
+    if (!wanted) return closed;
+    ff::Codec d = openPictureDecoder(stream_, codec_, threads_, &readyErrors_, true);
+    if (!d) return closed;
+    std::lock_guard lock(readyMutex_);
+    if (!ready_) ready_ = std::move(d);
+    return true;
 }
 
 }  // namespace wl

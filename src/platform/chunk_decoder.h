@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace wl {
@@ -50,8 +51,15 @@ public:
     // be read or their picture is damaged (never a picture patched up).
     ff::Frame decode(std::int64_t pos, int size);
 
+    // For codecs whose pictures each need a decoder in its opening state:
+    // opens the decoder the next such picture takes, and closes the one it
+    // let go, so that neither is part of that picture's wait. For another
+    // thread with nothing else to do; returns whether there was work.
+    bool readyFreshDecoder();
+
 private:
     ChunkDecoder() = default;
+    ff::Codec freshDecoder();  // the one made ready, or one opened now
     std::shared_ptr<VideoFile> file_;
     const AVStream* stream_ = nullptr;
     const AVCodec* codec_ = nullptr;
@@ -66,6 +74,10 @@ private:
     ff::ErrorCount errors_;  // what the decoder logs; outlives the decoder
     ff::Codec decoder_;
     ff::Packet packet_;      // its buffer is reused while it is large enough
+    std::mutex readyMutex_;  // guards the two below, shared with readyFreshDecoder's thread
+    ff::Codec ready_;        // opened, never given a picture; logs to readyErrors_ until taken
+    ff::Codec retired_;      // let go, to be closed
+    ff::ErrorCount readyErrors_;
 };
 
 }  // namespace wl

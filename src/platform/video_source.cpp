@@ -62,6 +62,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -291,6 +292,7 @@ private:
     // opening, before the interface can ask for anything).
     ff::PictureConverter converter_;
     int laterFor_ = 0;         // planLater(): the frame asked for; 0 nothing to plan
+    bool wakeLater_ = false;   // planLater(): wake the worker, which waited for the interface's chunk
     bool laterBackwards_ = false;
 };
 
@@ -642,6 +644,9 @@ bool FfmpegVideoSource::decodeFirstChunk() {
     }
     info_.width = it->second.frame->width;
     info_.height = it->second.frame->height;
+    lock.unlock();
+    // The frame asked for first need not open a decoder either.
+    chunks_->readyFreshDecoder();
     return true;
 }
 
@@ -1102,9 +1107,13 @@ void FfmpegVideoSource::run() {
                 }
                 if (!sparesReady) {
                     // Nothing to decode: the buffers the next pictures are
-                    // converted into are made ready here, not when they are waited for.
+                    // converted into, and the decoders they are decoded by, are
+                    // made ready here, not when they are waited for.
                     lock.unlock();
-                    sparesReady = !ff::PictureConverter::readySpare(kSpareImages);
+                    bool worked = ff::PictureConverter::readySpare(kSpareImages);
+                    if (chunks_ && chunks_->readyFreshDecoder()) worked = true;
+                    if (workerChunks_ && workerChunks_->readyFreshDecoder()) worked = true;
+                    sparesReady = !worked;
                     lock.lock();
                     continue;
                 }
@@ -1221,6 +1230,10 @@ FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image, b
     if (!cachedLocked(n)) {
         if (chunks_) {
             if (!decodeChunk(n, lock, *chunks_, true)) return {VideoError::Closed, {}};
+            // The worker, which started nothing meanwhile, goes on now, or
+            // once the picture is converted.
+            if (later) wakeLater_ = true;
+            else wake_.notify_all();
         } else {
             // After a wait that timed out, a worker that has not come back
             // is not waited for again.
@@ -1304,8 +1317,7 @@ bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, C
         if (picture && info_.width > 0 && (picture->width != info_.width || picture->height != info_.height))
             picture.reset();
         if (interface) {
-            --chunkDecoding_;
-            wake_.notify_all();
+            --chunkDecoding_;  // the worker is woken by fetch(), or once the picture is converted
         } else {
             workerChunk_ = 0;
             ready_.notify_all();
@@ -1345,7 +1357,11 @@ void FfmpegVideoSource::planBackground(int n, bool backwards) {
 }
 
 void FfmpegVideoSource::planLater() {
-    if (laterFor_ == 0) return;
+    if (laterFor_ == 0) {
+        if (std::exchange(wakeLater_, false)) wake_.notify_all();
+        return;
+    }
+    wakeLater_ = false;  // planning wakes the worker
     std::lock_guard lock(mutex_);
     planBackground(laterFor_, laterBackwards_);
     laterFor_ = 0;

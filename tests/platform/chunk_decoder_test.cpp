@@ -1,11 +1,19 @@
 // A Motion JPEG decoder is kept from one picture to the next only while the
 // pictures' headers are the same: the headers must hold every byte that sets
 // the decoder (tables, restart interval, size) and none of the picture data.
+// Where they differ, the next picture gets a decoder in its opening state,
+// which may be made ready beforehand on another thread.
 #include "platform/chunk_decoder.h"
+
+#include "test_videos.h"
+#include "platform/video_file.h"
+#include "platform/video_source.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <thread>
 
 using namespace wl;
 
@@ -23,6 +31,19 @@ QByteArray jpegOf(const QImage& image, int quality) {
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "JPG", quality)) return {};
     return bytes;
+}
+
+bool samePicture(const AVFrame* a, const AVFrame* b) {
+    if (a->width != b->width || a->height != b->height || a->format != b->format) return false;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(a->format));
+    for (int p = 0; p < 3 && a->data[p]; ++p) {
+        const int shift = p == 0 ? 0 : d->log2_chroma_h, wshift = p == 0 ? 0 : d->log2_chroma_w;
+        for (int y = 0; y < (a->height + (1 << shift) - 1) >> shift; ++y)
+            if (std::memcmp(a->data[p] + y * a->linesize[p], b->data[p] + y * b->linesize[p],
+                            static_cast<std::size_t>((a->width + (1 << wshift) - 1) >> wshift)) != 0)
+                return false;
+    }
+    return true;
 }
 
 QImage pattern(int seed) {
@@ -68,6 +89,55 @@ private slots:
         QFETCH(QByteArray, jpeg);
         QFETCH(QByteArray, headers);
         QCOMPARE(QByteArray::fromStdString(headersOf(jpeg)), headers);
+    }
+
+    // FFmpeg's Motion JPEG encoder writes tables of its own into every
+    // picture, so that each picture is decoded by a new decoder. One made
+    // ready beforehand, on another thread, gives the same pictures as one
+    // opened for the picture, and reports the same damage: a picture whose
+    // decoder logs errors (its data overwritten in the middle) is none.
+    void aDecoderMadeReadyBeforehandIsANewOne() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("tables.avi"));
+        QVERIFY(test::writeCodedVideo(file, test::videoSettings(AviCodec::Mjpeg, {160, 120}), 5).isEmpty());
+
+        // Where each picture lies, from the demuxer.
+        AVFormatContext* raw = nullptr;
+        QCOMPARE(avformat_open_input(&raw, QFile::encodeName(file).constData(), nullptr, nullptr), 0);
+        const ff::Input input(raw);
+        QVERIFY(avformat_find_stream_info(raw, nullptr) >= 0);
+        const AVCodec* codec = nullptr;
+        const int stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        QVERIFY(stream >= 0 && codec);
+        std::vector<std::pair<std::int64_t, int>> chunks;
+        for (ff::Packet p = ff::makePacket(); av_read_frame(raw, p.get()) >= 0; av_packet_unref(p.get()))
+            if (p->stream_index == stream) chunks.emplace_back(p->pos, p->size);
+        QCOMPARE(chunks.size(), std::size_t{5});
+
+        // The third picture's data, past its headers, overwritten.
+        QFile bytes(file);
+        QVERIFY(bytes.open(QIODevice::ReadWrite));
+        const auto [at, size] = chunks[2];
+        QVERIFY(bytes.seek(at + size / 2));
+        QVERIFY(bytes.write(QByteArray(size / 4, '\x5a')) == size / 4);
+        bytes.close();
+
+        VideoError error{};
+        QString detail;
+        const std::shared_ptr<VideoFile> video = VideoFile::open(file, &error, &detail);
+        QVERIFY(video);
+        const auto opened = ChunkDecoder::create(video, raw->streams[stream], codec, 1);
+        const auto readied = ChunkDecoder::create(video, raw->streams[stream], codec, 1);
+        QVERIFY(opened && readied);
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            std::thread([&] { readied->readyFreshDecoder(); }).join();
+            const ff::Frame a = opened->decode(chunks[i].first, chunks[i].second);
+            const ff::Frame b = readied->decode(chunks[i].first, chunks[i].second);
+            const QString what = QStringLiteral("picture %1").arg(i + 1);
+            QVERIFY2(bool(a) == (i != 2), qPrintable(what));
+            QVERIFY2(bool(b) == (i != 2), qPrintable(what));
+            if (a) QVERIFY2(samePicture(a.get(), b.get()), qPrintable(what));
+        }
     }
 };
 
