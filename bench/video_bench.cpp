@@ -22,7 +22,8 @@
 // every 250 frames; DV is always 720 x 480 at 29.97 fps) are made once in DIR
 // and reused. Random access is measured on --samples frames (200 by default),
 // each on a freshly opened file, and on as many in one open file (at most one
-// every 17 frames).
+// every 17 frames). The frame's bytes are read from the file before each
+// measurement, so that both the source and the bound find them in memory.
 #include "frame_code.h"
 #include "avi_writer/avi_writer.h"
 #include "platform/ffmpeg_handles.h"
@@ -132,6 +133,19 @@ struct PlainDecoder {
             if (e->flags & AVINDEX_KEYFRAME) keys.push_back(e->timestamp);
         }
         return !keys.empty();
+    }
+    // Reads, without decoding, what decodeTo(n) decodes: the kernel keeps a
+    // file's pages in memory only while they are used (on some machines it
+    // lets idle ones go within a minute), and whichever decode read them first
+    // would pay for reading the disk.
+    void readTo(int n) {
+        const auto it = std::upper_bound(keys.begin(), keys.end(), std::int64_t(n - 1));
+        const std::int64_t key = *(it - 1);
+        av_seek_frame(format.get(), stream, key, AVSEEK_FLAG_BACKWARD);
+        for (int read = 0; read < int(n - key) && av_read_frame(format.get(), packet.get()) >= 0;) {
+            if (packet->stream_index == stream) ++read;
+            av_packet_unref(packet.get());
+        }
     }
     // Decodes from the keyframe at or before frame n (1-based, closed GOPs) to n; returns frames decoded.
     int decodeTo(int n) {
@@ -274,6 +288,7 @@ int main(int argc, char** argv) {
         if (!plain.open(file)) return 1;
         for (int i = 0; i < samples; ++i) {
             const int n = 1 + int(random.bounded(frames));
+            plain.readTo(n);
             OpenedVideo v = openVideoFile(file, options);
             auto t = Clock::now();
             const VideoFrame f = v.source->frame(n);
@@ -307,6 +322,7 @@ int main(int argc, char** argv) {
                 }
             };
             for (const int n : order) {
+                plain.readTo(n);
                 settle();
                 auto t = Clock::now();
                 const VideoFrame f = v.source->frame(n);
