@@ -114,9 +114,15 @@ private slots:
             if (p->stream_index == stream) chunks.emplace_back(p->pos, p->size);
         QCOMPARE(chunks.size(), std::size_t{5});
 
-        // The third picture's data, past its headers, overwritten.
         QFile bytes(file);
         QVERIFY(bytes.open(QIODevice::ReadWrite));
+        for (std::size_t i = 1; i < chunks.size(); ++i) {
+            QVERIFY(bytes.seek(chunks[i - 1].first));
+            const QByteArray before = bytes.read(chunks[i - 1].second);
+            QVERIFY(bytes.seek(chunks[i].first));
+            QVERIFY2(headersOf(bytes.read(chunks[i].second)) != headersOf(before), "pictures with the same tables");
+        }
+        // The third picture's data, past its headers, overwritten.
         const auto [at, size] = chunks[2];
         QVERIFY(bytes.seek(at + size / 2));
         QVERIFY(bytes.write(QByteArray(size / 4, '\x5a')) == size / 4);
