@@ -57,6 +57,10 @@ inline Packet makePacket() { return Packet(av_packet_alloc()); }
 // A new reference to the same picture (shares the data).
 inline Frame refFrame(const AVFrame* f) { return Frame(av_frame_clone(f)); }
 
+// Whether two decoded pictures of the same format and size hold the same
+// bytes, plane by plane (row padding aside).
+bool samePlanes(const AVFrame* a, const AVFrame* b);
+
 // FFmpeg's own words for an error code ("Invalid data found when processing input").
 inline QString errorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};

@@ -33,22 +33,7 @@ extern "C" {
 
 namespace wl {
 
-namespace {
-
-constexpr std::int64_t kDamagedTag = INT64_MIN + 1;  // the pts given to packets with damaged data
-
-// ---------------------------------------------------------------- comparing pictures
-
-// Whether an 8-bit planar format's first plane is the picture's brightness.
-bool hasLumaPlane(AVPixelFormat format) {
-    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
-    if (!d || (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)))
-        return false;
-    return (d->flags & AV_PIX_FMT_FLAG_PLANAR || d->nb_components == 1) && d->comp[0].plane == 0 &&
-           d->comp[0].step == 1 && d->comp[0].depth == 8;
-}
-
-bool samePlanes(const AVFrame* a, const AVFrame* b) {
+bool ff::samePlanes(const AVFrame* a, const AVFrame* b) {
     const auto format = static_cast<AVPixelFormat>(a->format);
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     if (!d) return false;
@@ -63,6 +48,21 @@ bool samePlanes(const AVFrame* a, const AVFrame* b) {
                 return false;
     }
     return true;
+}
+
+namespace {
+
+constexpr std::int64_t kDamagedTag = INT64_MIN + 1;  // the pts given to packets with damaged data
+
+// ---------------------------------------------------------------- comparing pictures
+
+// Whether an 8-bit planar format's first plane is the picture's brightness.
+bool hasLumaPlane(AVPixelFormat format) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    if (!d || (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)))
+        return false;
+    return (d->flags & AV_PIX_FMT_FLAG_PLANAR || d->nb_components == 1) && d->comp[0].plane == 0 &&
+           d->comp[0].step == 1 && d->comp[0].depth == 8;
 }
 
 // How much two pictures of a format with a brightness plane differ: the
@@ -131,7 +131,7 @@ public:
         }
         const AVFrame* a = last_.get();
         const bool comparable = a->format == f->format && a->width == f->width && a->height == f->height;
-        if (comparable && samePlanes(a, f.get())) return true;
+        if (comparable && ff::samePlanes(a, f.get())) return true;
         if (comparable && hasLumaPlane(static_cast<AVPixelFormat>(f->format))) {
             Difference d = brightnessDifference(a, f.get());
             if (d.worstBlock <= kWorstBlock && d.mean <= kMean && !steps_.empty()) {

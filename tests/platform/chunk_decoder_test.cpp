@@ -33,19 +33,6 @@ QByteArray jpegOf(const QImage& image, int quality) {
     return bytes;
 }
 
-bool samePicture(const AVFrame* a, const AVFrame* b) {
-    if (a->width != b->width || a->height != b->height || a->format != b->format) return false;
-    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(a->format));
-    for (int p = 0; p < 3 && a->data[p]; ++p) {
-        const int shift = p == 0 ? 0 : d->log2_chroma_h, wshift = p == 0 ? 0 : d->log2_chroma_w;
-        for (int y = 0; y < (a->height + (1 << shift) - 1) >> shift; ++y)
-            if (std::memcmp(a->data[p] + y * a->linesize[p], b->data[p] + y * b->linesize[p],
-                            static_cast<std::size_t>((a->width + (1 << wshift) - 1) >> wshift)) != 0)
-                return false;
-    }
-    return true;
-}
-
 QImage pattern(int seed) {
     QImage image(64, 48, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
@@ -142,7 +129,7 @@ private slots:
             const QString what = QStringLiteral("picture %1").arg(i + 1);
             QVERIFY2(bool(a) == (i != 2), qPrintable(what));
             QVERIFY2(bool(b) == (i != 2), qPrintable(what));
-            if (a) QVERIFY2(samePicture(a.get(), b.get()), qPrintable(what));
+            if (a) QVERIFY2(ff::samePlanes(a.get(), b.get()), qPrintable(what));
         }
     }
 };
