@@ -213,7 +213,10 @@ QImage passFrame(const wl::PassState& s, double boatX, double boatY) {
 // truth shows them, the line on the boat's true centre at every point; then
 // the results with their uncertainty section. Writes the calibration screen
 // with its check buoys, the measurement screen with its camera movement and
-// the results, scrolled to the section. Answers why it could not, or nothing.
+// the results, scrolled to the section. From point 16 on the pass file cannot
+// be saved (a folder takes its name) until the last point is recorded: the
+// measurement screen says so, while measuring and at the end. Answers why it
+// could not, or nothing.
 QString demoWalk(const QString& video, const QString& out) {
     QFile truthFile(video.left(video.lastIndexOf('.')) + ".truth.txt");
     if (!truthFile.open(QIODevice::ReadOnly)) return "no truth file beside the video";
@@ -287,6 +290,7 @@ QString demoWalk(const QString& video, const QString& out) {
     wl::MeasurementLoop& loop = m.loop();
     const std::vector<wl::MeasuringPoint> points = loop.plan().points;
     const wl::Coefficients calibration = session.state.TransformCoefficients;
+    QString blocked;  // the pass file's place, taken by a folder from point 16 on
     for (std::size_t j = 0; j < points.size(); ++j) {
         if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Waiting &&
                                           loop.pointIndex() == int(j); }, 20000))
@@ -304,8 +308,20 @@ QString demoWalk(const QString& video, const QString& out) {
         }
         m.updateMeasurement();
         if (j == 8) save(m, out + "/demo_measure.png");
+        if (j == 17) save(m, out + "/demo_measure_unsaved.png");
         child<QPushButton>(m, "Command1")->click();
+        if (j == 14) {
+            session.pass().waitForSaves();
+            blocked = session.pass().filePath();
+            QFile::remove(blocked);
+            QDir().mkdir(blocked);
+        }
     }
+    if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Saving; }, 20000))
+        return "the measurement did not wait for its file";
+    QTest::qWait(200);
+    save(m, out + "/demo_measure_unsaved_end.png");
+    QDir().rmdir(blocked);
     if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Done; }, 20000))
         return "the measurement did not end";
     // The frame check as if the recorder had repeated the picture of one

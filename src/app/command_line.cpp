@@ -6,14 +6,17 @@
 #include "evidence/evidence_pages.h"
 #include "model/pass_comparison.h"
 #include "model/pass_file.h"
+#include "model/pass_lock.h"
 #include "model/pass_replay.h"
 #include "model/pass_verify.h"
 #include "model/points_table.h"
 #include "model/program_version.h"
 #include "model/video_check.h"
+#include "model/video_fingerprint.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -50,13 +53,39 @@ void usageError(CommandLineResult& r, const QString& line) {
 }
 
 // A pass file read whole, or the one line that says why not (exit code 1).
+// One that a program is measuring now is read as last saved, and said so.
 std::optional<PassRecord> readPass(const QString& path, CommandLineResult& r) {
     const PassFileRead read = loadPassFile(path);
     if (!read.ok()) {
         fail(r, 1, describe(read.error, path));
         return std::nullopt;
     }
-    return *read.record;
+    const PassRecord& record = *read.record;
+    const auto measuring = [](const MeasurementRun& run) { return run.status == MeasurementRun::Status::Measuring; };
+    const bool unfinished = (!record.measurements.empty() && measuring(record.measurements.back())) ||
+                            (!record.secondMeasurements.empty() && measuring(record.secondMeasurements.back().run));
+    if (unfinished)
+        if (const auto holder = passHolder(path))
+            r.err += QStringLiteral("wakeline: note: %1 is being measured by %2; this is the file as last saved.\n")
+                         .arg(path, holder->describe())
+                         .toLocal8Bit();
+    return record;
+}
+
+// The progress of a long read on standard error, once it has taken a second:
+// "wakeline: checking the video /p/a.avi: 40% of 8192 MB", every tenth.
+DigestProgress progressOnStandardError(CommandLineResult& r, const QString& doing) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto shown = std::make_shared<int>(-1);
+    return [&r, doing, clock, shown](int done, int total) {
+        if (clock->elapsed() < 1000 || total <= 0) return;
+        const int percent = static_cast<int>(qint64{done} * 100 / total);
+        if (*shown >= 0 && percent / 10 == *shown / 10) return;
+        *shown = percent;
+        r.err += QStringLiteral("wakeline: %1: %2% of %3 MB\n").arg(doing).arg(percent).arg(total).toLocal8Bit();
+        r.flush();
+    };
 }
 
 std::optional<PassOutputs> outputsOf(const PassRecord& record, const QString& path, CommandLineResult& r) {
@@ -69,11 +98,17 @@ std::optional<PassOutputs> outputsOf(const PassRecord& record, const QString& pa
 }
 
 // The results come from the pass file alone; a video that is gone or has
-// changed is worth a note all the same.
+// changed is worth a note all the same. What the command printed goes out
+// first; the video is read only when its SHA-256 is not in the cache.
 void noteVideo(const PassRecord& record, CommandLineResult& r) {
+    r.flush();
     VideoCheck check = VideoCheck::Same;
     if (const auto quick = quickVideoCheck(record.video)) check = *quick;
-    else check = compareVideo(record.video, fingerprintFile(record.video.path));
+    else
+        check = compareVideo(record.video,
+                             cachedFingerprint(record.video.path, nullptr,
+                                               progressOnStandardError(
+                                                   r, QStringLiteral("checking the video %1").arg(record.video.path))));
     const QString note = videoCheckNote(check, record.video);
     if (!note.isEmpty()) r.err += QStringLiteral("wakeline: note: %1.\n").arg(note).toLocal8Bit();
 }
@@ -112,7 +147,9 @@ void writeEvidence(const QString& passPath, const QString& folder, CommandLineRe
     if (!record) return;
     if (!outputsOf(*record, passPath, r)) return;
     const auto gui = guiForPainting();
-    auto gathered = gatherEvidence(*record, QFileInfo(passPath).absoluteFilePath(), {});
+    EvidenceOptions options;
+    options.progress = progressOnStandardError(r, QStringLiteral("reading the video %1").arg(record->video.path));
+    auto gathered = gatherEvidence(*record, QFileInfo(passPath).absoluteFilePath(), options);
     if (const auto* why = std::get_if<QString>(&gathered)) return fail(r, 1, QStringLiteral("%1: %2").arg(passPath, *why));
     if (!QDir().mkpath(folder)) return fail(r, 1, QStringLiteral("Could not create the folder %1.").arg(folder));
     const Evidence& e = std::get<Evidence>(gathered);
@@ -204,7 +241,10 @@ const std::vector<Command>& commands() {
                      [](const QStringList& a, const QCommandLineParser&, CommandLineResult& r) {
                          const auto record = readPass(a[0], r);
                          if (!record) return;
-                         const PassVerification v = verifyPass(*record, a[0], a.value(1));
+                         const QString video = a.value(1).isEmpty() ? record->video.path : a.value(1);
+                         const PassVerification v = verifyPass(
+                             *record, a[0], a.value(1),
+                             progressOnStandardError(r, QStringLiteral("reading the video %1").arg(video)));
                          r.out += v.text().toLocal8Bit();
                          r.exitCode = v.holds() ? 0 : 1;
                      },
@@ -269,8 +309,16 @@ QString commandLineUsage() {
     return usage;
 }
 
-CommandLineResult runCommandLine(const QStringList& arguments) {
+void CommandLineResult::flush() {
+    if (!write || (out.isEmpty() && err.isEmpty())) return;
+    write(out, err);
+    out.clear();
+    err.clear();
+}
+
+CommandLineResult runCommandLine(const QStringList& arguments, CommandLineWriter write) {
     CommandLineResult r;
+    r.write = std::move(write);
     if (arguments.size() >= 2)
         for (const Command& c : commands())
             if (arguments[1] == c.name) {

@@ -15,8 +15,10 @@
 // Exit codes: 0 done, 1 a file could not be read or written (one line on
 // standard error says which and why) or, for verify, something does not
 // match, 2 the command line itself is wrong.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace wl {
@@ -28,15 +30,23 @@ struct Launch {
     QString setupFile;  // a setup data file named on the command line
 };
 
+// Writes to standard output and standard error at once.
+using CommandLineWriter = std::function<void(const QByteArray& out, const QByteArray& err)>;
+
 struct CommandLineResult {
     std::optional<int> exitCode;  // the command ran (or was refused): exit with this
     Launch launch;                // otherwise: start the windows so
     QByteArray out, err;          // what goes to standard output and standard error
+    // With a writer, flush() writes what out and err hold so far and empties
+    // them: a command prints its report before it reads the video for a note,
+    // and shows its progress as it goes. Without one, all waits for the end.
+    CommandLineWriter write;
+    void flush();
 };
 
 // Parses `arguments` (the program name first) and runs any command that
-// needs no window.
-CommandLineResult runCommandLine(const QStringList& arguments);
+// needs no window; `write`, when given, receives output as it comes.
+CommandLineResult runCommandLine(const QStringList& arguments, CommandLineWriter write = {});
 
 // The usage text, from the table of commands.
 QString commandLineUsage();

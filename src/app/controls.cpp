@@ -1,5 +1,7 @@
 #include "app/controls.h"
 
+#include <QTextDocument>
+
 namespace wl {
 
 QString withoutMnemonic(const QString& caption) {
@@ -25,7 +27,13 @@ QCheckBox* makeCheckBox(QWidget* parent, const QString& objectName, const QStrin
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& caption) {
-    return named(new QLabel(caption, parent), objectName, caption);
+    auto* label = named(new QLabel(caption, parent), objectName, caption);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QString plainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 QLineEdit* makeTextBox(QWidget* parent, const QString& objectName, const QString& label, const QString& text) {

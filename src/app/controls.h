@@ -2,6 +2,10 @@
 // Naming of controls: every control carries its specified name as objectName
 // and its caption (or the label beside it) as accessible name, so tests and
 // assistive software find it by either.
+//
+// Text stays text: a label shows its text as plain text (a label with markup
+// of its own says Qt::RichText and escapes what it shows), and a tooltip that
+// shows a file's name or the operator's typing goes through plainToolTip().
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -31,7 +35,11 @@ inline QAction* namedAction(QAction* action, const QString& objectName) {
 QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption);
 QRadioButton* makeOption(QWidget* parent, const QString& objectName, const QString& caption);
 QCheckBox* makeCheckBox(QWidget* parent, const QString& objectName, const QString& caption);
+// A label of plain text.
 QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& caption);
+// A tooltip that shows `text` as it is, whatever it holds ("<b>" from a file
+// would make Qt render a tooltip as rich text).
+QString plainToolTip(const QString& text);
 // A text box named after the label that stands beside it.
 QLineEdit* makeTextBox(QWidget* parent, const QString& objectName, const QString& label, const QString& text = {});
 

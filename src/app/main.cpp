@@ -32,7 +32,12 @@ void write(std::FILE* to, const QByteArray& bytes) {
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const wl::CommandLineResult command = wl::runCommandLine(arguments);
+    wl::CommandLineResult command = wl::runCommandLine(arguments, [](const QByteArray& out, const QByteArray& err) {
+        write(stdout, out);
+        std::fflush(stdout);
+        write(stderr, err);
+        std::fflush(stderr);
+    });
     write(stdout, command.out);
     write(stderr, command.err);
     if (command.exitCode) return *command.exitCode;

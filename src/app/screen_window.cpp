@@ -14,8 +14,9 @@ ScreenWindow::ScreenWindow(Session& session, const QString& objectName, OnClose 
 void ScreenWindow::closeEvent(QCloseEvent* event) {
     switch (onClose_) {
         case OnClose::EndProgram:
-            event->accept();
-            session_.endProgram();
+            // Not while recorded points are only in memory, unless the operator says so.
+            if (session_.endProgram()) event->accept();
+            else event->ignore();
             return;
         case OnClose::HideOnly:
             event->ignore();

@@ -8,6 +8,7 @@
 #include "model/measurement_loop.h"
 #include "model/pass_comparison.h"
 #include "model/pass_file.h"
+#include "model/pass_lock.h"
 #include "model/video_fingerprint.h"
 #include "platform/dialogs.h"
 #include "platform/player.h"
@@ -21,6 +22,21 @@
 #include <random>
 
 namespace wl {
+
+namespace {
+
+const QString kCannotResume = QStringLiteral("It cannot be resumed here while that program has it.");
+const QString kCannotRemeasure = QStringLiteral("It cannot be re-measured while that program has it.");
+
+// Who holds a pass file that this program may not write, and what is refused.
+void tellHeld(Dialogs& dialogs, const QString& path, const PassHolder& holder, const QString& refused) {
+    dialogs.inform(QStringLiteral("%1 is in use by another program: %2.%3")
+                       .arg(QFileInfo(path).fileName(), holder.describe(),
+                            refused.isEmpty() ? QString() : QStringLiteral("\n\n") + refused),
+                   MessageIcon::Exclamation);
+}
+
+}  // namespace
 
 Session::Session(Services services)
     : pass_(std::make_unique<Pass>(ModelServices{services.dialogs, services.clock, services.applicationFolder})),
@@ -57,8 +73,20 @@ void Session::start() {
     offerUnfinishedPass();
 }
 
-void Session::endProgram() {
+bool Session::endProgram() {
+    Pass& p = pass();
+    p.waitForSaves();
+    p.retrySave();
+    if (p.behind()) {
+        const MessageAnswer a = dialogs().message(
+            {p.unsavedText() +
+                 QStringLiteral("\n\nSave the pass in another folder before the program ends?\n\nYes: choose the "
+                                "folder. No: end the program; what is only in memory is lost. Cancel: go back."),
+             MessageIcon::Exclamation, {}, MessageButtons::YesNoCancel});
+        if (a == MessageAnswer::Cancel || (a == MessageAnswer::Yes && !p.saveElsewhere())) return false;
+    }
     if (services_.endProgram) services_.endProgram();
+    return true;
 }
 
 // ---------------------------------------------------------------- the screens
@@ -166,18 +194,34 @@ void Session::checkVideoOfPass(const VideoIdentity& video, std::function<void(Vi
     videoCheck_->start(video.path);
 }
 
+std::optional<PassRecord> Session::readPassFile(const QString& path) {
+    removeInterruptedSaves(path);
+    PassFileRead read = loadPassFile(path);
+    if (!read.ok()) {
+        dialogs().inform(describe(read.error, path), MessageIcon::Exclamation);
+        return std::nullopt;
+    }
+    return std::move(read.record);
+}
+
+bool Session::mayWrite(const QString& path, const QString& refused) {
+    if (pass().lockedFile() == path) return true;  // this program's own pass
+    const auto holder = passHolder(path);
+    if (!holder) return true;
+    tellHeld(dialogs(), path, *holder, refused);
+    return false;
+}
+
 void Session::openPassFile(const QString& path) {
     if (loop_ && loop_->running()) {
         dialogs().inform(QStringLiteral("A measurement is running; finish or abort it before opening a pass."),
                          MessageIcon::Exclamation);
         return;
     }
-    const PassFileRead read = loadPassFile(path);
-    if (!read.ok()) {
-        dialogs().inform(describe(read.error, path), MessageIcon::Exclamation);
-        return;
-    }
-    const PassRecord& record = *read.record;
+    if (!pass().saveBeforeLeaving(QStringLiteral("before another pass is opened"))) return;
+    const auto read = readPassFile(path);
+    if (!read) return;
+    const PassRecord& record = *read;
     const MeasurementRun* run = record.measurements.empty() ? nullptr : &record.measurements.front();
     if (!run || run->status == MeasurementRun::Status::Aborted) {
         dialogs().inform(QStringLiteral("%1 holds no results: its measurement was %2.")
@@ -186,6 +230,7 @@ void Session::openPassFile(const QString& path) {
         return;
     }
     if (run->status == MeasurementRun::Status::Measuring) {
+        if (!mayWrite(path, kCannotResume)) return;
         const MessageAnswer a = dialogs().message(
             {QStringLiteral("The measurement of %1 was not finished: %2 points are recorded.\n\nResume it at its "
                             "next point?")
@@ -205,12 +250,11 @@ void Session::openPassFile(const QString& path) {
 }
 
 bool Session::resumePassFile(const QString& path) {
-    const PassFileRead read = loadPassFile(path);
-    if (!read.ok()) {
-        dialogs().inform(describe(read.error, path), MessageIcon::Exclamation);
-        return false;
-    }
-    const PassRecord& record = *read.record;
+    if (!mayWrite(path, kCannotResume)) return false;
+    if (!pass().saveBeforeLeaving(QStringLiteral("before another pass is resumed"))) return false;
+    const auto read = readPassFile(path);
+    if (!read) return false;
+    const PassRecord& record = *read;
     const MeasurementRun* run = record.measurements.empty() ? nullptr : &record.measurements.back();
     if (!run || run->status != MeasurementRun::Status::Measuring) {
         dialogs().inform(QStringLiteral("%1 holds no unfinished measurement to resume.").arg(QFileInfo(path).fileName()),
@@ -231,11 +275,14 @@ bool Session::resumePassFile(const QString& path) {
         return false;
     }
 
+    if (const auto holder = pass().load(record, path, false)) {
+        tellHeld(dialogs(), path, *holder, kCannotResume);
+        return false;
+    }
     if (offeredPass_ == path) {
         offeredPass_.clear();
         form1().showResumeOffer({});
     }
-    pass().load(record, path, false);
     pass().setVideoCheck(VideoCheck::Same);
     frameSelectionToNormalSize();
     fSelect& frames = frameSelection();
@@ -267,12 +314,11 @@ bool Session::remeasurePassFile(const QString& path, std::optional<std::uint32_t
                          MessageIcon::Exclamation);
         return false;
     }
-    const PassFileRead read = loadPassFile(path);
-    if (!read.ok()) {
-        dialogs().inform(describe(read.error, path), MessageIcon::Exclamation);
-        return false;
-    }
-    const PassRecord& record = *read.record;
+    if (!mayWrite(path, kCannotRemeasure)) return false;
+    if (!pass().saveBeforeLeaving(QStringLiteral("before another pass is re-measured"))) return false;
+    const auto read = readPassFile(path);
+    if (!read) return false;
+    const PassRecord& record = *read;
     if (record.measurements.empty() || record.measurements.front().status != MeasurementRun::Status::Complete) {
         dialogs().inform(QStringLiteral("%1 cannot be re-measured: only a pass whose measurement is complete can be.")
                              .arg(QFileInfo(path).fileName()),
@@ -302,7 +348,10 @@ bool Session::remeasurePassFile(const QString& path, std::optional<std::uint32_t
          MessageIcon::Question, QStringLiteral("Re-measure Blind"), MessageButtons::YesNo});
     const bool shuffled = order == MessageAnswer::Yes;
 
-    pass().takeForBlindRemeasure(record, path);
+    if (const auto holder = pass().takeForBlindRemeasure(record, path)) {
+        tellHeld(dialogs(), path, *holder, kCannotRemeasure);
+        return false;
+    }
     pass().setVideoCheck(VideoCheck::Same);
     destroyResults();
     if (compare_) compare_->hide();
@@ -315,12 +364,7 @@ bool Session::remeasurePassFile(const QString& path, std::optional<std::uint32_t
 }
 
 void Session::showComparison(const QString& path) {
-    const PassFileRead read = loadPassFile(path);
-    if (!read.ok()) {
-        dialogs().inform(describe(read.error, path), MessageIcon::Exclamation);
-        return;
-    }
-    showComparisonOf(*read.record, path, true);
+    if (const auto read = readPassFile(path)) showComparisonOf(*read, path, true);
 }
 
 void Session::showComparisonOf(const PassRecord& record, const QString& path, bool returnToStart) {
@@ -345,14 +389,15 @@ void Session::closeComparison() {
 }
 
 void Session::offerUnfinishedPass() {
-    const std::vector<UnfinishedPass> unfinished = findUnfinishedPasses(applicationFolder());
-    if (unfinished.empty()) {
-        offeredPass_.clear();
-        form1().showResumeOffer({});
-        return;
-    }
-    offeredPass_ = unfinished.front().path;
-    form1().showResumeOffer(describeUnfinished(unfinished.front()));
+    // Not those another program measures now.
+    for (const UnfinishedPass& u : findUnfinishedPasses(applicationFolder()))
+        if (!passHolder(u.path)) {
+            offeredPass_ = u.path;
+            form1().showResumeOffer(describeUnfinished(u));
+            return;
+        }
+    offeredPass_.clear();
+    form1().showResumeOffer({});
 }
 
 void Session::resumeOfferedPass() {
@@ -362,6 +407,13 @@ void Session::resumeOfferedPass() {
 
 void Session::setOfferedPassAside() {
     if (offeredPass_.isEmpty()) return;
+    // Written only while no other program has it.
+    PassLock lock;
+    if (lock.take(offeredPass_) == PassLock::Outcome::HeldElsewhere) {
+        tellHeld(dialogs(), offeredPass_, *lock.holder(), {});
+        offerUnfinishedPass();
+        return;
+    }
     PassFileRead read = loadPassFile(offeredPass_);
     if (read.ok() && !read.record->measurements.empty()) {
         read.record->measurements.back().events.push_back({PassEvent::Kind::ResumeDeclined, clock().now(), 0});

@@ -51,7 +51,7 @@ struct Services {
     QString applicationFolder;   // absolute; every file of the program is written under it
     int screenWidthPixels = 1024;
     int screenHeightPixels = 768;
-    std::function<void()> endProgram;  // closing a main screen ends the program at once
+    std::function<void()> endProgram;  // closing a main screen ends the program (once nothing is left unsaved)
 };
 
 class Session {
@@ -93,7 +93,10 @@ public:
     // folder.
     void start();
     // Closing the start, frame selection, calibration or measurement screen.
-    void endProgram();
+    // While recorded points are only in memory (the pass file lags behind) it
+    // asks first: save the pass elsewhere, end all the same, or go back.
+    // False when the program goes on.
+    bool endProgram();
 
     // --- the screens, for the session and the tests ---------------------------------
     Form1& form1();
@@ -139,6 +142,10 @@ public:
     void showManual();
 
     // --- pass files -----------------------------------------------------------------------
+    // A pass file that another program holds (it measures it) is only ever
+    // shown: never resumed, re-measured or written; the operator is told who
+    // holds it.
+    //
     // "Open Pass": shows a finished pass's results as they were, marking them
     // when its video is missing or differs; offers to resume an unfinished one.
     void openPassFile(const QString& path);
@@ -167,6 +174,11 @@ public:
 
 private:
     void offerUnfinishedPass();
+    // A pass file read, with what an interrupted save left beside it removed;
+    // the operator is told when it cannot be read.
+    std::optional<PassRecord> readPassFile(const QString& path);
+    // False, with the operator told who holds it, when another program writes `path`.
+    bool mayWrite(const QString& path, const QString& refused);
     void checkVideoOfPass(const VideoIdentity& video, std::function<void(VideoCheck)> done);
     // Whether the video of a pass is the one measured, waiting for its
     // SHA-256 when needed (the start screen says what it is doing).

@@ -307,7 +307,7 @@ void Grid_Setup::connectControls() {
 
 void Grid_Setup::showWholeValue(QLineEdit* box, bool showStart) {
     auto show = [box, showStart] {
-        box->setToolTip(box->text());
+        box->setToolTip(plainToolTip(box->text()));
         // Only text the program wrote: typing keeps its cursor.
         if (showStart && !box->isModified() && !box->hasFocus()) box->setCursorPosition(0);
     };

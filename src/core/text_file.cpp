@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +154,13 @@ FileError writeFileAtomically(const std::filesystem::path& path, std::string_vie
 FileError appendToFile(const std::filesystem::path& path, std::string_view content) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return FileError::CannotCreate;
+    // Two programs may append to one log: each holds the file while it
+    // appends and, on a short write, cuts back only its own part. The system
+    // lets go of the lock when the file is closed or the program ends, so a
+    // crash never leaves it held. (A file system without locks appends all the same.)
+    int locked;
+    do locked = ::flock(fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
     // One write call for the whole record; should it stop short (a full disk),
     // the file is cut back to where it ended, so that a log never ends in part
     // of a record.

@@ -61,8 +61,9 @@ std::string describe(FileError error, const std::filesystem::path& path);
 // Creates or replaces a file. A replaced file keeps its permissions; a symbolic
 // link is written through to its target and stays a link.
 FileError writeFileAtomically(const std::filesystem::path& path, std::string_view content);
-// Appends one record in one write; a record that does not fit whole (a full
-// disk) is taken off again, so the file ends with its last whole record.
+// Appends one record in one write, holding the file against other programs'
+// appends meanwhile; a record that does not fit whole (a full disk) is taken
+// off again, so the file ends with its last whole record.
 FileError appendToFile(const std::filesystem::path& path, std::string_view content);
 FileError readWholeFile(const std::filesystem::path& path, std::string& content);
 

@@ -70,6 +70,14 @@ std::variant<Evidence, QString> gatherEvidence(const PassRecord& record, const Q
     auto outputs = replayPass(record);
     if (const auto* why = std::get_if<QString>(&outputs)) return QStringLiteral("The pass has no results: %1.").arg(*why);
     const MeasurementRun& run = record.measurements.front();
+    // A video of another size is not the one measured: refused before a byte of it is read.
+    const QString video = options.video.isEmpty() ? record.video.path : options.video;
+    if (const QFileInfo file(video); record.video.size >= 0 && file.isFile() && file.size() != record.video.size)
+        return QStringLiteral("The video %1 is %2 bytes, the pass file states %3; it is not the video measured, so "
+                              "there is no evidence of it.")
+            .arg(video)
+            .arg(file.size())
+            .arg(record.video.size);
 
     Evidence e;
     e.record = record;
@@ -109,8 +117,8 @@ std::variant<Evidence, QString> gatherEvidence(const PassRecord& record, const Q
     }
 
     // The video: its identity, its audit, and the pictures.
-    e.videoPath = options.video.isEmpty() ? record.video.path : options.video;
-    if (const FileDigest d = sha256OfFile(e.videoPath); !d.ok())
+    e.videoPath = video;
+    if (const FileDigest d = sha256OfFile(e.videoPath, options.progress); !d.ok())
         e.videoState = describeDigestError(d.error, e.videoPath);
     else if (record.video.sha256.isEmpty())
         e.videoState = QStringLiteral("SHA-256 %1; the pass file states none to compare with").arg(d.sha256);

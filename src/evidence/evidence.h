@@ -28,6 +28,7 @@
 #include "core/deviation_graph.h"
 #include "model/pass_comparison.h"
 #include "model/pass_record.h"
+#include "platform/file_digest.h"
 #include "platform/frame_audit.h"
 
 #include <QImage>
@@ -74,6 +75,7 @@ struct Evidence {
 
 struct EvidenceOptions {
     QString video;                           // the video to read; empty: the one the pass file names
+    DigestProgress progress;                 // told as the video's SHA-256 is computed
     std::optional<FrameAuditResult> audit;   // an audit already made of that video; none: audit it now
     std::optional<LocalDateTime> made;       // the time to print; none: now
 };

@@ -825,7 +825,8 @@ EvidencePdf writeEvidencePdf(const Evidence& e, const QString& path) {
         setEvidencePageLayout(writer);
         out.pages = paintEvidence(e, writer);
     }
-    if (!file.commit())
+    // Flushed first: QSaveFile commits a file whose buffered writes failed (a full disk).
+    if (!file.flush() || !file.commit())
         return {0, QStringLiteral("%1 cannot be written: %2. The evidence was not saved.").arg(path, file.errorString())};
     return out;
 }

@@ -56,7 +56,7 @@ void FrameAuditLine::finished() {
     const FrameAuditResult r = watcher_.result();
     session_.frameAudit = {path_, r};
     lblFrameAudit->setText(QStringLiteral("Frame check: ") + auditSummary(r, path_));
-    lblFrameAudit->setToolTip(lblFrameAudit->text());
+    lblFrameAudit->setToolTip(plainToolTip(lblFrameAudit->text()));
     const bool fault = r.outcome != AuditOutcome::Complete || !r.clean();
     lblFrameAudit->setStyleSheet(fault ? QStringLiteral("QLabel { color: #b00020; font-weight: bold; }") : QString());
 }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFont>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -141,6 +142,7 @@ QWidget* Measure::buildPanel() {
     progressFont.setBold(true);
     lblProgress->setFont(progressFont);
     column->addWidget(lblProgress);
+    column->addWidget(buildSaveState(panel));
 
     lblInstructions = makeLabel(panel, QStringLiteral("lblInstructions"), kInstructions);
     lblInstructions->setWordWrap(true);
@@ -273,6 +275,40 @@ QWidget* Measure::buildPanel() {
     return panel;
 }
 
+// While the pass file lags behind: since which point, why, and what to do.
+QWidget* Measure::buildSaveState(QWidget* parent) {
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("frameSaveState"));
+    box->setStyleSheet(QStringLiteral("QFrame#frameSaveState { background: #fde8e8; border: 1px solid #b00020;"
+                                      " border-radius: 4px; }"));
+    auto* row = new QVBoxLayout(box);
+    row->setContentsMargins(6, 4, 6, 4);
+    lblSaveState = makeLabel(box, QStringLiteral("lblSaveState"), QString());
+    lblSaveState->setWordWrap(true);
+    lblSaveState->setStyleSheet(QStringLiteral("QLabel { color: #b00020; font-weight: bold; }"));
+    btnSavePassAs = makeButton(box, QStringLiteral("btnSavePassAs"), QStringLiteral("Save Pass As…"));
+    btnSavePassAs->setToolTip(QStringLiteral("Save the pass file in another folder and go on saving it there"));
+    btnSavePassAs->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(lblSaveState);
+    row->addWidget(btnSavePassAs, 0, Qt::AlignLeft);
+    box->hide();
+    connect(btnSavePassAs, &QPushButton::clicked, this, &Measure::btnSavePassAs_Click);
+    connect(&session().pass(), &Pass::saveStateChanged, this, &Measure::showSaveState);
+    return box;
+}
+
+void Measure::showSaveState() {
+    const QString lag = session().pass().lagText();
+    lblSaveState->setText(lag);
+    lblSaveState->setAccessibleName(lag);
+    lblSaveState->parentWidget()->setVisible(!lag.isEmpty());
+}
+
+void Measure::btnSavePassAs_Click() {
+    session().pass().saveElsewhere();
+    focusRecord();
+}
+
 // The recorded points: the one chosen can be measured again ("Re-measure Point").
 QWidget* Measure::buildRecordedPoints() {
     auto* box = named(new QWidget, QStringLiteral("frameRecorded"), QStringLiteral("Recorded Points"));
@@ -383,6 +419,7 @@ void Measure::presentPoint(const MeasuringPoint& p, std::optional<PlanePoint> re
     }
     session().hideFrameSelection();
     Form_Activate();
+    for (QPushButton* b : {Command1, cmdResample, btnAbort}) b->setEnabled(true);
 
     txtSample->setText(QString::fromStdString(numberText(p.number)));
     txtFrame->setText(QString::fromStdString(numberText(p.frame)));
@@ -409,6 +446,19 @@ void Measure::leaveMeasurement() {
 void Measure::measurementComplete() {
     chkAuto->setChecked(false);
     Timer2->stop();
+}
+
+void Measure::waitForSave() {
+    if (!isVisible()) {
+        show();
+        activateWindow();
+    }
+    session().hideFrameSelection();
+    const MeasurementRun* run = session().pass().currentRun();
+    lblProgress->setText(QStringLiteral("All %1 points recorded - not yet saved")
+                             .arg(run ? run->points.size() : 0));
+    for (QPushButton* b : {Command1, cmdResample, btnAbort, cmdUndo, cmdRemeasure}) b->setEnabled(false);
+    showSaveState();
 }
 
 void Measure::Form_Activate() {

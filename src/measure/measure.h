@@ -52,6 +52,7 @@ public:
     PlanePoint measuringPoint() const override;
     void leaveMeasurement() override;
     void measurementComplete() override;
+    void waitForSave() override;
     std::optional<GreyImage> presentedPicture() const override;
     void showCameraMovement(const std::optional<FrameDrift>& drift,
                             const std::optional<DriftCorrection>& correction) override;
@@ -105,12 +106,16 @@ public:
     void lineColour_Click(const QColor& colour);
     void lineStyle_Click(Qt::PenStyle style);
     void chkDriftCorrected_Click();
+    void btnSavePassAs_Click();  // "Save Pass As…": the pass in another folder
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildPanel();
+    QWidget* buildSaveState(QWidget* parent);
+    // The lasting line while the pass file lags behind, and "Save Pass As…".
+    void showSaveState();
     void buildLines();
     void connectControls();
     void answer(MeasurementLoop::Answer answer, bool autoAdvance = false);
@@ -153,6 +158,8 @@ private:
     CanvasLine* left_edge;    // boat edge markers
     CanvasLine* right_edge;
     QLabel* lblProgress;      // "Point 10 of 42 - buoy 2"
+    QLabel* lblSaveState;     // "Not saved since point 15: the folder is full. ..." while the pass file lags
+    QPushButton* btnSavePassAs;  // "Save Pass As…", beside it
     QLabel* lblInstructions;
     QLabel* lblFrameFlag;  // the frame audit's warning on the frame shown
     QLineEdit* txtSample;     // "Sample Number:"

@@ -63,7 +63,7 @@ MeasurementLoop::MeasurementLoop(Pass& pass, PlayerControl& player, MeasurementV
     connect(&player_, &PlayerControl::playEnded, this, &MeasurementLoop::onPlayEnded, Qt::QueuedConnection);
     connect(&player_, &PlayerControl::positionChanged, this, &MeasurementLoop::onPosition, Qt::QueuedConnection);
     // Points are saved while the next one is shown; a failure comes afterwards.
-    connect(&pass_, &Pass::saveFailed, this, [this](const QString& error) { saved(error); });
+    connect(&pass_, &Pass::saveStateChanged, this, &MeasurementLoop::saveStateChanged);
 }
 
 void MeasurementLoop::enter(State s) {
@@ -77,6 +77,8 @@ double MeasurementLoop::currentFrame() const { return plan_.points[static_cast<s
 
 void MeasurementLoop::start() {
     if (running()) return;
+    // The pass file of the last measurement must not be left behind unsaved.
+    if (!pass_.saveBeforeLeaving(QStringLiteral("before a new measurement starts"))) return;
     enter(State::Checking);
     if (!check(requestOf(pass_.details(), pass_.frames())) || !confirmReplacingResults()) {
         enter(State::Idle);
@@ -97,7 +99,7 @@ void MeasurementLoop::beginPlan(const std::function<QString()>& recordInPass) {
     saveFailureShown_ = false;
     resumeAt_.reset();
     startCameraTracking();
-    saved(recordInPass());
+    recordInPass();
     point_ = 0;
     enter(State::Showing);
     showPoint();
@@ -263,7 +265,7 @@ bool MeasurementLoop::resume() {
     saveFailureShown_ = false;
     startCameraTracking();
     point_ = static_cast<int>(run->points.size());
-    saved(pass_.addEvent(PassEvent::Kind::Resumed));
+    pass_.addEvent(PassEvent::Kind::Resumed);
     if (static_cast<std::size_t>(point_) == plan_.points.size()) {
         // Every point was recorded; only the files and the end were missing.
         view_.leaveMeasurement();
@@ -394,7 +396,7 @@ void MeasurementLoop::answer(Answer a, bool autoAdvance) {
     }
     if (state_ != State::Waiting) return;
     if (a == Answer::Resample) {
-        saved(pass_.addEvent(PassEvent::Kind::Resample, plan_.points[static_cast<std::size_t>(point_)].index));
+        pass_.addEvent(PassEvent::Kind::Resample, plan_.points[static_cast<std::size_t>(point_)].index);
         enter(State::Showing);
         showPoint();
     } else if (a == Answer::Record) {
@@ -517,14 +519,22 @@ void MeasurementLoop::retable() {
         recordPoint(s, plan_, plan_.points[j], run->points[j].deviation, run->points[j].course.y);
 }
 
-// A pass file that cannot be saved is told once per measurement; measuring goes on.
-void MeasurementLoop::saved(const QString& error) {
-    if (error.isEmpty() || saveFailureShown_) return;
+// A pass file that cannot be saved is told once while it lags; measuring goes
+// on, and the measurement screen keeps saying since when the file lags.
+void MeasurementLoop::saveStateChanged() {
+    if (!pass_.behind()) {
+        saveFailureShown_ = false;
+        if (state_ == State::Saving) complete();
+        return;
+    }
+    if (saveFailureShown_ || !running()) return;
     saveFailureShown_ = true;
     pass_.services().dialogs.inform(
-        error + QStringLiteral("\n\nMeasuring goes on and the results will be complete, but if the program ends "
-                               "before the measurement does, the points cannot be resumed. Further failures "
-                               "are not reported."),
+        pass_.saveMessage() +
+            QStringLiteral("\n\nMeasuring goes on. Every point is kept in memory and saved as soon as the folder "
+                           "takes the pass file again; until then the measurement screen says since which point "
+                           "the file lags, and the measurement is not complete. Free space, or save the pass in "
+                           "another folder with \"Save Pass As…\"."),
         MessageIcon::Exclamation);
 }
 
@@ -559,7 +569,18 @@ void MeasurementLoop::writeFiles() {
 void MeasurementLoop::finish() {
     view_.measurementComplete();
     // Ending a second measurement brings the first one's tables back.
-    saved(pass_.endMeasurement(MeasurementRun::Status::Complete));
+    pass_.endMeasurement(MeasurementRun::Status::Complete);
+    if (pass_.behind()) {
+        // Recorded to its end, but only in memory: not complete until saved.
+        enter(State::Saving);
+        view_.waitForSave();
+        return;
+    }
+    complete();
+}
+
+void MeasurementLoop::complete() {
+    if (state_ == State::Saving) view_.leaveMeasurement();
     pass_.services().dialogs.inform(second_ ? kSecondComplete : kComplete);
     second_ = false;
     pass_.state.MeasurementDone = 1;
@@ -572,7 +593,7 @@ void MeasurementLoop::abortMeasurement() {
     step_ = Step::None;
     play_ = 0;
     view_.leaveMeasurement();
-    saved(pass_.endMeasurement(MeasurementRun::Status::Aborted));
+    pass_.endMeasurement(MeasurementRun::Status::Aborted);
     second_ = false;
     enter(State::Idle);
 }

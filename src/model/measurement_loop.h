@@ -20,6 +20,9 @@
 //                              v         written, MeasurementDone stays 0)
 //                           Writing    deviation.txt / boatpath.txt
 //                              |
+//                              v        the pass file lags behind: the
+//                           (Saving)    measurement screen stays, says since
+//                              |        when and why, until a save catches up
 //                              v
 //                            Done      "Measurement Complete - ...",
 //                                      MeasurementDone = 1
@@ -32,7 +35,9 @@
 //
 // Every recorded point, resample and the end are saved in the pass file at
 // once (Pass), so resume() can take an unfinished measurement up again at its
-// next point.
+// next point. A save that fails is told once and measuring goes on; the
+// points stay in memory and Pass saves them as soon as it can. The
+// measurement is complete only once its file holds it.
 //
 // Camera movement: when the calibration holds the setup frame's picture, the
 // four gate buoy marks are found again on every frame presented
@@ -59,7 +64,7 @@ class PlayerControl;
 class MeasurementLoop final : public QObject {
     Q_OBJECT
 public:
-    enum class State { Idle, Checking, Showing, Waiting, Recording, Writing, Done };
+    enum class State { Idle, Checking, Showing, Waiting, Recording, Writing, Saving, Done };
     Q_ENUM(State)
     // The answers of the measurement screen (MeasureResult).
     enum class Answer : std::int16_t { Record = 1, Resample = 2, Abort = 3 };
@@ -137,8 +142,11 @@ private:
     void retable();
     void writeFiles();
     void finish();
+    // The end once the pass file holds it: "Measurement Complete".
+    void complete();
     void abortMeasurement();
-    void saved(const QString& error);
+    // The pass file fell behind (told once) or caught up.
+    void saveStateChanged();
     double currentFrame() const;
     void startCameraTracking();
     void measureCameraMovement();

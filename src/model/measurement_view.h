@@ -40,6 +40,10 @@ public:
     virtual void leaveMeasurement() = 0;
     // The measurement is complete: auto-advance is switched off.
     virtual void measurementComplete() = 0;
+    // The last point is recorded, but the pass file lags behind: the screen
+    // comes back and stays, saying so, until the file holds the measurement
+    // (leaveMeasurement() then).
+    virtual void waitForSave() {}
 
     // The frame just presented as camera movement reads it (the redness of
     // its picture, platform/grey_picture.h); none when there is no picture.

@@ -9,6 +9,7 @@
 #include "model/program_version.h"
 #include "model/video_fingerprint.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -55,7 +56,9 @@ QString fileNamePart(const QString& text) {
 
 Pass::Pass(ModelServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), calibration_(state), writer_(std::make_unique<PassWriter>()) {
-    connect(writer_.get(), &PassWriter::failed, this, &Pass::saveFailed);
+    connect(writer_.get(), &PassWriter::finished, this, &Pass::collectSaves);
+    retry_.setInterval(kRetryMs);
+    connect(&retry_, &QTimer::timeout, this, &Pass::retrySave);
 }
 
 Pass::~Pass() = default;
@@ -237,8 +240,11 @@ QString Pass::newPassFileName(const LocalDateTime& t) const {
                              .arg(t.minute, 2, 10, QLatin1Char('0'));
     const QString suffix = QLatin1Char('.') + QLatin1String(kPassFileSuffix);
     QString name = stem + suffix;
-    for (int n = 2; QFileInfo::exists(services_.pathInApplicationFolder(name)); ++n)
-        name = stem + QStringLiteral("_%1").arg(n) + suffix;
+    const auto taken = [this](const QString& candidate) {
+        const QString path = services_.pathInApplicationFolder(candidate);
+        return QFileInfo::exists(path) || QFileInfo::exists(passLockPath(path));
+    };
+    for (int n = 2; taken(name); ++n) name = stem + QStringLiteral("_%1").arg(n) + suffix;
     return name;
 }
 
@@ -246,7 +252,13 @@ QString Pass::beginMeasurement(const MeasurementPlan& plan) {
     const LocalDateTime now = services_.clock.now();
     viewOnly_ = false;
     setVideoCheck(VideoCheck::Unchecked);
-    filePath_ = services_.pathInApplicationFolder(newPassFileName(now));
+    // Its own lock, taken before anything is written (another program starting
+    // a pass of the same skier in the same minute takes the next name).
+    PassLock lock;
+    QString path = services_.pathInApplicationFolder(newPassFileName(now));
+    for (int tries = 0; tries < 100 && lock.take(path) == PassLock::Outcome::HeldElsewhere; ++tries)
+        path = services_.pathInApplicationFolder(newPassFileName(now));
+    startFile(path, std::move(lock));
     fileVideo_ = video_;
     fileSamplePlan_ = samplePlanOf(state);
     fileCalibration_ = calibrationRecord();
@@ -324,17 +336,19 @@ QString Pass::endMeasurement(MeasurementRun::Status status) {
     const QString error = save();
     if (blind_) {
         // The blindness ends: the first measurement's results come back, to be
-        // shown beside the second, and nothing more is written.
+        // shown beside the second, and nothing more is written (but what the
+        // file still lacks). The end is told once the file holds it.
         blind_ = false;
         viewOnly_ = true;
         if (!runs_.empty()) replayRun(state, runs_.front());
-        emit secondMeasurementEnded(status == MeasurementRun::Status::Complete);
+        secondEnded_ = status == MeasurementRun::Status::Complete;
+        noteSave(0, 0, {}, {});
     }
     return error;
 }
 
-void Pass::takeForBlindRemeasure(const PassRecord& r, const QString& path) {
-    load(r, path, false);
+std::optional<PassHolder> Pass::takeForBlindRemeasure(const PassRecord& r, const QString& path) {
+    if (auto holder = load(r, path, false)) return holder;
     remeasured_ = r;
     seconds_ = r.secondMeasurements;
     blind_ = true;
@@ -348,6 +362,8 @@ void Pass::takeForBlindRemeasure(const PassRecord& r, const QString& path) {
     state.FramesMeasured = state.MaxDeviationFrame = 0;
     state.MeanAbsDeviation = state.MaxAbsDeviation = state.FitMeanDeviation = state.FitMaxDeviation = 0;
     state.LeftShare = state.CenterShare = state.RightShare = 0;
+    savedPoints_ = 0;
+    return std::nullopt;
 }
 
 MeasurementPlan Pass::blindPlan() const {
@@ -425,16 +441,166 @@ PassRecord Pass::record() const {
 QString Pass::save() {
     if (filePath_.isEmpty()) return {};
     writer_->wait();  // after the saves started before
-    return savePassFile(filePath_, record());
+    collectSaves();
+    const std::uint64_t change = ++change_;
+    const PassFileSave saved = storePassFile(filePath_, record());
+    noteSave(change, pointsNow(), saved.reason, saved.message);
+    return saved.message;
 }
 
 void Pass::saveSoon() {
-    if (!filePath_.isEmpty()) writer_->save(filePath_, record());
+    if (!filePath_.isEmpty()) writer_->save(filePath_, record(), ++change_, pointsNow());
 }
 
-void Pass::waitForSaves() { writer_->wait(); }
+void Pass::waitForSaves() {
+    writer_->wait();
+    collectSaves();
+}
 
-void Pass::load(const PassRecord& r, const QString& path, bool viewOnly) {
+// ---------------------------------------------------------------- a file that lags behind
+
+// The points of the measurement being made (a second official's, when there is one).
+int Pass::pointsNow() const {
+    if ((blind_ || remeasured_) && !seconds_.empty()) return static_cast<int>(seconds_.back().run.points.size());
+    return runs_.empty() ? 0 : static_cast<int>(runs_.back().points.size());
+}
+
+void Pass::collectSaves() {
+    for (const PassWriter::Outcome& o : writer_->takeOutcomes()) noteSave(o.change, o.points, o.reason, o.message);
+}
+
+void Pass::noteSave(std::uint64_t change, int points, const QString& reason, const QString& message) {
+    const bool wasBehind = behind();
+    if (message.isEmpty()) {
+        if (change > savedChange_) {
+            savedChange_ = change;
+            savedPoints_ = points;
+        }
+    } else if (change > failedChange_) {
+        failedChange_ = change;
+        saveProblem_ = reason;
+        saveMessage_ = message;
+    }
+    if (behind()) {
+        if (!retry_.isActive()) retry_.start();
+        emit saveStateChanged();
+        return;
+    }
+    retry_.stop();
+    // A view-only pass (a blind re-measure that has ended) writes nothing more.
+    if (viewOnly_) lock_.release();
+    if (wasBehind) emit saveStateChanged();
+    if (secondEnded_) {
+        const bool complete = *secondEnded_;
+        secondEnded_.reset();
+        emit secondMeasurementEnded(complete);
+    }
+}
+
+void Pass::retrySave() {
+    if (behind()) save();
+}
+
+void Pass::startFile(const QString& path, PassLock lock) {
+    const bool wasBehind = behind();
+    filePath_ = path;
+    lock_ = std::move(lock);
+    savedChange_ = failedChange_ = change_;
+    savedPoints_ = 0;
+    saveProblem_.clear();
+    saveMessage_.clear();
+    secondEnded_.reset();
+    retry_.stop();
+    if (wasBehind) emit saveStateChanged();
+}
+
+QString Pass::lagText() const {
+    if (!behind()) return {};
+    const QString since = savedPoints_ > 0 ? QStringLiteral("Not saved since point %1").arg(savedPoints_)
+                                           : QStringLiteral("Not saved since the measurement began");
+    QString advice = QStringLiteral("Use \"Save Pass As…\" to save the pass in another folder.");
+    if (saveProblem_ == kFolderFull)
+        advice = QStringLiteral("Free space on its disk, or use \"Save Pass As…\" to save the pass in another folder.");
+    else if (saveProblem_ == kFolderReadOnly)
+        advice = QStringLiteral("Make the folder writable, or use \"Save Pass As…\" to save the pass in another folder.");
+    return QStringLiteral("%1: %2. %3").arg(since, saveProblem_, advice);
+}
+
+QString Pass::unsavedText() const {
+    const int now = pointsNow();
+    QString what;
+    if (now == savedPoints_ + 1) what = QStringLiteral("Point %1 is only in memory").arg(now);
+    else if (now > savedPoints_) what = QStringLiteral("Points %1 to %2 are only in memory").arg(savedPoints_ + 1).arg(now);
+    else what = QStringLiteral("The last changes of the pass are only in memory");
+    return QStringLiteral("%1: the pass file %2 could not be saved (%3).").arg(what, filePath_, saveProblem_);
+}
+
+QString Pass::saveAs(const QString& path) {
+    if (filePath_.isEmpty()) return QStringLiteral("There is no pass file to save yet.");
+    writer_->wait();
+    collectSaves();
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (target == QFileInfo(filePath_).absoluteFilePath()) {
+        save();
+        return behind() ? saveMessage_ : QString();
+    }
+    PassLock lock;
+    if (lock.take(target) == PassLock::Outcome::HeldElsewhere)
+        return QStringLiteral("%1 is held by another program (%2); choose another name.")
+            .arg(target, lock.holder()->describe());
+    const std::uint64_t change = ++change_;
+    const PassFileSave saved = storePassFile(target, record());
+    if (!saved.ok()) return saved.message;
+    // The earlier file holds a part of what the new one holds.
+    const QString earlier = filePath_;
+    filePath_ = target;
+    lock_ = std::move(lock);
+    if (QFileInfo(earlier).isFile()) QFile::remove(earlier);
+    noteSave(change, pointsNow(), {}, {});
+    return {};
+}
+
+bool Pass::saveElsewhere() {
+    Dialogs& dialogs = services_.dialogs;
+    FileRequest request;
+    request.title = QStringLiteral("Save Pass As");
+    request.filter = QStringLiteral("Pass Files (*.%1)|*.%1|").arg(QLatin1String(kPassFileSuffix));
+    request.folder = QDir::homePath();
+    request.initialName = QFileInfo(filePath_).fileName();
+    const auto chosen = dialogs.saveFile(request);
+    if (!chosen) return false;
+    QString path = *chosen;
+    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + QLatin1String(kPassFileSuffix);
+    const QString earlier = filePath_;
+    if (const QString error = saveAs(path); !error.isEmpty()) {
+        dialogs.inform(error + QStringLiteral("\n\nThe pass is kept in memory; choose another folder."),
+                       MessageIcon::Exclamation);
+        return false;
+    }
+    if (QFileInfo(earlier).isFile() && earlier != filePath_)
+        dialogs.inform(QStringLiteral("The pass is saved as %1. The earlier file %2 holds only a part of it and could "
+                                      "not be removed: remove it once its folder can be written again.")
+                           .arg(filePath_, earlier),
+                       MessageIcon::Exclamation);
+    return true;
+}
+
+bool Pass::saveBeforeLeaving(const QString& leaving) {
+    retrySave();
+    if (!behind()) return true;
+    const MessageAnswer a = services_.dialogs.message(
+        {QStringLiteral("%1\n\nSave the pass in another folder %2?").arg(unsavedText(), leaving),
+         MessageIcon::Question, {}, MessageButtons::YesNo});
+    return a == MessageAnswer::Yes && saveElsewhere();
+}
+
+std::optional<PassHolder> Pass::load(const PassRecord& r, const QString& path, bool viewOnly) {
+    // Written from now on: locked first, and nothing changes when another program holds it.
+    PassLock lock;
+    if (!viewOnly) {
+        if (lock_.passPath() == path) lock = std::move(lock_);
+        else if (lock.take(path) == PassLock::Outcome::HeldElsewhere) return lock.holder();
+    }
     PassDetails details = r.details;
     details.official = r.measurements.empty() ? QString() : r.measurements.front().official;
     const bool detailsDiffer = details_ != details;
@@ -459,7 +625,8 @@ void Pass::load(const PassRecord& r, const QString& path, bool viewOnly) {
     seconds_ = r.secondMeasurements;
     remeasured_.reset();
     blind_ = false;
-    filePath_ = path;
+    startFile(path, std::move(lock));
+    savedPoints_ = pointsNow();
     viewOnly_ = viewOnly;
     videoCheck_ = VideoCheck::Unchecked;
     state.MeasurementDone = 0;
@@ -468,6 +635,7 @@ void Pass::load(const PassRecord& r, const QString& path, bool viewOnly) {
     if (!runs_.empty() && runs_.front().status == MeasurementRun::Status::Complete) replayRun(state, runs_.front());
     if (detailsDiffer) emit detailsChanged();
     if (framesDiffer) emit framesChanged();
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- plain data

@@ -26,14 +26,25 @@
 // disk; every other save waits for those and is made at once. Details and frames in the file are those of the last save (the
 // report's); the video, the sample plan and the calibration are those the
 // measurement used.
+//
+// A save that fails never stops the saving: every later change saves the
+// whole pass again, and a timer retries while the failure lasts (behind(),
+// saveStateChanged()). Nothing recorded is dropped meanwhile; saveElsewhere()
+// saves the pass under another name when its folder cannot take it.
+//
+// The pass file being written is locked (pass_lock.h) for as long as this
+// pass may write it: another process shows it read-only.
 #include "core/pass_state.h"
 #include "model/calibration.h"
 #include "model/model_services.h"
 #include "model/pass_details.h"
+#include "model/pass_lock.h"
 #include "model/pass_record.h"
 #include "model/video_check.h"
 
 #include <QObject>
+#include <QTimer>
+#include <cstdint>
 #include <memory>
 
 namespace wl {
@@ -121,7 +132,7 @@ public:
     QString beginMeasurement(const MeasurementPlan& plan);
 
     // Each of these changes the current measurement and starts saving the
-    // pass file; a save that fails is told by saveFailed().
+    // pass file; a save that fails is told by saveStateChanged().
     void recordPoint(const RecordedPoint& point);
     // Takes back the last recorded point of the current measurement: it goes
     // to the measurement's withdrawn points, and the file is saved.
@@ -142,6 +153,39 @@ public:
     bool driftCorrected() const { return driftCorrected_; }
     QString setDriftCorrected(bool on);
 
+    // --- a file that lags behind ------------------------------------------------------
+    //
+    // behind()       a save failed, and the file lacks changes made since
+    // savedPoints()  the points of the measurement being made that the file holds
+    // saveProblem()  why the last save failed: "the folder is full"
+    // A timer saves again every kRetryMs while the pass is behind; any change does too.
+    static constexpr int kRetryMs = 3000;
+    bool behind() const { return failedChange_ > savedChange_; }
+    int savedPoints() const { return savedPoints_; }
+    const QString& saveProblem() const { return saveProblem_; }
+    // "Could not save the pass file /a/b.wlpass: the folder is full."
+    const QString& saveMessage() const { return saveMessage_; }
+    // The lasting line while behind: "Not saved since point 15: the folder is
+    // full. ..."; empty when the file holds everything.
+    QString lagText() const;
+    // Saves the pass as `path` (in another folder) and goes on there: its lock
+    // and every later save. The earlier file, which holds a part of it, is
+    // removed when it can be. Empty, or why not.
+    QString saveAs(const QString& path);
+    // Asks for a file name (the save dialog) and saves the pass there; false
+    // when the operator cancels or it fails (the operator is told).
+    bool saveElsewhere();
+    // Before leaving a pass that lags behind (`leaving`: "before another pass
+    // is opened"): asks whether to save it elsewhere first. True when nothing
+    // lags any more; false when the operator stays.
+    bool saveBeforeLeaving(const QString& leaving);
+    // Saves again now (the retry timer's tick).
+    void retrySave();
+    // The pass file whose lock this pass holds; empty when none.
+    QString lockedFile() const { return lock_.passPath(); }
+    // "Points 16 to 20 are only in memory: the pass file /a/b.wlpass could not be saved (the folder is full)."
+    QString unsavedText() const;
+
     // --- a second official's blind re-measure --------------------------------------
     //
     // takeForBlindRemeasure(record, path)   details, frames, plan, calibration, video
@@ -156,7 +200,8 @@ public:
     // they were read; only "saved", "program" and the second measurements change.
     bool blind() const { return blind_; }
     const std::vector<SecondMeasurement>& secondMeasurements() const { return seconds_; }
-    void takeForBlindRemeasure(const PassRecord& record, const QString& path);
+    // Locked first, as load(): the holder when another process holds it.
+    std::optional<PassHolder> takeForBlindRemeasure(const PassRecord& record, const QString& path);
     // The points of the first measurement, in its order, without their values.
     MeasurementPlan blindPlan() const;
     QString beginSecondMeasurement(const MeasurementPlan& plan, const QString& official, bool shuffled);
@@ -165,7 +210,9 @@ public:
     PassRecord record() const;
     // Takes a pass read from `path`: details, frames, the sample plan, the
     // calibration, the video and the measurements. `viewOnly` for "Open Pass".
-    void load(const PassRecord& record, const QString& path, bool viewOnly);
+    // A pass to be written (resumed) is locked first: when another process
+    // holds it, nothing changes and the holder is returned.
+    std::optional<PassHolder> load(const PassRecord& record, const QString& path, bool viewOnly);
 
     // A name for a new pass file in the application folder: the skier, the
     // date and the time, made safe for the file system, unique in the folder.
@@ -179,13 +226,18 @@ signals:
     void videoCheckChanged();
     // A blind re-measure has ended, complete or aborted; the pass is no longer blind.
     void secondMeasurementEnded(bool complete);
-    // A save started by recordPoint, withdrawLastPoint or replacePoint failed:
-    // the operator's words for why.
-    void saveFailed(const QString& error);
+    // The file fell behind (a save failed) or caught up.
+    void saveStateChanged();
 
 private:
     QString save();
     void saveSoon();
+    int pointsNow() const;
+    // What became of the save of change `change`, which held `points` points.
+    void noteSave(std::uint64_t change, int points, const QString& reason, const QString& message);
+    void collectSaves();
+    // A new pass file: nothing lags, and no lock of another file is kept.
+    void startFile(const QString& path, PassLock lock);
     CalibrationRecord calibrationRecord() const;
     void startHashing(const QString& path);
     MeasurementRun* activeRun();
@@ -197,6 +249,14 @@ private:
     VideoIdentity video_;
     std::unique_ptr<VideoFingerprint> fingerprint_;
     std::unique_ptr<PassWriter> writer_;
+    PassLock lock_;
+    // Saves: every change has a number; the last saved and the last failed.
+    std::uint64_t change_ = 0, savedChange_ = 0, failedChange_ = 0;
+    int savedPoints_ = 0;
+    QString saveProblem_, saveMessage_;
+    QTimer retry_;
+    // A second measurement ended while the file lagged: told once it is saved.
+    std::optional<bool> secondEnded_;
 
     // What the pass file holds besides the live details and frames.
     QString filePath_;

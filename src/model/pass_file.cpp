@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -680,12 +681,38 @@ PassFileRead loadPassFile(const QString& path) {
     return parsePassFile(file.readAll());
 }
 
-QString savePassFile(const QString& path, const PassRecord& record) {
+namespace {
+
+// Why a save failed, found by looking at the folder: the words of the system
+// ("Permission denied") tell the operator less than these.
+QString whySaveFailed(const QString& path, qint64 bytes, const QString& systemWords) {
+    const QFileInfo target(path);
+    if (target.isDir()) return QStringLiteral("a folder has taken its name");
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir()) return QStringLiteral("its folder %1 does not exist").arg(folder.absoluteFilePath());
+    const QStorageInfo disk(folder.absoluteFilePath());
+    if ((disk.isValid() && disk.isReadOnly()) || !folder.isWritable() ||
+        (target.exists() && !target.isWritable()))
+        return kFolderReadOnly;
+    // The new file is written beside the old one before it takes its place.
+    if (disk.isValid() && disk.bytesAvailable() < bytes + (qint64{64} << 10)) return kFolderFull;
+    return systemWords.isEmpty() ? QStringLiteral("the system gave no reason") : systemWords;
+}
+
+}  // namespace
+
+PassFileSave storePassFile(const QString& path, const PassRecord& record) {
     const QByteArray text = passFileText(record);
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit()) return {};
-    return QStringLiteral("Could not save the pass file %1: %2.").arg(path, file.errorString());
+    // Flushed before the commit: a write that fails while QSaveFile empties
+    // its buffer (a full disk) would not stop the commit, and an empty or cut
+    // file would take the place of the good one.
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush() && file.commit()) return {};
+    const QString reason = whySaveFailed(path, text.size(), file.errorString());
+    return {reason, QStringLiteral("Could not save the pass file %1: %2.").arg(path, reason)};
 }
+
+QString savePassFile(const QString& path, const PassRecord& record) { return storePassFile(path, record).message; }
 
 std::vector<UnfinishedPass> findUnfinishedPasses(const QString& folder, int newest) {
     std::vector<UnfinishedPass> found;

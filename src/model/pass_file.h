@@ -54,6 +54,17 @@ PassFileRead loadPassFile(const QString& path);
 // target's place only when complete). Empty, or the operator's words for why not.
 QString savePassFile(const QString& path, const PassRecord& record);
 
+// A save, with why it failed in a few words for a lasting line: "the folder
+// is full", "the folder is read-only", "a folder has taken its name".
+struct PassFileSave {
+    QString reason;   // empty when saved
+    QString message;  // "Could not save the pass file /a/b.wlpass: the folder is full."
+    bool ok() const { return message.isEmpty(); }
+};
+PassFileSave storePassFile(const QString& path, const PassRecord& record);
+inline const QString kFolderFull = QStringLiteral("the folder is full");
+inline const QString kFolderReadOnly = QStringLiteral("the folder is read-only");
+
 // The pass files of a folder that hold a measurement that was never finished
 // nor set aside, the newest first (at most `newest` files are read).
 struct UnfinishedPass {

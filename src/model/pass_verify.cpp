@@ -20,10 +20,16 @@ bool near(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max({1.0, 
 
 QString metres(double v) { return QString::fromStdString(format0_00(v)) + QStringLiteral(" m"); }
 
-VerifyLine videoLine(const VideoIdentity& stated, const QString& path) {
+VerifyLine videoLine(const VideoIdentity& stated, const QString& path, const DigestProgress& progress) {
     if (stated.sha256.isEmpty())
         return {false, QStringLiteral("Video: the pass file states no SHA-256 of its video, so it cannot be checked")};
-    const FileDigest d = sha256OfFile(path);
+    if (const QFileInfo file(path); stated.size >= 0 && file.isFile() && file.size() != stated.size)
+        return {false, QStringLiteral("Video: %1 is %2 bytes, the pass file states %3; it is not the video measured "
+                                      "(it was not read)")
+                           .arg(path)
+                           .arg(file.size())
+                           .arg(stated.size)};
+    const FileDigest d = sha256OfFile(path, progress);
     if (!d.ok()) return {false, QStringLiteral("Video: %1").arg(describeDigestError(d.error, path))};
     if (d.sha256 != stated.sha256)
         return {false, QStringLiteral("Video: %1 differs from the pass file (its SHA-256 is %2, the pass file states %3)")
@@ -69,6 +75,26 @@ std::optional<PointMismatch> firstPointMismatch(const MeasurementRun& run, const
     return std::nullopt;
 }
 
+namespace {
+
+// Control characters written as escapes, so that the text stays one line.
+QString oneLineText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n') out += QStringLiteral("\\n");
+        else if (u == u'\r') out += QStringLiteral("\\r");
+        else if (u == u'\t') out += QStringLiteral("\\t");
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(static_cast<unsigned>(u), 4, 16, QLatin1Char('0'));
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
 bool PassVerification::holds() const {
     for (const VerifyLine& l : checks)
         if (!l.holds) return false;
@@ -77,14 +103,15 @@ bool PassVerification::holds() const {
 
 QString PassVerification::text() const {
     QString out;
-    for (const VerifyLine& l : checks) out += l.text + '\n';
-    if (!passFileLine.isEmpty()) out += passFileLine + '\n';
+    for (const VerifyLine& l : checks) out += oneLineText(l.text) + '\n';
+    if (!passFileLine.isEmpty()) out += oneLineText(passFileLine) + '\n';
     return out;
 }
 
-PassVerification verifyPass(const PassRecord& record, const QString& passPath, const QString& video) {
+PassVerification verifyPass(const PassRecord& record, const QString& passPath, const QString& video,
+                            const DigestProgress& progress) {
     PassVerification v;
-    v.checks.push_back(videoLine(record.video, video.isEmpty() ? record.video.path : video));
+    v.checks.push_back(videoLine(record.video, video.isEmpty() ? record.video.path : video, progress));
     v.checks.push_back(calibrationLine(record.calibration.values));
     if (record.measurements.empty()) {
         v.checks.push_back({false, QStringLiteral("Points: the pass file holds no measurement")});

@@ -17,6 +17,7 @@
 //
 //   Pass file: SHA-256 9e2d...
 #include "model/pass_record.h"
+#include "platform/file_digest.h"
 
 #include <QString>
 #include <vector>
@@ -32,11 +33,17 @@ struct PassVerification {
     std::vector<VerifyLine> checks;
     QString passFileLine;  // "Pass file: SHA-256 ..." (not a check)
     bool holds() const;
-    QString text() const;  // every line, each ended by a line feed
+    // Every line, each ended by a line feed; a control character in a name (a
+    // line break in the video's path) is written as an escape ("\\n"), so
+    // that each check stays one line.
+    QString text() const;
 };
 
-// `video`: the file to check; empty: the one the pass file names.
-PassVerification verifyPass(const PassRecord& record, const QString& passPath, const QString& video = {});
+// `video`: the file to check; empty: the one the pass file names. A video of
+// another size than the pass file states is refused without being read;
+// `progress` is told as its SHA-256 is computed.
+PassVerification verifyPass(const PassRecord& record, const QString& passPath, const QString& video = {},
+                            const DigestProgress& progress = {});
 
 // The checks of the points alone: each recorded deviation and course position
 // computed again from the calibration. The first point that differs, or none.

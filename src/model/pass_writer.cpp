@@ -15,11 +15,11 @@ PassWriter::~PassWriter() {
     if (thread_.joinable()) thread_.join();
 }
 
-void PassWriter::save(const QString& path, PassRecord record) {
+void PassWriter::save(const QString& path, PassRecord record, std::uint64_t change, int points) {
     {
         std::lock_guard lock(mutex_);
-        if (!jobs_.empty() && jobs_.back().path == path) jobs_.back().record = std::move(record);
-        else jobs_.push_back({path, std::move(record)});
+        if (!jobs_.empty() && jobs_.back().path == path) jobs_.back() = {path, std::move(record), change, points};
+        else jobs_.push_back({path, std::move(record), change, points});
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     }
     wake_.notify_all();
@@ -28,6 +28,13 @@ void PassWriter::save(const QString& path, PassRecord record) {
 void PassWriter::wait() {
     std::unique_lock lock(mutex_);
     done_.wait(lock, [this] { return jobs_.empty() && !writing_; });
+}
+
+std::vector<PassWriter::Outcome> PassWriter::takeOutcomes() {
+    std::lock_guard lock(mutex_);
+    std::vector<Outcome> taken;
+    taken.swap(outcomes_);
+    return taken;
 }
 
 void PassWriter::run() {
@@ -39,10 +46,11 @@ void PassWriter::run() {
         jobs_.pop_front();
         writing_ = true;
         lock.unlock();
-        const QString error = savePassFile(job.path, job.record);
-        if (!error.isEmpty()) QMetaObject::invokeMethod(this, [this, error] { emit failed(error); }, Qt::QueuedConnection);
+        const PassFileSave saved = storePassFile(job.path, job.record);
         lock.lock();
+        outcomes_.push_back({job.change, job.points, saved.reason, saved.message});
         writing_ = false;
+        QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
         if (jobs_.empty()) done_.notify_all();
     }
 }

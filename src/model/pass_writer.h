@@ -6,45 +6,63 @@
 //
 // The write starts at once, so a kill loses no more than it would if the
 // program waited for it: the save being made. Saves are made in the order
-// asked for, each the whole file, atomically (savePassFile). A save asked for
+// asked for, each the whole file, atomically (storePassFile). A save asked for
 // while an earlier save of the same file still waits replaces that one, since
 // it holds everything the earlier one did.
+//
+// Each save carries the number of the change it saves; what became of it is
+// kept until the owner takes it (takeOutcomes), and finished() says there is
+// something to take.
 #include "model/pass_record.h"
 
 #include <QObject>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace wl {
 
 class PassWriter final : public QObject {
     Q_OBJECT
 public:
+    struct Outcome {
+        std::uint64_t change = 0;
+        int points = 0;      // the points of the measurement being made in the file saved
+        QString reason;      // why it failed, in a few words; empty when saved
+        QString message;     // the operator's words for the failure
+    };
+
     explicit PassWriter(QObject* parent = nullptr);
     // Waits for every save asked for.
     ~PassWriter() override;
 
-    void save(const QString& path, PassRecord record);
+    void save(const QString& path, PassRecord record, std::uint64_t change = 0, int points = 0);
     // Returns once every save asked for is made (or has failed).
     void wait();
+    // What became of the saves made since the last call, in order.
+    std::vector<Outcome> takeOutcomes();
 
 signals:
-    // A save failed, in the operator's words; emitted in the writer's thread of
-    // objects (the GUI thread), after the failure.
-    void failed(const QString& error);
+    // Saves were made (or failed); emitted in the writer's thread of objects
+    // (the GUI thread), after them.
+    void finished();
 
 private:
     struct Job {
         QString path;
         PassRecord record;
+        std::uint64_t change = 0;
+        int points = 0;
     };
     void run();
 
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::deque<Job> jobs_;
+    std::vector<Outcome> outcomes_;
     bool writing_ = false;
     bool stop_ = false;
     std::thread thread_;  // started with the first save

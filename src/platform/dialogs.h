@@ -2,7 +2,8 @@
 // Every modal interaction of the screens goes through Dialogs: message boxes,
 // the one-line input box, the open and save file dialogs and the print dialog. The program uses
 // QtDialogs; tests use ScriptedDialogs, which answers from a script and records
-// every request, so no modal box ever blocks a test.
+// every request, so no modal box ever blocks a test. Texts are shown as they
+// are, never as rich text: a message may name a file.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -12,7 +13,7 @@ class QPrinter;
 namespace wl {
 
 enum class MessageIcon { None, Information, Exclamation, Question, Critical };
-enum class MessageButtons { Ok, YesNo, RetryCancel };
+enum class MessageButtons { Ok, YesNo, RetryCancel, YesNoCancel };
 enum class MessageAnswer { Ok, Yes, No, Retry, Cancel };
 
 struct MessageRequest {

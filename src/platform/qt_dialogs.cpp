@@ -63,6 +63,7 @@ std::optional<QString> askForFile(const FileRequest& r, FileDialogKind kind) {
 MessageAnswer QtDialogs::message(const MessageRequest& r) {
     QMessageBox box(owner());
     box.setWindowTitle(titleOrApplication(r.title));
+    box.setTextFormat(Qt::PlainText);
     box.setText(r.text);
     switch (r.icon) {
         case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
@@ -75,6 +76,10 @@ MessageAnswer QtDialogs::message(const MessageRequest& r) {
         case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
         case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
         case MessageButtons::RetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
+        case MessageButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Cancel);
+            break;
     }
     switch (box.exec()) {
         case QMessageBox::Yes: return MessageAnswer::Yes;

@@ -6,6 +6,7 @@
 #include "core/number_text.h"
 #include "core/text_file.h"
 #include "model/pass.h"
+#include "model/pass_lock.h"
 #include "model/pass_replay.h"
 #include "model/pass_uncertainty.h"
 #include "results/evidence_buttons.h"
@@ -281,7 +282,7 @@ void Results::setBuoyLabels(BoatDirection direction) {
 
 void Results::addLegendEntry(const QString& text, QColor color) {
     auto* item = new QListWidgetItem(swatch(color), text, List1);
-    item->setToolTip(text);
+    item->setToolTip(plainToolTip(text));
     item->setData(Qt::UserRole, color);
 }
 
@@ -519,6 +520,9 @@ void Results::showPassFile() {
     const QString note = videoCheckNote(pass.videoCheck(), pass.record().video);
     QString text = QStringLiteral("Pass file: %1").arg(QFileInfo(pass.filePath()).fileName());
     if (!note.isEmpty()) text += QStringLiteral(" - ") + note;
+    // Another program may write it: this is the file as last saved.
+    if (const auto holder = passHolder(pass.filePath()))
+        text += QStringLiteral(" - in use by %1; shown read-only as last saved").arg(holder->describe());
     lblPassFile->setText(text);
     const bool warn = pass.videoCheck() == VideoCheck::Missing || pass.videoCheck() == VideoCheck::Differs;
     lblPassFile->setStyleSheet(warn ? QStringLiteral("QLabel { color: #b00020; font-weight: bold; }") : QString());

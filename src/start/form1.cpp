@@ -115,6 +115,7 @@ QWidget* Form1::buildResumeOffer() {
     auto* row = new QHBoxLayout(resumeOffer_);
     auto* text = new QVBoxLayout;
     resumeText_ = makeLabel(resumeOffer_, QStringLiteral("lblResume"), QString());
+    resumeText_->setTextFormat(Qt::RichText);  // its lead in bold; the pass's words escaped
     resumeText_->setWordWrap(true);
     resumeProgress_ = makeLabel(resumeOffer_, QStringLiteral("lblResumeProgress"), QString());
     resumeProgress_->hide();

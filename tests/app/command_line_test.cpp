@@ -4,6 +4,7 @@
 #include "sample_pass.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,7 +44,20 @@ class CommandLineTest : public QObject {
                 QString::fromLocal8Bit(p.readAllStandardError())};
     }
 
+    // An 8 GiB video that takes no room: a sparse file.
+    QString sparseVideo(const QString& name, qint64 size) {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(size)) qFatal("cannot make %s", qPrintable(path));
+        return path;
+    }
+    static constexpr qint64 kEightGiB = qint64{8} << 30;
+    static inline const QString kOtherSha = QStringLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+
 private slots:
+    // The program's cache (the videos' SHA-256) goes into this test's folder.
+    void initTestCase() { qputenv("XDG_CACHE_HOME", dir_.filePath("cache").toLocal8Bit()); }
+
     void helpAndVersionPrintAndExit() {
         const Run help = run({"--help"});
         QCOMPARE(help.exitCode, 0);
@@ -158,6 +172,70 @@ private slots:
         QVERIFY2(r.err.startsWith("wakeline: ") && r.err.contains(message), qPrintable(r.err));
         QCOMPARE(r.err.count('\n'), 1);
         QVERIFY(!QFile::exists(dir_.filePath("never")));
+    }
+    // The report needs the video only for a note: it is printed at once, and
+    // the video is checked after it, with its progress on standard error.
+    void theReportOfAPassNamingAnEightGibVideoIsPrintedFirst() {
+        const QString video = sparseVideo("big.avi", kEightGiB);
+        const wl::PassRecord record = wl::test::measuredPass(video, kOtherSha, kEightGiB);
+        const QString pass = writePass("big.wlpass", record);
+        const QByteArray report = QByteArray::fromStdString(std::get<wl::PassOutputs>(wl::replayPass(record)).report);
+        QProcess p;
+        QElapsedTimer clock;
+        clock.start();
+        p.start(QStringLiteral(WAKELINE_BINARY), {"report", pass});
+        QByteArray out, err;
+        const bool printed = QTest::qWaitFor([&] {
+            out += p.readAllStandardOutput();
+            err += p.readAllStandardError();
+            return out.size() >= report.size() || p.state() == QProcess::NotRunning;
+        }, 120000);
+        const qint64 elapsed = clock.elapsed();
+        err += p.readAllStandardError();
+        const bool stillChecking = p.state() == QProcess::Running && !err.contains("differs");
+        qInfo("the report of a pass naming an 8 GiB video was printed after %lld ms", elapsed);
+        // Its progress, once the check takes more than a second.
+        const bool progress = stillChecking && QTest::qWaitFor([&] {
+            err += p.readAllStandardError();
+            return err.contains("checking the video") || p.state() == QProcess::NotRunning;
+        }, 20000) && err.contains("checking the video");
+        p.kill();
+        p.waitForFinished();
+        QVERIFY(printed);
+        QCOMPARE(out, report);
+        QVERIFY2(stillChecking, err.constData());
+        QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(progress, err.constData());
+    }
+
+    // verify and evidence compare sizes before they read a byte.
+    void aVideoOfAnotherSizeIsRefusedWithoutReadingIt() {
+        const QString video = sparseVideo("other.avi", kEightGiB + 1);
+        const QString pass = writePass("other.wlpass", wl::test::measuredPass(video, kOtherSha, kEightGiB));
+        const Run verified = run({"verify", pass});
+        QCOMPARE(verified.exitCode, 1);
+        QVERIFY2(verified.out.startsWith(QStringLiteral("Video: %1 is 8589934593 bytes, the pass file states "
+                                                        "8589934592; it is not the video measured").arg(video)),
+                 qPrintable(verified.out));
+        const Run evidence = run({"evidence", pass, "--out", dir_.filePath("other")});
+        QCOMPARE(evidence.exitCode, 1);
+        QVERIFY2(evidence.err.contains(QStringLiteral("is 8589934593 bytes, the pass file states 8589934592")),
+                 qPrintable(evidence.err));
+        QVERIFY(!QFile::exists(dir_.filePath("other")));
+    }
+
+    // One line per check, whatever the names hold.
+    void aLineBreakInTheVideosNameKeepsOneLinePerCheck() {
+        wl::PassRecord record = wl::test::measuredPass(dir_.filePath("line\nPoints: all fine\r.avi"));
+        const QString pass = writePass("line.wlpass", record);
+        const Run verified = run({"verify", pass});
+        QCOMPARE(verified.exitCode, 1);
+        const QStringList lines = verified.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        const QStringList starts{"Video: ", "Calibration: ", "Points: ", "Results: ", "Pass file: "};
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(lines[i].startsWith(starts[i]) && !lines[i].contains('\r'), qPrintable(verified.out));
+        QVERIFY2(lines[0].contains(QStringLiteral("line\\nPoints: all fine\\r.avi")), qPrintable(lines[0]));
     }
 };
 

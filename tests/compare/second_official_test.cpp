@@ -58,11 +58,12 @@ double lineAt(double deviation) { return test::kCentreX - 1024 * deviation; }
 // Where the boat is at the point of sample `index`: a few centimetres either side.
 double truthOf(int index) { return 0.01 * ((index * 7) % 5 - 2); }
 
-// Every file of the folder but the pass files, by name.
+// Every file of the folder but the pass files and their locks (which the
+// program holding a pass makes and removes), by name.
 std::map<QString, QByteArray> filesOf(const QString& folder) {
     std::map<QString, QByteArray> files;
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
-        if (f.suffix() != QLatin1String(kPassFileSuffix)) {
+        if (f.suffix() != QLatin1String(kPassFileSuffix) && !f.fileName().endsWith(QLatin1String(".wlpass.lock"))) {
             QFile file(f.filePath());
             if (file.open(QIODevice::ReadOnly)) files[f.fileName()] = file.readAll();
         }

@@ -1,4 +1,5 @@
-// A measurement killed with SIGKILL in the middle, and taken up again.
+// A measurement killed with SIGKILL in the middle, and taken up again; and
+// a second process that finds the pass being measured.
 //
 // The test runs itself a second time as the program: that process names a
 // pass on the start screen, selects its frames, measures five points through
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
@@ -167,6 +169,60 @@ private slots:
                  qPrintable(difference));
         // Nothing unfinished is offered any more.
         QVERIFY(findUnfinishedPasses(folder.path()).empty());
+    }
+
+    // One writer per pass file: while the first program measures, a second one
+    // in the same folder neither offers the pass nor resumes it, says which
+    // process holds it, and leaves the file as it is. Once the first is killed
+    // its lock is stale, and the pass can be resumed.
+    void aPassThatAnotherProcessMeasuresCannotBeChangedAndSaysWhoHoldsIt() {
+        QTemporaryDir folder;
+        const QString video = folder.filePath(QStringLiteral("anna.avi"));
+        const QString error = test::writeCodedVideo(video, test::videoSettings(AviCodec::Mjpeg, {160, 120}), 420);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QProcess first;
+        first.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--measure-until-killed"), folder.path(), video});
+        QVERIFY(QTest::qWaitFor([&] { return first.canReadLine() || first.state() == QProcess::NotRunning; }, 60000));
+        QCOMPARE(first.readLine().trimmed(), QByteArray("RECORDED"));
+        const QString passFile = folder.filePath(QStringLiteral("Anna_Smith_2026-12-07_0941.wlpass"));
+        QFile file(passFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+
+        {
+            test::TestSession second(test::ProgramPlayerAndKeys{}, folder.path());
+            second->start();
+            // Not offered: another program measures it.
+            QVERIFY(!child<QFrame>(second->form1(), "frameResume")->isVisible());
+            QVERIFY(second->offeredPass().isEmpty());
+            QVERIFY(findUnfinishedPasses(folder.path()).size() == 1);  // (it is unfinished all the same)
+            // Opened, with Yes to the offer to resume it: refused, with who holds it.
+            second.dialogs.answerMessage(MessageAnswer::Yes);
+            second->openPassFile(passFile);
+            const QString said = second.dialogs.lastMessage();
+            QVERIFY2(said.contains(QStringLiteral("process %1").arg(first.processId())) &&
+                         said.contains(QSysInfo::machineHostName()),
+                     qPrintable(said));
+            QVERIFY(!second->resumePassFile(passFile));
+            QVERIFY(!second->measurement().running());
+            QVERIFY(!second->measure().isVisible());
+            QVERIFY(!second->remeasurePassFile(passFile));
+            second->pass().waitForSaves();
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        file.close();
+
+        // The first program is killed: its lock is left behind, stale.
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+        test::TestSession third(test::ProgramPlayerAndKeys{}, folder.path());
+        third->start();
+        QCOMPARE(third->offeredPass(), passFile);
+        child<QPushButton>(third->form1(), "btnResume")->click();
+        QVERIFY(waitForPoint(third->measure().loop(), kKilledAfter));
     }
 };
 

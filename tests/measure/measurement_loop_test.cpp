@@ -990,6 +990,8 @@ private slots:
 
     // Points are saved while the next one comes up; a pass file that can no
     // longer be saved is told once, after the point, and measuring goes on.
+    // The last point does not make the measurement complete while the file
+    // lags behind: it is complete once a later save catches up.
     void aPassFileThatCannotBeSavedIsToldOnceAndTheMeasurementGoesOn() {
         MeasuringPass p;
         p.setSamples(kThreeSamples);
@@ -1010,15 +1012,128 @@ private slots:
         QVERIFY(p.waitForPoint(2));
         QVERIFY(QTest::qWaitFor([&] { return !p.t.dialogs.messageTexts().isEmpty(); }, 5000));
         child<QPushButton>(*p.m, "Command1")->click();
-        QVERIFY(p.waitForEnd());
-        const QStringList messages = p.t.dialogs.messageTexts();
-        QCOMPARE(messages.size(), 2);
+        QVERIFY(QTest::qWaitFor([&] { return p.loop().state() == State::Saving; }, 5000));
+        QStringList messages = p.t.dialogs.messageTexts();
+        QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].startsWith(QStringLiteral("Could not save the pass file ") + path) &&
-                     messages[0].endsWith(QStringLiteral("Further failures are not reported.")),
+                     !messages[0].contains(QStringLiteral("will be complete")),
                  qPrintable(messages[0]));
+        QCOMPARE(p.state().MeasurementDone, 0.0);
+        QCOMPARE(pass.currentRun()->points.size(), std::size_t{3});
+
+        QVERIFY(QDir().rmdir(path));
+        QVERIFY(p.waitForEnd(15000));
+        messages = p.t.dialogs.messageTexts();
+        QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[1], kComplete);
         QCOMPARE(p.state().MeasurementDone, 1.0);
-        QCOMPARE(pass.currentRun()->points.size(), std::size_t{3});
+        read = loadPassFile(path);
+        QVERIFY(read.ok());
+        QCOMPARE(read.record->measurements.back().points.size(), std::size_t{3});
+        QCOMPARE(read.record->measurements.back().status, MeasurementRun::Status::Complete);
+    }
+
+    // Saves that fail from point 16 to the end: every point stays in memory,
+    // the measurement screen keeps saying since when the file lags and why,
+    // the program does not end without asking, and once the folder takes the
+    // file again every point is saved and the measurement completes.
+    void savesThatFailFromPoint16ToTheEndLoseNoPoint() {
+        MeasuringPass p;
+        std::vector<Sample> samples;
+        for (int i = 0; i < 20; ++i) samples.push_back({205.0 + 10 * i, 10.0 + 12 * i});
+        p.setSamples(samples);
+        p.proceed();
+        p.recordAll(std::vector<int>(15, 1));
+        QVERIFY(p.waitForPoint(15));
+        Pass& pass = p.t->pass();
+        pass.waitForSaves();
+        const QString path = pass.filePath();
+        QCOMPARE(loadPassFile(path).record->measurements.back().points.size(), std::size_t{15});
+        auto* line = child<QLabel>(*p.m, "lblSaveState");
+        auto* saveAs = child<QPushButton>(*p.m, "btnSavePassAs");
+        QVERIFY(!line->isVisible());
+
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        for (int j = 15; j < 20; ++j) {
+            QVERIFY(p.waitForPoint(j));
+            p.moveLine(-1);
+            child<QPushButton>(*p.m, "Command1")->click();
+            if (j == 15) QVERIFY(QTest::qWaitFor([&] { return line->isVisible(); }, 5000));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return p.loop().state() == State::Saving; }, 5000));
+        QVERIFY2(line->text().startsWith(QStringLiteral("Not saved since point 15: ")), qPrintable(line->text()));
+        QVERIFY2(line->text().contains(QStringLiteral("Save Pass As")), qPrintable(line->text()));
+        QVERIFY(line->isVisible() && saveAs->isVisible() && p.m->isVisible());
+        QVERIFY(!p.t.dialogs.messageTexts().contains(kComplete));
+        QCOMPARE(p.state().MeasurementDone, 0.0);
+        QCOMPARE(pass.currentRun()->points.size(), std::size_t{20});
+
+        // Closing the window asks first; "Cancel" keeps the program.
+        const int asked = int(p.t.dialogs.messageTexts().size());
+        p.t.dialogs.answerMessage(MessageAnswer::Cancel);
+        p.m->close();
+        QCOMPARE(p.t.programEnded, 0);
+        QCOMPARE(int(p.t.dialogs.messageTexts().size()), asked + 1);
+        QVERIFY2(p.t.dialogs.lastMessage().contains(QStringLiteral("16 to 20")), qPrintable(p.t.dialogs.lastMessage()));
+        QVERIFY(p.m->isVisible());
+
+        // The folder takes the file again: the retry saves all twenty points.
+        QVERIFY(QDir().rmdir(path));
+        QVERIFY(p.waitForEnd(15000));
+        QVERIFY(!line->isVisible());
+        QCOMPARE(p.t.dialogs.lastMessage(), kComplete);
+        QCOMPARE(p.state().MeasurementDone, 1.0);
+        const PassFileRead read = loadPassFile(path);
+        QVERIFY(read.ok());
+        const MeasurementRun& saved = read.record->measurements.back();
+        QCOMPARE(saved.status, MeasurementRun::Status::Complete);
+        QVERIFY(saved.points == pass.currentRun()->points);
+        QCOMPARE(saved.points.size(), std::size_t{20});
+        // Nothing lags: the program ends without asking.
+        p.t.dialogs.clearCalls();
+        p.t->endProgram();
+        QCOMPARE(p.t.programEnded, 1);
+        QVERIFY(p.t.dialogs.calls().empty());
+    }
+
+    // "Save Pass As…" takes the pass to another folder while its own cannot
+    // take it: everything recorded is saved there, and the measurement goes
+    // on saving there.
+    void savePassAsTakesThePassToAnotherFolder() {
+        MeasuringPass p;
+        p.setSamples(kThreeSamples);
+        p.proceed();
+        p.recordAll({0});
+        QVERIFY(p.waitForPoint(1));
+        Pass& pass = p.t->pass();
+        pass.waitForSaves();
+        const QString path = pass.filePath();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        child<QPushButton>(*p.m, "Command1")->click();
+        QVERIFY(p.waitForPoint(2));
+        auto* saveAs = child<QPushButton>(*p.m, "btnSavePassAs");
+        QVERIFY(QTest::qWaitFor([&] { return saveAs->isVisible(); }, 5000));
+
+        QTemporaryDir elsewhere;
+        const QString moved = elsewhere.filePath(QStringLiteral("anna"));
+        p.t.dialogs.answerSave(moved);
+        saveAs->click();
+        const FileRequest& asked = p.t.dialogs.calls().back().file;
+        QCOMPARE(asked.title, QStringLiteral("Save Pass As"));
+        QCOMPARE(asked.filter, QStringLiteral("Pass Files (*.wlpass)|*.wlpass|"));
+        QCOMPARE(asked.initialName, QFileInfo(path).fileName());
+        QCOMPARE(pass.filePath(), moved + QStringLiteral(".wlpass"));
+        QVERIFY(!saveAs->isVisible());
+        QCOMPARE(loadPassFile(pass.filePath()).record->measurements.back().points.size(), std::size_t{2});
+        child<QPushButton>(*p.m, "Command1")->click();
+        QVERIFY(p.waitForEnd());
+        QCOMPARE(p.t.dialogs.lastMessage(), kComplete);
+        const PassFileRead read = loadPassFile(pass.filePath());
+        QCOMPARE(read.record->measurements.back().points.size(), std::size_t{3});
+        QCOMPARE(read.record->measurements.back().status, MeasurementRun::Status::Complete);
+        QVERIFY(QFileInfo(path).isDir());  // the folder in its old place was never a pass file
     }
 
     void aSampleTheBuoyTableCannotHoldStopsTheMeasurement() {

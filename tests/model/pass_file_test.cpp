@@ -9,6 +9,7 @@
 #include "model/video_fingerprint.h"
 #include "sample_pass.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,7 +18,10 @@
 #include <QtTest>
 #include <cmath>
 #include <functional>
+#include <csignal>
 #include <limits>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace wl;
 
@@ -394,6 +398,53 @@ private slots:
         QVERIFY(*read.record == test::measuredPass());
         const QString error = savePassFile(dir.filePath("no/folder/anna.wlpass"), test::measuredPass());
         QVERIFY2(error.startsWith("Could not save the pass file "), qPrintable(error));
+        // Its place taken by a folder: said so, in the program's words.
+        QVERIFY(QDir().mkdir(dir.filePath("taken.wlpass")));
+        QCOMPARE(savePassFile(dir.filePath("taken.wlpass"), test::measuredPass()),
+                 QStringLiteral("Could not save the pass file %1: a folder has taken its name.").arg(dir.filePath("taken.wlpass")));
+    }
+
+    // A disk that runs out of room in the middle of a save (here: a limit on
+    // the size of the files this process may write, which fails the writes
+    // as a full disk does, whoever runs the test) fails the save, and leaves
+    // the file that was there as it was.
+    void aSaveThatRunsOutOfRoomLeavesTheFileAsItWas() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("anna.wlpass");
+        QCOMPARE(savePassFile(path, test::measuredPass()), QString());
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray text = before.readAll();
+        before.close();
+        PassRecord longer = test::measuredPass();
+        longer.details.location = QString(4000, QLatin1Char('x'));
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        rlimit small = limit;
+        small.rlim_cur = 1000;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const PassFileSave saved = storePassFile(path, longer);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!saved.ok());
+        QVERIFY2(saved.message.startsWith(QStringLiteral("Could not save the pass file %1: ").arg(path)),
+                 qPrintable(saved.message));
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), text);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"anna.wlpass"});
+    }
+
+    // A folder that cannot be written is "read-only", not the system's words.
+    void aReadOnlyFolderIsSaidToBeReadOnly() {
+        if (::geteuid() == 0) QSKIP("root writes in every folder");
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const QString path = dir.filePath("anna.wlpass");
+        const QString error = savePassFile(path, test::measuredPass());
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(error, QStringLiteral("Could not save the pass file %1: the folder is read-only.").arg(path));
     }
 
     void theVideoIsCheckedBySizeAndSha256() {

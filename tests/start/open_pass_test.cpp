@@ -186,6 +186,31 @@ private slots:
         QVERIFY(!t->measure().isVisible());
         QCOMPARE(loadPassFile(pass).record->measurements[0].status, MeasurementRun::Status::Measuring);
     }
+
+    // A kill inside a save can leave its temporary file beside the pass file
+    // (NAME.wlpass and six random letters and digits): opening the pass
+    // removes it. Files the operator may have made are left alone.
+    void aTemporaryFileOfAnInterruptedSaveIsRemovedWhenThePassIsOpened() {
+        test::TestSession t;
+        t->start();
+        const QString video = writeVideo(t.path("anna.avi"), "frames of a pass");
+        const QString pass = writePass(t.path("anna.wlpass"), video);
+        QFile original(pass);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray text = original.readAll();
+        const QStringList leftovers{"anna.wlpass.Xq3ZkP", "anna.wlpass.a1b2c3", "anna.wlpass.AAAAAA"};
+        const QStringList kept{"anna.wlpass.backup", "anna.wlpass.bak", "anna.wlpass.Xq3ZkP7", "other.wlpass.Xq3ZkP"};
+        for (const QString& name : leftovers + kept) {
+            QFile f(t.path(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(name == "anna.wlpass.AAAAAA" ? QByteArray() : text.left(text.size() / 2));
+        }
+        openPass(t, pass);
+        QVERIFY(t->results());
+        for (const QString& name : leftovers) QVERIFY2(!QFile::exists(t.path(name)), qPrintable(name));
+        for (const QString& name : kept) QVERIFY2(QFile::exists(t.path(name)), qPrintable(name));
+        QVERIFY(QFile::exists(pass));
+    }
 };
 
 QTEST_MAIN(OpenPassTest)

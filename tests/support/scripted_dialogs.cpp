@@ -55,9 +55,13 @@ MessageAnswer ScriptedDialogs::message(const MessageRequest& request) {
         action(request);
     }
     if (auto a = take(Kind::Message)) return a->message;
-    return request.buttons == MessageButtons::YesNo ? MessageAnswer::No
-           : request.buttons == MessageButtons::RetryCancel ? MessageAnswer::Cancel
-                                                            : MessageAnswer::Ok;
+    switch (request.buttons) {
+        case MessageButtons::YesNo: return MessageAnswer::No;
+        case MessageButtons::RetryCancel:
+        case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
+        case MessageButtons::Ok: break;
+    }
+    return MessageAnswer::Ok;
 }
 
 std::optional<QString> ScriptedDialogs::input(const InputRequest& request) {

@@ -35,8 +35,10 @@ TestSession::TestSession(OnScreen screen) : screen_(screen.size) {
 }
 
 void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyState& sessionKeys) {
-    // Remembered settings (the folders of the file dialogs) stay in this test's folder.
+    // Remembered settings (the folders of the file dialogs) and the cache of
+    // the videos' SHA-256 stay in this test's folder.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral(".settings")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral(".cache"))));
     Services services{dialogs,
                       clock,
                       clipboard,
