@@ -85,7 +85,13 @@ Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measu
     pictureView_ = new PictureView(picture, QStringLiteral("pictureArea"), central);
     pictureArea_ = pictureView_->area();
     pictureArea_->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(pictureView_, 1);
+    // While the pass file lags behind, a bar over the picture says so: the
+    // panel beside it has no room to spare on a laptop's screen.
+    auto* left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(buildSaveState(central));
+    left->addWidget(pictureView_, 1);
+    layout->addLayout(left, 1);
     chkHideOverlays = makeCheckBox(pictureView_, QStringLiteral("chkHideOverlays"), QStringLiteral("Hide Overlays"));
     chkHideOverlays->setToolTip(QStringLiteral("Hide the buoy and course marks and the reference line (H)"));
     chkHideOverlays->setFocusPolicy(Qt::NoFocus);
@@ -142,7 +148,6 @@ QWidget* Measure::buildPanel() {
     progressFont.setBold(true);
     lblProgress->setFont(progressFont);
     column->addWidget(lblProgress);
-    column->addWidget(buildSaveState(panel));
 
     lblInstructions = makeLabel(panel, QStringLiteral("lblInstructions"), kInstructions);
     lblInstructions->setWordWrap(true);
@@ -281,16 +286,16 @@ QWidget* Measure::buildSaveState(QWidget* parent) {
     box->setObjectName(QStringLiteral("frameSaveState"));
     box->setStyleSheet(QStringLiteral("QFrame#frameSaveState { background: #fde8e8; border: 1px solid #b00020;"
                                       " border-radius: 4px; }"));
-    auto* row = new QVBoxLayout(box);
-    row->setContentsMargins(6, 4, 6, 4);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 4, 8, 4);
     lblSaveState = makeLabel(box, QStringLiteral("lblSaveState"), QString());
     lblSaveState->setWordWrap(true);
     lblSaveState->setStyleSheet(QStringLiteral("QLabel { color: #b00020; font-weight: bold; }"));
     btnSavePassAs = makeButton(box, QStringLiteral("btnSavePassAs"), QStringLiteral("Save Pass As…"));
     btnSavePassAs->setToolTip(QStringLiteral("Save the pass file in another folder and go on saving it there"));
     btnSavePassAs->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(lblSaveState);
-    row->addWidget(btnSavePassAs, 0, Qt::AlignLeft);
+    row->addWidget(lblSaveState, 1);
+    row->addWidget(btnSavePassAs, 0, Qt::AlignVCenter);
     box->hide();
     connect(btnSavePassAs, &QPushButton::clicked, this, &Measure::btnSavePassAs_Click);
     connect(&session().pass(), &Pass::saveStateChanged, this, &Measure::showSaveState);
@@ -457,6 +462,7 @@ void Measure::waitForSave() {
     const MeasurementRun* run = session().pass().currentRun();
     lblProgress->setText(QStringLiteral("All %1 points recorded - not yet saved")
                              .arg(run ? run->points.size() : 0));
+    showRecordedPoints();
     for (QPushButton* b : {Command1, cmdResample, btnAbort, cmdUndo, cmdRemeasure}) b->setEnabled(false);
     showSaveState();
 }
@@ -623,7 +629,8 @@ void Measure::showRecordedPoints() {
 
 void Measure::lstPoints_RowChanged() {
     const MeasurementLoop& measurement = session().measurement();
-    cmdRemeasure->setEnabled(lstPoints->currentRow() >= 0 && measurement.running() && !measurement.remeasuring());
+    cmdRemeasure->setEnabled(lstPoints->currentRow() >= 0 && measurement.running() && !measurement.remeasuring() &&
+                             measurement.state() != MeasurementLoop::State::Saving);
 }
 
 void Measure::cmdRemeasure_Click() {

@@ -77,6 +77,19 @@ int measureUntilKilled(const QString& folder, const QString& video) {
     for (;;) QTest::qWait(1000);
 }
 
+// The first life of the program: a video in `folder`, measured until the
+// program says it has recorded its points. Empty, or what went wrong.
+QString startFirstLife(QProcess& program, const QTemporaryDir& folder) {
+    const QString video = folder.filePath(QStringLiteral("anna.avi"));
+    const QString error = test::writeCodedVideo(video, test::videoSettings(AviCodec::Mjpeg, {160, 120}), 420);
+    if (!error.isEmpty()) return error;
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure-until-killed"), folder.path(), video});
+    if (!QTest::qWaitFor([&] { return program.canReadLine() || program.state() == QProcess::NotRunning; }, 60000))
+        return QStringLiteral("the first life did not answer");
+    const QByteArray said = program.readLine().trimmed();
+    return said == "RECORDED" ? QString() : QStringLiteral("the first life said %1").arg(QString::fromLocal8Bit(said));
+}
+
 }  // namespace
 
 class ResumeTest : public QObject {
@@ -86,16 +99,11 @@ private slots:
     void aMeasurementKilledInTheMiddleIsResumedAtItsNextPoint() {
         QTemporaryDir folder;
         const QString video = folder.filePath(QStringLiteral("anna.avi"));
-        const QString error = test::writeCodedVideo(video, test::videoSettings(AviCodec::Mjpeg, {160, 120}), 420);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
 
         // ---- the first life, killed after five points -------------------------------
         QProcess program;
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--measure-until-killed"), folder.path(), video});
-        QVERIFY(QTest::qWaitFor([&] { return program.canReadLine() || program.state() == QProcess::NotRunning; },
-                                60000));
-        QCOMPARE(program.readLine().trimmed(), QByteArray("RECORDED"));
+        const QString started = startFirstLife(program, folder);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
         program.kill();  // SIGKILL
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::CrashExit);
@@ -177,14 +185,9 @@ private slots:
     // its lock is stale, and the pass can be resumed.
     void aPassThatAnotherProcessMeasuresCannotBeChangedAndSaysWhoHoldsIt() {
         QTemporaryDir folder;
-        const QString video = folder.filePath(QStringLiteral("anna.avi"));
-        const QString error = test::writeCodedVideo(video, test::videoSettings(AviCodec::Mjpeg, {160, 120}), 420);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
         QProcess first;
-        first.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--measure-until-killed"), folder.path(), video});
-        QVERIFY(QTest::qWaitFor([&] { return first.canReadLine() || first.state() == QProcess::NotRunning; }, 60000));
-        QCOMPARE(first.readLine().trimmed(), QByteArray("RECORDED"));
+        const QString started = startFirstLife(first, folder);
+        QVERIFY2(started.isEmpty(), qPrintable(started));
         const QString passFile = folder.filePath(QStringLiteral("Anna_Smith_2026-12-07_0941.wlpass"));
         QFile file(passFile);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -108,6 +108,23 @@ public:
     }
 
     void proceed() { child<QPushButton>(*frames, "btnGoToMeasure")->click(); }
+    // Measures the first of these samples; true when the second waits.
+    bool recordFirstOf(const std::vector<Sample>& samples) {
+        setSamples(samples);
+        proceed();
+        if (!waitForPoint(0)) return false;
+        child<QPushButton>(*m, "Command1")->click();
+        return waitForPoint(1);
+    }
+    // From now on no save can replace the pass file, not even as root: a
+    // folder takes its place. Its path.
+    QString blockSaves() {
+        Pass& pass = t->pass();
+        pass.waitForSaves();
+        const QString path = pass.filePath();
+        if (!QFile::remove(path) || !QDir().mkdir(path)) qFatal("cannot block the saves of %s", qPrintable(path));
+        return path;
+    }
     bool waitForPoint(int index) {
         return QTest::qWaitFor([&] { return loop().state() == State::Waiting && loop().pointIndex() == index; }, 3000);
     }
@@ -994,10 +1011,7 @@ private slots:
     // lags behind: it is complete once a later save catches up.
     void aPassFileThatCannotBeSavedIsToldOnceAndTheMeasurementGoesOn() {
         MeasuringPass p;
-        p.setSamples(kThreeSamples);
-        p.proceed();
-        p.recordAll({0});
-        QVERIFY(p.waitForPoint(1));
+        QVERIFY(p.recordFirstOf(kThreeSamples));
         Pass& pass = p.t->pass();
         pass.waitForSaves();
         const QString path = pass.filePath();
@@ -1005,9 +1019,7 @@ private slots:
         QVERIFY(read.ok());
         QCOMPARE(read.record->measurements.back().points.size(), std::size_t{1});
 
-        // Its place taken by a folder: no save can replace it, not even as root.
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir().mkdir(path));
+        p.blockSaves();
         child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForPoint(2));
         QVERIFY(QTest::qWaitFor([&] { return !p.t.dialogs.messageTexts().isEmpty(); }, 5000));
@@ -1047,14 +1059,12 @@ private slots:
         QVERIFY(p.waitForPoint(15));
         Pass& pass = p.t->pass();
         pass.waitForSaves();
-        const QString path = pass.filePath();
-        QCOMPARE(loadPassFile(path).record->measurements.back().points.size(), std::size_t{15});
+        QCOMPARE(loadPassFile(pass.filePath()).record->measurements.back().points.size(), std::size_t{15});
         auto* line = child<QLabel>(*p.m, "lblSaveState");
         auto* saveAs = child<QPushButton>(*p.m, "btnSavePassAs");
         QVERIFY(!line->isVisible());
 
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir().mkdir(path));
+        const QString path = p.blockSaves();
         for (int j = 15; j < 20; ++j) {
             QVERIFY(p.waitForPoint(j));
             p.moveLine(-1);
@@ -1102,15 +1112,9 @@ private slots:
     // on saving there.
     void savePassAsTakesThePassToAnotherFolder() {
         MeasuringPass p;
-        p.setSamples(kThreeSamples);
-        p.proceed();
-        p.recordAll({0});
-        QVERIFY(p.waitForPoint(1));
+        QVERIFY(p.recordFirstOf(kThreeSamples));
         Pass& pass = p.t->pass();
-        pass.waitForSaves();
-        const QString path = pass.filePath();
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir().mkdir(path));
+        const QString path = p.blockSaves();
         child<QPushButton>(*p.m, "Command1")->click();
         QVERIFY(p.waitForPoint(2));
         auto* saveAs = child<QPushButton>(*p.m, "btnSavePassAs");
