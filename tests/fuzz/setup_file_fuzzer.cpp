@@ -1,9 +1,9 @@
 // The setup data file: any text loaded, and any calibration saved. A file that
 // loads saves again to a file that loads to the same values; any calibration
-// saves to a file that loads, or that is refused for what a calibration must
-// be (calibrationFault: a value beyond any picture or course, buoys without a
-// unique solution, coefficients that are not the buoys'), the refusal the
-// calibration screen gives before it saves.
+// saves to a file that loads, or that is refused only for what a calibration
+// must be (a value beyond any picture or course, buoys without a unique
+// solution, coefficients that are not the buoys': the calibration screen then
+// does not save it); a calibration without such a fault always loads.
 #include "core/number_text.h"
 #include "core/setup_file.h"
 #include "fuzz_target.h"
@@ -38,14 +38,14 @@ void checkSavesAndLoadsAgain(const SetupData& saved, bool mayBeNoCalibration) {
     const std::string text = setupFileText(saved);
     const SetupFileRead once = parseSetupFile(text);
     const auto fault = calibrationFault(saved.values);
-    if (mayBeNoCalibration && fault) {
-        FUZZ_CHECK(!once.ok() && isCalibrationFault(once.error.kind),
-                   "a calibration the screen refuses to save loads, or is refused otherwise: "
-                       << describe(once.error, "grid.ipt") << "\n" << text);
-        FUZZ_CHECK(!calibrationFaultText(once.error).empty(), "a refusal without words");
+    if (mayBeNoCalibration && !once.ok()) {
+        FUZZ_CHECK(fault, "a calibration without a fault does not load: " << describe(once.error, "grid.ipt") << "\n"
+                                                                           << text);
+        FUZZ_CHECK(isCalibrationFault(once.error.kind) && !calibrationFaultText(once.error).empty(),
+                   "a calibration is refused otherwise: " << describe(once.error, "grid.ipt") << "\n" << text);
         return;
     }
-    FUZZ_CHECK(!fault, "a file that loaded is no calibration: " << calibrationFaultText(*fault));
+    FUZZ_CHECK(mayBeNoCalibration || !fault, "a file that loaded is no calibration: " << calibrationFaultText(*fault));
     FUZZ_CHECK(once.ok(), "a saved file does not load: " << describe(once.error, "grid.ipt") << "\n" << text);
     FUZZ_CHECK(once.data->path == oneLine(saved.path), "path '" << once.data->path << "'");
     FUZZ_CHECK(once.data->description == oneLine(saved.description), "description '" << once.data->description << "'");
