@@ -263,7 +263,9 @@ QString Pass::beginMeasurement(const MeasurementPlan& plan) {
     runs_.push_back(run);
     remeasured_.reset();
     seconds_.clear();
+    fileSignatures_.clear();
     blind_ = false;
+    takeSigningKey(run.official);
     return save();
 }
 
@@ -367,8 +369,23 @@ QString Pass::beginSecondMeasurement(const MeasurementPlan& plan, const QString&
     m.run.startFrame = plan.startFrame;
     m.run.endFrame = plan.endFrame;
     seconds_.push_back(m);
+    takeSigningKey(official);
     return save();
 }
+
+void Pass::takeSigningKey(const QString& official) {
+    signingKey_.reset();
+    if (services_.signingKeyFolder.isEmpty()) return;
+    const SigningKeyLookup found =
+        findOrMakeSigningKey(services_.signingKeyFolder, official, isoDateTime(services_.clock.now()));
+    signingKey_ = found.key;
+    if (!found.key)
+        services_.dialogs.inform(found.problem + QStringLiteral("\n\nThe pass file is saved as always, but it is not "
+                                                                "signed: `wakeline verify` will say so."),
+                                 MessageIcon::Exclamation);
+}
+
+PassSigner Pass::signer() const { return {signingKey_, services_.clock.now()}; }
 
 CalibrationRecord Pass::calibrationRecord() const {
     CalibrationRecord c;
@@ -394,10 +411,9 @@ QString Pass::setDriftCorrected(bool on) {
 
 PassRecord Pass::record() const {
     if (remeasured_) {
-        // The file as it was read, with the second measurements.
+        // The file as it was read, with the second measurements; "program" and
+        // "saved" too, so that the first official's signature still holds.
         PassRecord r = *remeasured_;
-        r.program = QString::fromLatin1(kProgramVersion);
-        r.saved = services_.clock.now();
         r.secondMeasurements = seconds_;
         return r;
     }
@@ -419,17 +435,18 @@ PassRecord Pass::record() const {
     }
     r.measurements = runs_;
     r.secondMeasurements = seconds_;
+    r.signatures = fileSignatures_;
     return r;
 }
 
 QString Pass::save() {
     if (filePath_.isEmpty()) return {};
     writer_->wait();  // after the saves started before
-    return savePassFile(filePath_, record());
+    return savePassFile(filePath_, record(), signer());
 }
 
 void Pass::saveSoon() {
-    if (!filePath_.isEmpty()) writer_->save(filePath_, record());
+    if (!filePath_.isEmpty()) writer_->save(filePath_, record(), signer());
 }
 
 void Pass::waitForSaves() { writer_->wait(); }
@@ -457,10 +474,15 @@ void Pass::load(const PassRecord& r, const QString& path, bool viewOnly) {
     runs_ = r.measurements;
     driftCorrected_ = !runs_.empty() && runs_.back().driftCorrected;
     seconds_ = r.secondMeasurements;
+    fileSignatures_ = r.signatures;
     remeasured_.reset();
     blind_ = false;
     filePath_ = path;
     viewOnly_ = viewOnly;
+    // Measuring goes on where it stopped, signed by the official who measures.
+    signingKey_.reset();
+    if (!viewOnly && !runs_.empty() && runs_.back().status == MeasurementRun::Status::Measuring)
+        takeSigningKey(runs_.back().official);
     videoCheck_ = VideoCheck::Unchecked;
     state.MeasurementDone = 0;
     // The original measurement's tables, when it is complete; an unfinished

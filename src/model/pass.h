@@ -25,12 +25,16 @@
 // of their own (PassWriter), so that the next point does not wait for the
 // disk; every other save waits for those and is made at once. Details and frames in the file are those of the last save (the
 // report's); the video, the sample plan and the calibration are those the
-// measurement used.
+// measurement used. Every save is signed with the key of the official
+// measuring (pass_signature.h), taken, or made, when the measurement starts
+// or is resumed; an official whose key cannot be used is told, and the pass is
+// saved unsigned.
 #include "core/pass_state.h"
 #include "model/calibration.h"
 #include "model/model_services.h"
 #include "model/pass_details.h"
 #include "model/pass_record.h"
+#include "model/pass_signature.h"
 #include "model/video_check.h"
 
 #include <QObject>
@@ -111,6 +115,9 @@ public:
     // Shown from a pass file with "Open Pass": its results are shown as they
     // were; nothing is written until a new measurement starts.
     bool viewOnly() const { return viewOnly_; }
+    // The key that signs the saves of the measurement being made; none when
+    // nothing is being measured, or the key could not be used.
+    const SigningKey* signingKey() const { return signingKey_.get(); }
 
     // Each of these changes the current measurement and saves the pass file.
     // The result is empty, or the operator's words for why the file could not
@@ -186,6 +193,9 @@ signals:
 private:
     QString save();
     void saveSoon();
+    // The key of `official`, made on first use; none, with the operator told why, when it cannot be used.
+    void takeSigningKey(const QString& official);
+    PassSigner signer() const;
     CalibrationRecord calibrationRecord() const;
     void startHashing(const QString& path);
     MeasurementRun* activeRun();
@@ -212,6 +222,9 @@ private:
     bool blind_ = false;
     VideoCheck videoCheck_ = VideoCheck::Unchecked;
     bool driftCorrected_ = false;
+    // The signatures the file was read with (a save keeps those that still hold).
+    std::vector<PassSignature> fileSignatures_;
+    std::shared_ptr<const SigningKey> signingKey_;
 };
 
 // Text as part of a file name: letters, digits and "-" kept, every run of

@@ -8,6 +8,7 @@
 // add optional keys (uncertainty, check buoys, camera drift, an audit of the
 // frames) without a new version number.
 #include "model/pass_record.h"
+#include "model/pass_signature.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,11 +49,13 @@ struct PassFileRead {
 inline constexpr qint64 kMaxPassFileBytes = 64 * 1024 * 1024;
 
 PassFileRead parsePassFile(const QByteArray& text);
-PassFileRead loadPassFile(const QString& path);
+// `text`, when given, receives the bytes read (what a signature check needs).
+PassFileRead loadPassFile(const QString& path, QByteArray* text = nullptr);
 
 // Writes the record to `path` atomically (a temporary file that takes the
-// target's place only when complete). Empty, or the operator's words for why not.
-QString savePassFile(const QString& path, const PassRecord& record);
+// target's place only when complete), signed by `signer` when it has a key
+// (pass_signature.h). Empty, or the operator's words for why not.
+QString savePassFile(const QString& path, const PassRecord& record, const PassSigner& signer = {});
 
 // The pass files of a folder that hold a measurement that was never finished
 // nor set aside, the newest first (at most `newest` files are read).

@@ -15,11 +15,11 @@ PassWriter::~PassWriter() {
     if (thread_.joinable()) thread_.join();
 }
 
-void PassWriter::save(const QString& path, PassRecord record) {
+void PassWriter::save(const QString& path, PassRecord record, PassSigner signer) {
     {
         std::lock_guard lock(mutex_);
-        if (!jobs_.empty() && jobs_.back().path == path) jobs_.back().record = std::move(record);
-        else jobs_.push_back({path, std::move(record)});
+        if (!jobs_.empty() && jobs_.back().path == path) jobs_.back() = {path, std::move(record), std::move(signer)};
+        else jobs_.push_back({path, std::move(record), std::move(signer)});
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     }
     wake_.notify_all();
@@ -39,7 +39,7 @@ void PassWriter::run() {
         jobs_.pop_front();
         writing_ = true;
         lock.unlock();
-        const QString error = savePassFile(job.path, job.record);
+        const QString error = savePassFile(job.path, job.record, job.signer);
         if (!error.isEmpty()) QMetaObject::invokeMethod(this, [this, error] { emit failed(error); }, Qt::QueuedConnection);
         lock.lock();
         writing_ = false;

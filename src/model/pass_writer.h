@@ -10,6 +10,7 @@
 // while an earlier save of the same file still waits replaces that one, since
 // it holds everything the earlier one did.
 #include "model/pass_record.h"
+#include "model/pass_signature.h"
 
 #include <QObject>
 #include <condition_variable>
@@ -26,7 +27,7 @@ public:
     // Waits for every save asked for.
     ~PassWriter() override;
 
-    void save(const QString& path, PassRecord record);
+    void save(const QString& path, PassRecord record, PassSigner signer = {});
     // Returns once every save asked for is made (or has failed).
     void wait();
 
@@ -39,6 +40,7 @@ private:
     struct Job {
         QString path;
         PassRecord record;
+        PassSigner signer;
     };
     void run();
 

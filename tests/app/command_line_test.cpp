@@ -31,8 +31,12 @@ class CommandLineTest : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    static Run run(const QStringList& arguments) {
+    Run run(const QStringList& arguments) {
         QProcess p;
+        // Signing keys are looked for here, never in the user's own folder.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral(".config")));
+        p.setProcessEnvironment(environment);
         p.start(QStringLiteral(WAKELINE_BINARY), arguments);
         if (!p.waitForFinished(20000)) {
             p.kill();
@@ -66,8 +70,12 @@ private slots:
                                                         << "report: Unknown option 'frobnicate'";
         QTest::newRow("evidence without a folder") << QStringList{"evidence", "a.wlpass"} << "evidence needs --out DIR";
         QTest::newRow("verify of a pass and two videos") << QStringList{"verify", "a.wlpass", "b.avi", "c.avi"}
-                                                         << "verify needs PASS [VIDEO]";
-        QTest::newRow("verify of nothing") << QStringList{"verify"} << "verify needs PASS [VIDEO]";
+                                                         << "verify needs PASS [VIDEO] [--evidence PDF] [--key FINGERPRINT]";
+        QTest::newRow("verify of nothing") << QStringList{"verify"}
+                                           << "verify needs PASS [VIDEO] [--evidence PDF] [--key FINGERPRINT]";
+        QTest::newRow("verify with a key that is no fingerprint")
+            << QStringList{"verify", "a.wlpass", "--key", "3F2A 9C1E"}
+            << "verify: --key 3F2A 9C1E is not a key's fingerprint (32 hexadecimal digits, as the start screen shows it)";
     }
     void unknownOptionsAndTwoVideosAreRefused() {
         QFETCH(QStringList, arguments);
