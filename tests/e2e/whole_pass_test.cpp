@@ -770,6 +770,48 @@ private slots:
         QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).replace(QStringLiteral(".0 "), QStringLiteral(" ")),
                  QString(expectedCsv).replace(QStringLiteral(".0 "), QStringLiteral(" ")));
 
+        QByteArray forgedOut;
+        if (pass == 0) {
+            // A forgery that agrees with itself: every point moved onto the centre line, and its course
+            // position and deviation computed again from the calibration. Only the signature tells.
+            QJsonObject root;
+            {
+                QFile signedFile(passFile);
+                QVERIFY(signedFile.open(QIODevice::ReadOnly));
+                root = QJsonDocument::fromJson(signedFile.readAll()).object();
+            }
+            const Coefficients& coefficients = read.record->calibration.values.coefficients;
+            QJsonArray runs = root.value(QStringLiteral("measurements")).toArray();
+            QJsonObject run0 = runs[0].toObject();
+            QJsonArray forgedPoints = run0.value(QStringLiteral("points")).toArray();
+            for (qsizetype i = 0; i < forgedPoints.size(); ++i) {
+                QJsonObject point = forgedPoints[i].toObject();
+                const auto onCentre = courseToImage(coefficients, {kCentreLineX, point.value(QStringLiteral("courseY")).toDouble()});
+                QVERIFY(onCentre);
+                const auto centred = measureLine(coefficients, *onCentre);
+                QVERIFY(centred);
+                point[QStringLiteral("line")] = QJsonObject{{QStringLiteral("x"), onCentre->x}, {QStringLiteral("y"), onCentre->y}};
+                point[QStringLiteral("courseX")] = centred->course.x;
+                point[QStringLiteral("courseY")] = centred->course.y;
+                point[QStringLiteral("deviation")] = centred->deviation;
+                forgedPoints[i] = point;
+            }
+            run0[QStringLiteral("points")] = forgedPoints;
+            runs[0] = run0;
+            root[QStringLiteral("measurements")] = runs;
+            const QByteArray forgery = QJsonDocument(root).toJson();
+            const QString forgedPass = t.path(QStringLiteral("forged.wlpass"));
+            QFile forged(forgedPass);
+            QVERIFY(forged.open(QIODevice::WriteOnly) && forged.write(forgery) == forgery.size());
+            forged.close();
+            const ProgramRun forgedRun = runProgram({QStringLiteral("verify"), forgedPass}, config);
+            QVERIFY2(forgedRun.out.contains("\nCalibration: the coefficients follow from the four gate buoys\n") &&
+                         forgedRun.out.contains("recorded deviations and course positions follow from the calibration\n") &&
+                         forgedRun.out.contains("\nResults: recomputed from the "),
+                     forgedRun.out.constData());
+            QCOMPARE(forgedRun.exitCode, 1);
+            forgedOut = forgedRun.out;
+        }
         const ProgramRun verified = runProgram({QStringLiteral("verify"), passFile}, config);
         QVERIFY2(verified.exitCode == 0, verified.out.constData());
         QCOMPARE(verified.out.count('\n'), 8);
@@ -786,6 +828,13 @@ private slots:
                                         fingerprint + " is Ruth Meyer's")
                                            .toLocal8Bit()),
                  verified.out.constData());
+        if (pass == 0) {
+            QVERIFY2(forgedOut.contains(("\nSignature: does not hold: measurements changed after the pass file "
+                                             "was signed by key " + fingerprint + " (Ruth Meyer)")
+                                                .toLocal8Bit()),
+                     forgedOut.constData());
+            QVERIFY2(forgedOut.contains("\nNot verified: Signature does not hold.\n"), forgedOut.constData());
+        }
         // That key, typed any way, is the one required; another is not.
         const ProgramRun withKey = runProgram(
             {QStringLiteral("verify"), passFile, QStringLiteral("--key"), fingerprint.toLower().remove(' ')}, config);
@@ -830,50 +879,6 @@ private slots:
                                                "was signed by key " + fingerprint + " (Ruth Meyer)")
                                                   .toLocal8Bit()),
                      passChanged.out.constData());
-
-            // A forgery that agrees with itself: every point moved onto the centre line, and its course
-            // position and deviation computed again from the calibration. Only the signature tells.
-            QJsonObject root;
-            {
-                QFile signedFile(passFile);
-                QVERIFY(signedFile.open(QIODevice::ReadOnly));
-                root = QJsonDocument::fromJson(signedFile.readAll()).object();
-            }
-            const Coefficients& coefficients = read.record->calibration.values.coefficients;
-            QJsonArray runs = root.value(QStringLiteral("measurements")).toArray();
-            QJsonObject run0 = runs[0].toObject();
-            QJsonArray forgedPoints = run0.value(QStringLiteral("points")).toArray();
-            for (qsizetype i = 0; i < forgedPoints.size(); ++i) {
-                QJsonObject point = forgedPoints[i].toObject();
-                const auto onCentre = courseToImage(coefficients, {kCentreLineX, point.value(QStringLiteral("courseY")).toDouble()});
-                QVERIFY(onCentre);
-                const auto centred = measureLine(coefficients, *onCentre);
-                QVERIFY(centred);
-                point[QStringLiteral("line")] = QJsonObject{{QStringLiteral("x"), onCentre->x}, {QStringLiteral("y"), onCentre->y}};
-                point[QStringLiteral("courseX")] = centred->course.x;
-                point[QStringLiteral("courseY")] = centred->course.y;
-                point[QStringLiteral("deviation")] = centred->deviation;
-                forgedPoints[i] = point;
-            }
-            run0[QStringLiteral("points")] = forgedPoints;
-            runs[0] = run0;
-            root[QStringLiteral("measurements")] = runs;
-            const QByteArray forgery = QJsonDocument(root).toJson();
-            const QString forgedPass = t.path(QStringLiteral("forged.wlpass"));
-            QFile forged(forgedPass);
-            QVERIFY(forged.open(QIODevice::WriteOnly) && forged.write(forgery) == forgery.size());
-            forged.close();
-            const ProgramRun forgedRun = runProgram({QStringLiteral("verify"), forgedPass}, config);
-            QVERIFY2(forgedRun.out.contains("\nCalibration: the coefficients follow from the four gate buoys\n") &&
-                         forgedRun.out.contains("recorded deviations and course positions follow from the calibration\n") &&
-                         forgedRun.out.contains("\nResults: recomputed from the "),
-                     forgedRun.out.constData());
-            QCOMPARE(forgedRun.exitCode, 1);
-            QVERIFY2(forgedRun.out.contains(("\nSignature: does not hold: measurements changed after the pass file "
-                                             "was signed by key " + fingerprint + " (Ruth Meyer)")
-                                                .toLocal8Bit()),
-                     forgedRun.out.constData());
-            QVERIFY2(forgedRun.out.contains("\nNot verified: Signature does not hold.\n"), forgedRun.out.constData());
         }
 
         // The evidence PDF of the first pass, from the command line and printed from the results screen.
