@@ -74,7 +74,7 @@ void readPassSignatures(Evidence& e, const QString& keyFolder) {
         e.signerState = QStringLiteral("the pass file could not be read again");
         return;
     }
-    e.passSha256 = QString::fromStdString(hexText(sha256(std::string_view(text.constData(), static_cast<std::size_t>(text.size())))));
+    e.passSha256 = sha256Text(text);
     if (read.ok()) e.signatures = checkPassSignatures(text, read.record->signatures);
     const SignatureCheck* first = firstOfficialSignature(e.signatures);
     if (!first) {

@@ -2,6 +2,7 @@
 
 #include "core/signed_text.h"
 #include "model/pass_record.h"
+#include "model/pass_signature.h"
 
 #include <QList>
 #include <array>
@@ -13,14 +14,6 @@ namespace {
 constexpr char kHeader[] = "Wakeline evidence signature 1";
 constexpr std::array<const char*, 9> kFields{"file", "sha256", "pass-file", "pass-sha256", "official",
                                              "public-key", "fingerprint", "signed", "signature"};
-
-// A text as it can stand on one line.
-QString oneLine(const QString& text) {
-    QString out = text;
-    for (QChar& c : out)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char(' ');
-    return out;
-}
 
 // The nine lines that are signed.
 QByteArray statement(const EvidenceSignature& s) {
@@ -56,11 +49,11 @@ QString evidenceFingerprint(const EvidenceSignature& s) {
 EvidenceSignature signEvidence(const QString& pdfName, const QString& pdfSha256, const QString& passName,
                                const QString& passSha256, const SigningKey& key, const LocalDateTime& when) {
     EvidenceSignature s;
-    s.file = oneLine(pdfName);
+    s.file = signableLine(pdfName);
     s.sha256 = pdfSha256;
-    s.passFile = oneLine(passName);
+    s.passFile = signableLine(passName);
     s.passSha256 = passSha256;
-    s.official = oneLine(key.official);
+    s.official = signableLine(key.official);
     s.publicKey = QString::fromStdString(hexText(key.pair.publicKey()));
     s.signedAt = when;
     const QByteArray signedLines = statement(s);

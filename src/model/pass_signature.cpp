@@ -11,14 +11,6 @@ namespace {
 
 std::string_view bytesOf(const QByteArray& b) { return {b.constData(), static_cast<std::size_t>(b.size())}; }
 
-// A name as it can stand on a line of the signed statement.
-QString oneLine(const QString& name) {
-    QString out = name;
-    for (QChar& c : out)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char(' ');
-    return out;
-}
-
 std::optional<PassSignatureFields> fieldsOf(const PassSignature& s) {
     PassSignatureFields f;
     f.official = s.official.toStdString();
@@ -104,6 +96,15 @@ std::vector<SignatureCheck> checkPassSignatures(const QByteArray& fileText, cons
     return out;
 }
 
+QString signableLine(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char(' ');
+    return out;
+}
+
+QString sha256Text(const QByteArray& bytes) { return QString::fromStdString(hexText(sha256(bytesOf(bytes)))); }
+
 const SignatureCheck* firstOfficialSignature(const std::vector<SignatureCheck>& checks) {
     for (const SignatureCheck& c : checks)
         if (c.signature.remeasures == 0 && c.holds()) return &c;
@@ -125,7 +126,7 @@ QByteArray signedPassFileText(const PassRecord& record, const PassSigner& signer
         const SignedPortion portion = signedPortion(bytesOf(bare), cover);
         if (portion.ok()) {
             PassSignature s;
-            s.official = oneLine(signer.key->official);
+            s.official = signableLine(signer.key->official);
             s.publicKey = QString::fromStdString(hexText(signer.key->pair.publicKey()));
             s.signedAt = signer.time;
             s.remeasures = cover;

@@ -57,4 +57,10 @@ std::vector<SignatureCheck> checkPassSignatures(const QByteArray& fileText, cons
 // The signature of the first official (covering no re-measure) that holds; none when there is none.
 const SignatureCheck* firstOfficialSignature(const std::vector<SignatureCheck>& checks);
 
+// The SHA-256 of bytes, lower-case hexadecimal: a pass file's identity in the evidence.
+QString sha256Text(const QByteArray& bytes);
+
+// A text as it can stand on one line of a signed statement: control characters become blanks.
+QString signableLine(const QString& text);
+
 }  // namespace wl

@@ -149,7 +149,7 @@ VerifyLine evidenceLine(const QString& pdf, const QByteArray& passText, const st
         return {false, QStringLiteral("Evidence: %1 differs from the PDF signed (its SHA-256 is %2, the signature "
                                       "states %3)")
                            .arg(name, d.sha256, sig->sha256)};
-    const QString passSha = QString::fromStdString(hexText(sha256(std::string_view(passText.constData(), static_cast<std::size_t>(passText.size())))));
+    const QString passSha = sha256Text(passText);
     if (passSha != sig->passSha256)
         return {false, QStringLiteral("Evidence: %1 was made from another version of the pass file (its SHA-256 was "
                                       "%2, this pass file's is %3)")
@@ -277,7 +277,7 @@ PassVerification verifyPass(const PassRecord& record, const QByteArray& passText
 
     v.passFileLine = QStringLiteral("Pass file: %1, SHA-256 %2")
                          .arg(QFileInfo(passPath).fileName(),
-                              QString::fromStdString(hexText(sha256(std::string_view(passText.constData(), static_cast<std::size_t>(passText.size()))))));
+                              sha256Text(passText));
     return v;
 }
 
