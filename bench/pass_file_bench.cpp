@@ -1,7 +1,9 @@
 // pass_file_bench [--points N,N,...] [--runs R]
 // The pass file is saved after every recorded point. This prints, for passes
 // of N recorded points (every frame, the largest kind), the size of the file
-// and the time to build its text, to save it (atomically, with the file
+// and the time to build its text, to build it signed (the text, the bytes a
+// signature covers with their SHA-256, the Ed25519 signature, and the check
+// that what is written holds), to save it signed (atomically, with the file
 // synchronised to the disk) and to read and check it back.
 #include "model/pass_file.h"
 
@@ -71,19 +73,30 @@ int main(int argc, char** argv) {
         if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
     }
     QTemporaryDir dir;
-    std::printf("%8s %10s %12s %12s %12s   (median of %d runs)\n", "points", "file KB", "text ms", "save ms", "read ms",
-                runs);
+    KeySeed seed;
+    seed.fill(7);
+    const PassSigner signer{std::make_shared<SigningKey>(SigningKey{QStringLiteral("Ada Official"), KeyPair(seed), {}}),
+                            {2026, 12, 13, 14, 40, 0}};
+    std::printf("%8s %10s %12s %12s %12s %12s   (median of %d runs)\n", "points", "file KB", "text ms", "signed ms",
+                "save ms", "read ms", runs);
     for (int n : counts) {
         const PassRecord record = everyFramePass(n);
         const QString path = dir.filePath(QStringLiteral("bench.wlpass"));
-        std::vector<double> text, save, read;
+        std::vector<double> text, signedText, save, read;
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer t;
             t.start();
             const QByteArray bytes = passFileText(record);
             text.push_back(double(t.nsecsElapsed()) / 1e6);
             t.restart();
-            if (const QString e = savePassFile(path, record); !e.isEmpty()) {
+            const QByteArray signedBytes = signedPassFileText(record, signer);
+            signedText.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (signedBytes.size() <= bytes.size()) {
+                std::fprintf(stderr, "the pass file was not signed\n");
+                return 1;
+            }
+            t.restart();
+            if (const QString e = savePassFile(path, record, signer); !e.isEmpty()) {
                 std::fprintf(stderr, "%s\n", qPrintable(e));
                 return 1;
             }
@@ -95,8 +108,8 @@ int main(int argc, char** argv) {
             }
             read.push_back(double(t.nsecsElapsed()) / 1e6);
         }
-        std::printf("%8d %10.0f %12.2f %12.2f %12.2f\n", n, double(QFileInfo(path).size()) / 1024, median(text),
-                    median(save), median(read));
+        std::printf("%8d %10.0f %12.2f %12.2f %12.2f %12.2f\n", n, double(QFileInfo(path).size()) / 1024, median(text),
+                    median(signedText), median(save), median(read));
     }
     return 0;
 }

@@ -12,6 +12,8 @@ packages=(
   qt6-svg-dev
   # FFmpeg libraries for reading and writing AVI files
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+  # libsodium: Ed25519 signatures of pass files and evidence
+  libsodium-dev
   # unit tests; python3's csv module reads back the CSV files the way spreadsheets do
   libgtest-dev libgmock-dev python3
   # fuzzers: clang with libFuzzer and the sanitizer runtimes

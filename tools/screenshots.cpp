@@ -23,6 +23,8 @@
 #include "scripted_dialogs.h"
 #include "test_doubles.h"
 #include "model/pass_file.h"
+#include "evidence/evidence_pages.h"
+#include "platform/signing_keys.h"
 #include "model/video_fingerprint.h"
 #include "sample_pass.h"
 #include "platform/video_player.h"
@@ -233,9 +235,11 @@ QString demoWalk(const QString& video, const QString& out) {
     wl::Services services{dialogs, clock, clipboard, keys,
                           [&dialogs](QWidget* parent) -> wl::Player* { return new wl::VideoPlayer(dialogs, parent); },
                           folder.path(), 1366, 768, [] {}};
+    services.signingKeyFolder = QDir(folder.path()).filePath("keys");
     wl::Session session(services);
     session.start();
     wl::Form1& form = session.form1();
+    child<QLineEdit>(form, "txtOfficial")->setText("Ada Official");
     child<QLineEdit>(form, "txtSkierName")->setText("J. Doe");
     child<QLineEdit>(form, "txtTournament")->setText("Autumn Classic");
     child<QLineEdit>(form, "txtDate")->setText("12-07-2026");
@@ -335,6 +339,21 @@ QString demoWalk(const QString& video, const QString& out) {
     text->moveCursor(QTextCursor::End);
     text->ensureCursorVisible();
     save(*results, out + "/demo_results_uncertainty.png");
+
+    // The evidence of the pass, signed with the official's key, and the start
+    // screen with the key's fingerprint beside the official's name.
+    wl::EvidenceOptions options;
+    options.signingKeyFolder = services.signingKeyFolder;
+    if (session.frameAudit.result) options.audit = session.frameAudit.result;
+    auto gathered = wl::gatherEvidence(session.pass().record(), session.pass().filePath(), options);
+    if (const auto* why = std::get_if<QString>(&gathered)) return *why;
+    const wl::EvidencePdf pdf = wl::writeEvidencePdf(std::get<wl::Evidence>(gathered), out + "/demo_evidence.pdf");
+    if (!pdf.error.isEmpty()) return pdf.error;
+    std::printf("%s\n%s\n", qPrintable(out + "/demo_evidence.pdf"), qPrintable(pdf.signature));
+    QFile::copy(session.pass().filePath(), out + "/demo.wlpass");
+    results->close();
+    form.show();
+    save(form, out + "/demo_start_with_key.png");
     return {};
 }
 
@@ -369,10 +388,13 @@ int main(int argc, char** argv) {
                               return new wl::VideoPlayer(dialogs, parent);
                           },
                           folder.path(), 1280, 1024, [] {}};
+    services.signingKeyFolder = QDir(folder.path()).filePath("keys");
+    wl::findOrMakeSigningKey(services.signingKeyFolder, "Ada Official", "2026-12-07T09:00:00");
     wl::Session session(services);
     session.start();
 
     wl::Form1& form = session.form1();
+    child<QLineEdit>(form, "txtOfficial")->setText("Ada Official");
     child<QLineEdit>(form, "txtSkierName")->setText("J. Doe");
     child<QLineEdit>(form, "txtTournament")->setText("Autumn Classic");
     child<QLineEdit>(form, "txtLocation")->setText("Lake Serene");

@@ -2,6 +2,7 @@
 
 #include "app/frame_export.h"
 #include "model/auto_advance_note.h"
+#include "core/signing.h"
 #include "core/text_file.h"
 #include "evidence/evidence_pages.h"
 #include "model/pass_comparison.h"
@@ -13,6 +14,7 @@
 #include "model/program_version.h"
 #include "model/video_check.h"
 #include "model/video_fingerprint.h"
+#include "platform/signing_keys.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -54,8 +56,9 @@ void usageError(CommandLineResult& r, const QString& line) {
 
 // A pass file read whole, or the one line that says why not (exit code 1).
 // One that a program is measuring now is read as last saved, and said so.
-std::optional<PassRecord> readPass(const QString& path, CommandLineResult& r) {
-    const PassFileRead read = loadPassFile(path);
+// `text`, when given, receives its bytes.
+std::optional<PassRecord> readPass(const QString& path, CommandLineResult& r, QByteArray* text = nullptr) {
+    const PassFileRead read = loadPassFile(path, text);
     if (!read.ok()) {
         fail(r, 1, describe(read.error, path));
         return std::nullopt;
@@ -149,6 +152,7 @@ void writeEvidence(const QString& passPath, const QString& folder, CommandLineRe
     const auto gui = guiForPainting();
     EvidenceOptions options;
     options.progress = progressOnStandardError(r, QStringLiteral("reading the video %1").arg(record->video.path));
+    options.signingKeyFolder = defaultSigningKeyFolder();
     auto gathered = gatherEvidence(*record, QFileInfo(passPath).absoluteFilePath(), options);
     if (const auto* why = std::get_if<QString>(&gathered)) return fail(r, 1, QStringLiteral("%1: %2").arg(passPath, *why));
     if (!QDir().mkpath(folder)) return fail(r, 1, QStringLiteral("Could not create the folder %1.").arg(folder));
@@ -162,7 +166,10 @@ void writeEvidence(const QString& passPath, const QString& folder, CommandLineRe
                                                                          record->calibration));
         error != FileError::None)
         return fail(r, 1, QString::fromStdString(describe(error, csvPath)));
-    r.out += QStringLiteral("%1 (%2 pages)\n%3\n").arg(pdf).arg(written.pages).arg(csv).toLocal8Bit();
+    r.out += QStringLiteral("%1 (%2 pages)\n").arg(pdf).arg(written.pages).toLocal8Bit();
+    if (!written.signature.isEmpty()) r.out += (written.signature + '\n').toLocal8Bit();
+    r.out += (csv + '\n').toLocal8Bit();
+    if (!e.signer) r.err += QStringLiteral("wakeline: note: the evidence is not signed: %1.\n").arg(e.signerState).toLocal8Bit();
     noteVideo(*record, r);
     r.exitCode = 0;
 }
@@ -230,21 +237,41 @@ const std::vector<Command>& commands() {
                      [](const QStringList& a, const QCommandLineParser& p, CommandLineResult& r) {
                          if (const auto folder = outFolder(QStringLiteral("evidence"), p, r)) writeEvidence(a[0], *folder, r);
                      }});
-        t.push_back({QStringLiteral("verify"), QStringLiteral("PASS [VIDEO]"),
-                     QStringLiteral("computes the SHA-256 of the video (VIDEO, or the one PASS names) and the "
-                                    "results again from the pass file, and says in one line each whether they match "
-                                    "what the pass file and its evidence state; exits with 0 when all match, 1 "
-                                    "otherwise"),
+        t.push_back({QStringLiteral("verify"), QStringLiteral("PASS [VIDEO] [--evidence PDF] [--key FINGERPRINT]"),
+                     QStringLiteral("checks the signature of the pass file PASS and prints the fingerprint and name "
+                                    "of the official who signed it, computes the SHA-256 of the video (VIDEO, or the "
+                                    "one PASS names) and the results again from the pass file, and says in one line "
+                                    "each whether they match what the pass file states; with --evidence, whether "
+                                    "the evidence PDF is the one signed beside it (PDF.sig) with the same key and "
+                                    "made from this pass file; with --key, whether that key signed the measurement (a "
+                                    "second --key: the first re-measure, and so on). Then it says what that proves and "
+                                    "what it cannot know. Exits with 0 when all match, 1 otherwise (also for a pass file "
+                                    "that is not signed)"),
                      {QStringLiteral("PASS"), QStringLiteral("VIDEO")},
-                     {},
+                     {QCommandLineOption(QStringLiteral("evidence"),
+                                         QStringLiteral("The evidence PDF to check against its signature."),
+                                         QStringLiteral("PDF")),
+                      QCommandLineOption(QStringLiteral("key"), QStringLiteral("A key that must have signed the measurement; again, a re-measure."),
+                                         QStringLiteral("FINGERPRINT"))},
                      false,
-                     [](const QStringList& a, const QCommandLineParser&, CommandLineResult& r) {
-                         const auto record = readPass(a[0], r);
+                     [](const QStringList& a, const QCommandLineParser& p, CommandLineResult& r) {
+                         VerifyOptions options;
+                         options.video = a.value(1);
+                         options.evidence = p.value(QStringLiteral("evidence"));
+                         for (const QString& key : p.values(QStringLiteral("key"))) {
+                             const auto normal = normalFingerprint(key.toStdString());
+                             if (!normal)
+                                 return usageError(r, QStringLiteral("verify: --key %1 is not a key's fingerprint (32 "
+                                                                     "hexadecimal digits, as the start screen shows it)")
+                                                          .arg(key));
+                             options.keys << QString::fromStdString(*normal);
+                         }
+                         QByteArray text;
+                         const auto record = readPass(a[0], r, &text);
                          if (!record) return;
-                         const QString video = a.value(1).isEmpty() ? record->video.path : a.value(1);
-                         const PassVerification v = verifyPass(
-                             *record, a[0], a.value(1),
-                             progressOnStandardError(r, QStringLiteral("reading the video %1").arg(video)));
+                         const QString video = options.video.isEmpty() ? record->video.path : options.video;
+                         options.progress = progressOnStandardError(r, QStringLiteral("reading the video %1").arg(video));
+                         const PassVerification v = verifyPass(*record, text, a[0], options);
                          r.out += v.text().toLocal8Bit();
                          r.exitCode = v.holds() ? 0 : 1;
                      },

@@ -9,7 +9,9 @@
 //   wakeline replay PASS --out DIR          write every output file of the pass again
 //   wakeline report PASS                    print the pass's report
 //   wakeline evidence PASS --out DIR        write the evidence PDF and the points' CSV file into DIR
-//   wakeline verify PASS [VIDEO]            check the video and the results against the pass file
+//   wakeline verify PASS [VIDEO] [--evidence PDF] [--key FINGERPRINT]
+//                                           check the signature, the video and the results against
+//                                           the pass file, and the evidence against its signature
 //   wakeline --help | --version
 //
 // Exit codes: 0 done, 1 a file could not be read or written (one line on

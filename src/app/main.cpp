@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/key_state.h"
 #include "platform/qt_dialogs.h"
+#include "platform/signing_keys.h"
 #include "platform/video_player.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
                           screen.width(),
                           screen.height(),
                           [] { QCoreApplication::exit(0); }};
+    services.signingKeyFolder = wl::defaultSigningKeyFolder();
     wl::Session session(services);
     session.start();
     const wl::Launch& launch = command.launch;

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/player.h"
 #include "platform/player_control.h"
+#include "platform/signing_keys.h"
 #include "results/results.h"
 #include "start/form1.h"
 
@@ -39,7 +40,7 @@ void tellHeld(Dialogs& dialogs, const QString& path, const PassHolder& holder, c
 }  // namespace
 
 Session::Session(Services services)
-    : pass_(std::make_unique<Pass>(ModelServices{services.dialogs, services.clock, services.applicationFolder})),
+    : pass_(std::make_unique<Pass>(ModelServices{services.dialogs, services.clock, services.applicationFolder, services.signingKeyFolder})),
       state(pass_->state),
       services_(std::move(services)),
       frames_(services_.clipboard) {
@@ -418,7 +419,11 @@ void Session::setOfferedPassAside() {
     if (read.ok() && !read.record->measurements.empty()) {
         read.record->measurements.back().events.push_back({PassEvent::Kind::ResumeDeclined, clock().now(), 0});
         read.record->saved = clock().now();
-        if (const QString error = savePassFile(offeredPass_, *read.record); !error.isEmpty())
+        // Signed again by its official, when this user holds the key (none is made for it).
+        PassSigner signer{{}, clock().now()};
+        if (!services_.signingKeyFolder.isEmpty())
+            signer.key = findSigningKey(services_.signingKeyFolder, read.record->measurements.back().official).key;
+        if (const QString error = savePassFile(offeredPass_, *read.record, signer); !error.isEmpty())
             dialogs().inform(error, MessageIcon::Exclamation);
     }
     // The next unfinished pass, if any, is offered in its place.

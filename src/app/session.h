@@ -52,6 +52,8 @@ struct Services {
     int screenWidthPixels = 1024;
     int screenHeightPixels = 768;
     std::function<void()> endProgram;  // closing a main screen ends the program (once nothing is left unsaved)
+    // The officials' signing keys (platform/signing_keys.h); empty: passes are not signed.
+    QString signingKeyFolder = {};
 };
 
 class Session {

@@ -108,6 +108,15 @@ void Grid_Setup::gridSave_Click() {
     data.values = calibration().valuesToSave();
 
     const std::filesystem::path path = data.path;
+    // A file that would not load is of no use: the buoys must solve, and the
+    // coefficients must be theirs (as written, to 15 digits).
+    if (const SetupFileRead again = parseSetupFile(setupFileText(data)); !again.ok()) {
+        const std::string why = calibrationFaultText(again.error);
+        calibrationError(QStringLiteral("%1 was not saved: it would not load again, because %2. Press \"Complete\" to "
+                                        "solve the calibration from the four gate buoys, then save it.")
+                             .arg(*chosen, QString::fromStdString(why.empty() ? describe(again.error, path) : why)));
+        return;
+    }
     const FileError error = writeSetupFile(path, data);
     if (error != FileError::None) {
         calibrationError(QString::fromStdString(describe(error, path)) + QStringLiteral(" The setup was not saved."));

@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 
+#include <cmath>
 #include <system_error>
 #include <vector>
 
@@ -194,10 +195,105 @@ SetupFileRead parseSetupFile(std::string_view text) {
     if (auto e = single(kJumpYLine, v.jumpY)) return failure(*e);
     for (int i = 0; i < 3; ++i)
         if (auto e = single(kFirstTrailingLine + i, v.trailing[static_cast<std::size_t>(i)])) return failure(*e);
+    if (auto e = calibrationFault(v)) return failure(*e);
 
     SetupFileRead r;
     r.data = std::move(data);
     return r;
+}
+
+// --- What a calibration must be ---------------------------------------------------
+
+namespace {
+
+std::optional<SetupFileError> absurd(int line, int value, double number) {
+    SetupFileError e;
+    e.kind = SetupFileError::Kind::Absurd;
+    e.line = line;
+    e.value = value;
+    e.number = number;
+    return e;
+}
+
+bool within(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+
+std::optional<SetupFileError> absurdValue(const CalibrationValues& v) {
+    for (int k = 1; k <= 4; ++k) {
+        const GateBuoyValues& b = v.buoy(k);
+        const int line = kFirstBuoyLine + k - 1;
+        const double values[] = {b.imageX, b.imageY, b.surveyX, b.surveyY};
+        for (int i = 0; i < 4; ++i)
+            if (!within(values[i], i < 2 ? kMaxSetupImageTwips : kMaxSetupMetres)) return absurd(line, i + 1, values[i]);
+    }
+    for (int i = 1; i <= 8; ++i)
+        if (!within(v.coefficients[i], kMaxSetupCoefficient))
+            return absurd(kFirstCoefficientLine + i - 1, 1, v.coefficients[i]);
+    if (!within(v.jumpX, kMaxSetupMetres)) return absurd(kJumpXLine, 1, v.jumpX);
+    if (!within(v.jumpY, kMaxSetupMetres)) return absurd(kJumpYLine, 1, v.jumpY);
+    return std::nullopt;
+}
+
+// The values as a save writes them: 15 significant digits.
+CalibrationValues asSaved(const CalibrationValues& v) {
+    auto saved = [](double x) { return readNumber(numberText(x)); };
+    CalibrationValues s = v;
+    for (GateBuoyValues& b : s.buoys) b = {saved(b.imageX), saved(b.imageY), saved(b.surveyX), saved(b.surveyY)};
+    for (int i = 1; i <= 8; ++i) s.coefficients[i] = saved(s.coefficients[i]);
+    s.jumpX = saved(s.jumpX);
+    s.jumpY = saved(s.jumpY);
+    return s;
+}
+
+std::optional<SetupFileError> faultOf(const CalibrationValues& v) {
+    if (auto e = absurdValue(v)) return e;
+
+    // Solved again from the buoys: they must give one transform.
+    std::array<PlanePoint, 4> image, course;
+    for (int k = 1; k <= 4; ++k) {
+        image[static_cast<std::size_t>(k - 1)] = {v.buoy(k).imageX, v.buoy(k).imageY};
+        course[static_cast<std::size_t>(k - 1)] = {v.buoy(k).surveyX, v.buoy(k).surveyY};
+    }
+    const TransformSolution solved = solveTransform(image, course);
+    if (!solved.solved()) {
+        SetupFileError e;
+        e.kind = SetupFileError::Kind::NoUniqueSolution;
+        e.solve = solved.outcome;
+        for (int k : solved.buoys)
+            if (k != 0) e.lines.push_back(kFirstBuoyLine + k - 1);
+        if (e.lines.empty())
+            for (int k = 1; k <= 4; ++k) e.lines.push_back(kFirstBuoyLine + k - 1);
+        e.line = e.lines.front();
+        return e;
+    }
+
+    // The solved transform places every survey position on its mark; the
+    // file's coefficients must do the same to within half a pixel.
+    std::optional<SetupFileError> worst;
+    for (int k = 1; k <= 4; ++k) {
+        const auto at = courseToImage(v.coefficients, course[static_cast<std::size_t>(k - 1)]);
+        const PlanePoint mark = image[static_cast<std::size_t>(k - 1)];
+        const double twips = at ? std::hypot(at->x - mark.x, at->y - mark.y) : HUGE_VAL;
+        if (!(twips > kBuoyAgreementTwips) || (worst && !(twips > worst->twips))) continue;
+        SetupFileError e;
+        e.kind = SetupFileError::Kind::Contradicts;
+        e.line = kFirstBuoyLine + k - 1;
+        e.position = at;
+        e.twips = twips;
+        worst = e;
+    }
+    return worst;
+}
+
+}  // namespace
+
+// The values, and the values as a save would write them: a calibration that
+// loads must also load once saved again (a value of more than 15 digits can
+// tip a nearly degenerate layout over the edge).
+std::optional<SetupFileError> calibrationFault(const CalibrationValues& v) {
+    if (auto e = faultOf(v)) return e;
+    const CalibrationValues saved = asSaved(v);
+    if (saved == v) return std::nullopt;
+    return faultOf(saved);
 }
 
 SetupFileRead readSetupFile(const std::filesystem::path& path) {
@@ -240,6 +336,55 @@ std::string quotedField(const std::string& text) {
 }
 }  // namespace
 
+std::string calibrationFaultText(const SetupFileError& error) {
+    using Kind = SetupFileError::Kind;
+    const std::string where = "line " + std::to_string(error.line) + " (" + setupLineName(error.line) + ")";
+    switch (error.kind) {
+        case Kind::Absurd: {
+            const std::string field =
+                isBuoyLine(error.line) ? "value " + std::to_string(error.value) + " of " + where : where;
+            const bool image = isBuoyLine(error.line) && error.value <= 2;
+            const bool metres = !image && (isBuoyLine(error.line) || error.line == kJumpXLine || error.line == kJumpYLine);
+            const std::string beyond =
+                image    ? "beyond any picture (image positions lie within " + plainNumberText(kMaxSetupImageTwips) +
+                            " twips of the picture's corner)"
+                : metres ? "beyond any course (survey positions lie within " + plainNumberText(kMaxSetupMetres) +
+                               " m of the course's origin)"
+                         : "beyond any calibration (a coefficient lies within " +
+                               plainNumberText(kMaxSetupCoefficient) + " of 0)";
+            return field + " is " + plainNumberText(error.number) + ", " + beyond;
+        }
+        case Kind::NoUniqueSolution: {
+            std::string lines;
+            for (std::size_t i = 0; i < error.lines.size(); ++i) {
+                if (i > 0) lines += i + 1 == error.lines.size() ? " and " : ", ";
+                lines += "line " + std::to_string(error.lines[i]) + " (" + setupLineName(error.lines[i]) + ")";
+            }
+            std::string why;
+            switch (error.solve) {
+                case SolveOutcome::CoincidentMarks: why = lines + " are marked at the same image position"; break;
+                case SolveOutcome::CollinearMarks: why = lines + " are marked on one straight line"; break;
+                case SolveOutcome::CoincidentSurvey: why = lines + " have the same survey position"; break;
+                case SolveOutcome::CollinearSurvey: why = lines + " have survey positions on one straight line"; break;
+                default: why = "the positions on " + lines + " give no transform"; break;
+            }
+            return "the four gate buoys have no unique solution: " + why;
+        }
+        case Kind::Contradicts: {
+            const std::string place =
+                error.position ? "at image " + plainNumberText(roundTo(error.position->x, 1)) + ", " +
+                                     plainNumberText(roundTo(error.position->y, 1)) + " twips, " +
+                                     plainNumberText(roundTo(error.twips, 1)) + " twips (" +
+                                     plainNumberText(roundTo(error.twips / 15, 1)) + " pixels) from its mark"
+                               : "at no image position at all";
+            return "the coefficients on lines 7 to 14 do not belong to the four gate buoys: they place the survey "
+                   "position of " + where + " " + place + ", where the buoys allow half a pixel";
+        }
+        default: break;
+    }
+    return {};
+}
+
 std::string describe(const SetupFileError& error, const std::filesystem::path& path) {
     using Kind = SetupFileError::Kind;
     const std::string name = path.string();
@@ -270,6 +415,9 @@ std::string describe(const SetupFileError& error, const std::filesystem::path& p
                                             : " holds \"" + quotedField(error.text) + "\", which is not a number.";
             return "Could not load " + name + ": " + field + problem + kept;
         }
+        case Kind::Absurd:
+        case Kind::NoUniqueSolution:
+        case Kind::Contradicts: return "Could not load " + name + ": " + calibrationFaultText(error) + "." + kept;
     }
     return "Could not load " + name + "." + kept;
 }

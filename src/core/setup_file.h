@@ -21,7 +21,12 @@
 //
 // Reading checks the whole text before anything is handed back, so a caller
 // either gets every value or an error that names the line and what is wrong;
-// a broken file can never leave a calibration half replaced. Lines 1 and 2 are
+// a broken file can never leave a calibration half replaced. The values must
+// also be a calibration (calibrationFault below): every position within any
+// picture and course, four buoys that solve to one transform, and
+// coefficients that place each buoy's survey position within half a pixel of
+// its mark. A file that is one loads exactly as written: its coefficients are
+// taken as they stand, never replaced by the solved ones. Lines 1 and 2 are
 // taken whole, so a path or a description holding a comma loads as saved.
 // Number fields accept every form a number can be written in (" .5", "0.5",
 // "5E-01", "-1.5D-05", leading and trailing blanks); an empty field or any
@@ -38,6 +43,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wl {
 
@@ -106,14 +112,41 @@ struct SetupFileError {
         MissingLine,  // the text ends before `line`
         ValueCount,   // `line` holds `count` values (0 when blank) instead of 4 (buoys) or 1
         NotANumber,   // value `value` of `line` is `text`, which is not a number
+        Absurd,       // value `value` of `line` is `number`, beyond any picture, course or calibration
+        NoUniqueSolution,  // the buoys on `lines` admit no transform (`solve` says how)
+        Contradicts,  // the coefficients place the survey position of the buoy on `line` at `position`,
+                      // `twips` from its mark
     };
     Kind kind = Kind::Empty;
     int line = 0;         // 1..19, 0 for the file as a whole
-    int value = 0;        // NotANumber: 1..4 on a buoy line, else 1
+    int value = 0;        // NotANumber, Absurd: 1..4 on a buoy line, else 1
     int count = 0;        // ValueCount: the number of values found
     std::string text;     // NotANumber: the field as found, blanks trimmed
+    double number = 0;    // Absurd: the value
+    std::vector<int> lines;  // NoUniqueSolution: the buoy lines at one position or on one line
+    SolveOutcome solve = SolveOutcome::Solved;  // NoUniqueSolution: why
+    std::optional<PlanePoint> position;  // Contradicts: where the coefficients put the survey position; none: nowhere
+    double twips = 0;     // Contradicts: how far that is from the mark
     bool operator==(const SetupFileError&) const = default;
 };
+
+// What a calibration must be to load, and to be saved (a save of values that
+// are not one would write a file that does not load).
+inline constexpr double kMaxSetupImageTwips = 1e6;   // 66,666 pixels: beyond any picture
+inline constexpr double kMaxSetupMetres = 1e4;       // 10 km: beyond any course (survey values, the jump point)
+inline constexpr double kMaxSetupCoefficient = 1e12;  // as much as a pass file keeps
+inline constexpr double kBuoyAgreementTwips = 7.5;    // half a pixel
+
+// Why `values` are not a calibration, as a load error naming the line; none
+// when they are one. In this order: a value beyond its limit (the first, in
+// line order); four buoys that have no unique solution; coefficients that
+// place a buoy's survey position more than half a pixel from its mark (the
+// farthest). The three trailing values are carried, never used: not checked.
+std::optional<SetupFileError> calibrationFault(const CalibrationValues& values);
+// What such a fault is, in words naming the line: "the four gate buoys have
+// no unique solution: line 3 (upper right buoy) and line 4 (lower right buoy)
+// are marked at the same image position". Empty for the other kinds.
+std::string calibrationFaultText(const SetupFileError& error);
 
 // What a line of the file holds, in words: "coefficient c3", "upper right buoy".
 std::string setupLineName(int line);

@@ -176,19 +176,27 @@ std::array<ExactPoint, 4> exactLayout(const Layout& layout) {
 
 enum class LayoutFault { None, Coincident, Collinear };
 
-LayoutFault layoutFault(const Layout& layout) {
+struct LayoutCheck {
+    LayoutFault fault = LayoutFault::None;
+    std::array<int, 3> buoys{};  // gate buoy indices 1..4 of the fault
+};
+
+LayoutCheck layoutFault(const Layout& layout) {
     for (std::size_t a = 0; a < 4; ++a)
         for (std::size_t b = a + 1; b < 4; ++b)
-            if (layout[a] == layout[b]) return LayoutFault::Coincident;
+            if (layout[a] == layout[b])
+                return {LayoutFault::Coincident, {static_cast<int>(a) + 1, static_cast<int>(b) + 1, 0}};
     const auto p = exactLayout(layout);
     constexpr std::array<std::array<std::size_t, 3>, 4> triples{{{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}}};
     for (const auto& t : triples) {
         const ExactPoint& a = p[t[0]];
         const ExactPoint& b = p[t[1]];
         const ExactPoint& c = p[t[2]];
-        if ((b.x - a.x) * (c.y - a.y) == (b.y - a.y) * (c.x - a.x)) return LayoutFault::Collinear;
+        if ((b.x - a.x) * (c.y - a.y) == (b.y - a.y) * (c.x - a.x))
+            return {LayoutFault::Collinear,
+                    {static_cast<int>(t[0]) + 1, static_cast<int>(t[1]) + 1, static_cast<int>(t[2]) + 1}};
     }
-    return LayoutFault::None;
+    return {};
 }
 
 // --- The elimination ------------------------------------------------------------
@@ -235,12 +243,16 @@ TransformSolution solve(const Layout& image, const Layout& course) {
             s.outcome = SolveOutcome::NotFinite;
             return s;
         }
-    switch (layoutFault(image)) {
+    const LayoutCheck marks = layoutFault(image);
+    s.buoys = marks.buoys;
+    switch (marks.fault) {
         case LayoutFault::Coincident: s.outcome = SolveOutcome::CoincidentMarks; return s;
         case LayoutFault::Collinear: s.outcome = SolveOutcome::CollinearMarks; return s;
         case LayoutFault::None: break;
     }
-    switch (layoutFault(course)) {
+    const LayoutCheck survey = layoutFault(course);
+    s.buoys = survey.buoys;
+    switch (survey.fault) {
         case LayoutFault::Coincident: s.outcome = SolveOutcome::CoincidentSurvey; return s;
         case LayoutFault::Collinear: s.outcome = SolveOutcome::CollinearSurvey; return s;
         case LayoutFault::None: break;
@@ -277,6 +289,10 @@ TransformSolution SolveTransform(PassState& state) {
     TransformSolution s = solve(image, course);
     if (s.solved()) state.TransformCoefficients = s.coefficients;
     return s;
+}
+
+TransformSolution solveTransform(const std::array<PlanePoint, 4>& image, const std::array<PlanePoint, 4>& course) {
+    return solve(image, course);
 }
 
 double imageDenominator(const Coefficients& c, PlanePoint image) { return 1 + c[4] * image.x + c[5] * image.y; }

@@ -41,6 +41,7 @@
 #include "core/indexed.h"
 #include "core/pass_state.h"
 
+#include <array>
 #include <optional>
 
 namespace wl {
@@ -89,6 +90,9 @@ struct TransformSolution {
     SolveOutcome outcome = SolveOutcome::NoPivot;
     Coefficients coefficients;  // c1..c8 when solved; all 0 otherwise
     int failedColumn = 0;       // NoPivot: the column whose pivot search found only zeros
+    // Coincident...: the two gate buoys (1..4) at one position; Collinear...:
+    // the three on one line; the rest 0.
+    std::array<int, 3> buoys{};
     bool solved() const { return outcome == SolveOutcome::Solved; }
 };
 
@@ -99,6 +103,9 @@ struct TransformSolution {
 // coefficients means that a failed solve can never put meaningless
 // coefficients into a grid record or a saved file.
 TransformSolution SolveTransform(PassState& state);
+
+// The same solve from positions alone: [k - 1] is gate buoy k.
+TransformSolution solveTransform(const std::array<PlanePoint, 4>& image, const std::array<PlanePoint, 4>& course);
 
 // --- Mapping ------------------------------------------------------------------
 

@@ -3,10 +3,12 @@
 #include "core/accuracy.h"
 #include "core/number_text.h"
 #include "model/pass.h"
+#include "model/pass_file.h"
 #include "model/pass_replay.h"
 #include "model/points_table.h"
 #include "platform/clock.h"
 #include "platform/file_digest.h"
+#include "platform/signing_keys.h"
 #include "platform/video_source.h"
 
 #include <QFileInfo>
@@ -63,7 +65,60 @@ std::vector<std::size_t> picturedPoints(const MeasurementRun& run) {
     return chosen;
 }
 
+// The pass file as it is on disk: its SHA-256, its signatures checked, and
+// the key that signs the evidence with it.
+void readPassSignatures(Evidence& e, const QString& keyFolder) {
+    QByteArray text;
+    const PassFileRead read = loadPassFile(e.passPath, &text);
+    if (!read.ok() && text.isEmpty()) {
+        e.signerState = QStringLiteral("the pass file could not be read again");
+        return;
+    }
+    e.passSha256 = sha256Text(text);
+    if (read.ok()) e.signatures = checkPassSignatures(text, read.record->signatures);
+    const SignatureCheck* first = firstOfficialSignature(e.signatures);
+    if (!first) {
+        e.signerState = QStringLiteral("the pass file has no signature that holds");
+        return;
+    }
+    if (keyFolder.isEmpty()) {
+        e.signerState = QStringLiteral("no signing key is used here");
+        return;
+    }
+    const SigningKeyLookup found = findSigningKey(keyFolder, first->signature.official);
+    if (found.key && QString::fromStdString(hexText(found.key->pair.publicKey())) == first->signature.publicKey)
+        e.signer = found.key;
+    else if (!found.problem.isEmpty())
+        e.signerState = found.problem;
+    else
+        e.signerState = QStringLiteral("the key that signed the pass, %1 (%2), is not on this computer")
+                            .arg(first->fingerprint(), first->signature.official);
+}
+
 }  // namespace
+
+QString Evidence::signatureFoot() const {
+    if (const SignatureCheck* first = firstOfficialSignature(signatures))
+        return QStringLiteral("Signed by key %1 (%2)").arg(first->fingerprint(), first->signature.official);
+    if (signatures.empty()) return QStringLiteral("The pass file is not signed");
+    return QStringLiteral("The pass file's signature DOES NOT HOLD");
+}
+
+QString Evidence::signatureState() const {
+    if (signatures.empty())
+        return QStringLiteral("not signed (written before passes were signed, or where no signing key could be used)");
+    QStringList parts;
+    for (const SignatureCheck& c : signatures) {
+        const QString whose = c.signature.remeasures == 0 ? QString() : QStringLiteral("re-measure %1: ").arg(c.signature.remeasures);
+        if (c.holds()) parts << whose + c.signer() + QStringLiteral("; unchanged since signing");
+        else if (c.state == SignatureCheck::State::Changed)
+            parts << whose + QStringLiteral("DOES NOT HOLD: %1 changed after it was %2").arg(c.changed.join(QStringLiteral(", ")), c.signer());
+        else
+            parts << whose + QStringLiteral("DOES NOT HOLD: %1").arg(c.changed.isEmpty() ? QStringLiteral("the signature was altered or made up")
+                                                                                          : c.changed.join(QStringLiteral(", ")));
+    }
+    return parts.join(QStringLiteral("\n"));
+}
 
 std::variant<Evidence, QString> gatherEvidence(const PassRecord& record, const QString& passPath,
                                                const EvidenceOptions& options) {
@@ -97,7 +152,7 @@ std::variant<Evidence, QString> gatherEvidence(const PassRecord& record, const Q
         e.graph = run.method == MeasurementMethod::EveryFrame ? measuredFullPath(state, run.direction)
                                                               : measuredRecordCheckPath(state);
     }
-    if (const FileDigest own = sha256OfFile(passPath); own.ok()) e.passSha256 = own.sha256;
+    readPassSignatures(e, options.signingKeyFolder);
     e.accuracy = accuracySummary(record.calibration.values);
     e.anyAutoAdvance = std::any_of(run.points.begin(), run.points.end(), [](const RecordedPoint& p) { return p.autoAdvance; });
     if (!record.secondMeasurements.empty()) {

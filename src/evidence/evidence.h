@@ -21,19 +21,27 @@
 //   - the video's identity (file, size, SHA-256, codec, frames, rate) with the
 //     frame-integrity audit, the setup, starting and ending frames, the setup
 //     file and its SHA-256, whether auto-advance recorded any point, the
-//     program's version and the pass file's SHA-256.
+//     program's version and the pass file's SHA-256;
+//   - the pass file's signatures, checked (model/pass_signature.h), and the
+//     fingerprint of the key that signed it at the foot of every page.
 // A video that cannot be read leaves its pictures out and says why; the rest
 // comes from the pass file alone.
+//
+// Written as a PDF, the evidence is signed with the key that signed the pass
+// (when this user holds it): NAME.evidence.pdf.sig beside it
+// (model/evidence_signature.h).
 #include "core/date_time.h"
 #include "core/deviation_graph.h"
 #include "model/pass_comparison.h"
 #include "model/pass_record.h"
 #include "platform/file_digest.h"
+#include "model/pass_signature.h"
 #include "platform/frame_audit.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -71,6 +79,17 @@ struct Evidence {
     // pass holds no second measurement, or none complete (secondState says why).
     std::optional<PassComparison> comparison;
     QString secondState;
+    // The pass file's signatures, checked against its bytes.
+    std::vector<SignatureCheck> signatures;
+    // The key that signs the PDF: the one that signed the pass, when this
+    // user holds it; none, and why in `signerState`, otherwise.
+    std::shared_ptr<const SigningKey> signer;
+    QString signerState;
+
+    // "Signed by key 3F2A ... (Ada Official)", "Not signed", ...: the foot of every page.
+    QString signatureFoot() const;
+    // The signature of the pass, in words, for the table of files.
+    QString signatureState() const;
 };
 
 struct EvidenceOptions {
@@ -78,6 +97,7 @@ struct EvidenceOptions {
     DigestProgress progress;                 // told as the video's SHA-256 is computed
     std::optional<FrameAuditResult> audit;   // an audit already made of that video; none: audit it now
     std::optional<LocalDateTime> made;       // the time to print; none: now
+    QString signingKeyFolder;                // where the official's key is looked for; empty: the PDF is not signed
 };
 
 // The operator's words for why there is no evidence (the pass has no complete measurement).

@@ -2,11 +2,14 @@
 
 #include "core/statistics.h"
 #include "evidence/frame_flags.h"
+#include "model/evidence_signature.h"
 #include "model/line_measurement.h"
 #include "model/pass_details.h"
 #include "model/program_version.h"
+#include "platform/file_digest.h"
 #include "platform/fixed_font.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -556,7 +559,11 @@ void addIdentity(Flow& f, const Evidence& e) {
                                                                : QStringLiteral("recorded no point")},
              {QStringLiteral("Program"), QLatin1String(kProgramVersion)},
              {QStringLiteral("Pass file"), e.passPath},
-             {QStringLiteral("Pass file SHA-256"), orNone(e.passSha256, QStringLiteral("(the file could not be read again)"))}});
+             {QStringLiteral("Pass file SHA-256"), orNone(e.passSha256, QStringLiteral("(the file could not be read again)"))},
+             {QStringLiteral("Pass signature"), e.signatureState()},
+             {QStringLiteral("Evidence signature"),
+              e.signer ? QStringLiteral("signed with the same key: the file of this PDF's name followed by .sig, beside it")
+                       : QStringLiteral("not signed: %1").arg(e.signerState)}});
     // Every measuring frame the audit flags, also those not pictured.
     QStringList flagged;
     if (e.audit)
@@ -754,7 +761,11 @@ void paintPageFrame(QPainter& p, const QRectF& page, const Evidence& e, int numb
     p.setPen(QPen(kGrey, u.mm(0.2)));
     p.drawLine(QPointF(page.left(), head.bottom() + u.mm(1)), QPointF(page.right(), head.bottom() + u.mm(1)));
     const QRectF foot(page.left(), page.bottom() - m.height(), page.width(), m.height());
-    p.drawLine(QPointF(page.left(), foot.top() - u.mm(1)), QPointF(page.right(), foot.top() - u.mm(1)));
+    // Who signed the pass, on every page.
+    const QRectF signature(page.left(), foot.top() - m.height(), page.width(), m.height());
+    p.drawLine(QPointF(page.left(), signature.top() - u.mm(1)), QPointF(page.right(), signature.top() - u.mm(1)));
+    p.setPen(Qt::black);
+    p.drawText(signature, Qt::AlignLeft | Qt::AlignVCenter, e.signatureFoot());
     p.setPen(kGrey);
     p.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("%1 - %2").arg(QLatin1String(kProgramVersion), QFileInfo(e.passPath).fileName()));
@@ -783,7 +794,8 @@ int paintEvidence(const Evidence& e, QPagedPaintDevice& device) {
     const Units& u = flow.units();
     const QRectF page(0, 0, device.width(), device.height());
     const double headRoom = u.mm(9);
-    const QRectF body(page.left(), page.top() + headRoom, page.width(), page.height() - 2 * headRoom);
+    const double footRoom = u.mm(13);  // two lines: the signature, then the program and the page
+    const QRectF body(page.left(), page.top() + headRoom, page.width(), page.height() - headRoom - footRoom);
 
     // Pages first: each block on the page where it fits, a block taller than a page alone on its own.
     std::vector<std::vector<std::pair<const Block*, double>>> pages(1);
@@ -813,6 +825,12 @@ int paintEvidence(const Evidence& e, QPagedPaintDevice& device) {
 }
 
 EvidencePdf writeEvidencePdf(const Evidence& e, const QString& path) {
+    // A signature of an earlier PDF of this name goes first: a kill before the
+    // new one is written leaves a PDF that reads as not signed, never one
+    // with a signature of other bytes beside it.
+    const QString sigPath = evidenceSignaturePath(path);
+    if (QFile old(sigPath); old.exists() && !old.remove())
+        return {0, QStringLiteral("%1 cannot be replaced: %2. The evidence was not saved.").arg(sigPath, old.errorString())};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {0, QStringLiteral("%1 cannot be written: %2. The evidence was not saved.").arg(path, file.errorString())};
@@ -828,6 +846,24 @@ EvidencePdf writeEvidencePdf(const Evidence& e, const QString& path) {
     // Flushed first: QSaveFile commits a file whose buffered writes failed (a full disk).
     if (!file.flush() || !file.commit())
         return {0, QStringLiteral("%1 cannot be written: %2. The evidence was not saved.").arg(path, file.errorString())};
+    if (!e.signer) return out;
+
+    // The bytes as they are on disk are the bytes signed.
+    const FileDigest pdf = sha256OfFile(path);
+    if (!pdf.ok()) {
+        out.error = QStringLiteral("The evidence %1 was saved, but it could not be signed: %2").arg(path, describeDigestError(pdf.error, path));
+        return out;
+    }
+    const EvidenceSignature signature = signEvidence(QFileInfo(path).fileName(), pdf.sha256, QFileInfo(e.passPath).fileName(),
+                                                     e.passSha256, *e.signer, e.made);
+    QSaveFile sig(sigPath);
+    const QByteArray text = evidenceSignatureText(signature);
+    if (!sig.open(QIODevice::WriteOnly) || sig.write(text) != text.size() || !sig.commit()) {
+        out.error = QStringLiteral("The evidence %1 was saved, but its signature %2 could not be written: %3.")
+                        .arg(path, sigPath, sig.errorString());
+        return out;
+    }
+    out.signature = sigPath;
     return out;
 }
 

@@ -2,7 +2,8 @@
 // The evidence (evidence.h) on A4 pages, painted with QPainter on any paged
 // device: a QPdfWriter for "Export Evidence" and `wakeline evidence`, the
 // QPrinter of the print dialog for "Print". Every page carries the skier, the
-// pass's date and "Page n of N" (the layout is made before anything is painted).
+// pass's date, "Page n of N" (the layout is made before anything is painted)
+// and the fingerprint of the key that signed the pass.
 #include "evidence/evidence.h"
 
 #include <QString>
@@ -20,11 +21,13 @@ void setEvidencePageLayout(QPagedPaintDevice& device);
 int paintEvidence(const Evidence& evidence, QPagedPaintDevice& device);
 
 // Writes the pages as a PDF file, atomically (a failed write leaves no file
-// and any earlier file as it was). The number of pages, or the operator's
-// words for why the file was not written.
+// and any earlier file as it was), and, when the evidence has a signer, its
+// signature PATH.sig beside it (model/evidence_signature.h). The number of
+// pages, or the operator's words for why the file was not written or signed.
 struct EvidencePdf {
     int pages = 0;
-    QString error;  // empty when written
+    QString error;      // empty when written (and signed, when it had a signer)
+    QString signature = {};  // the signature file written; empty when none
 };
 EvidencePdf writeEvidencePdf(const Evidence& evidence, const QString& path);
 

@@ -275,7 +275,9 @@ QString Pass::beginMeasurement(const MeasurementPlan& plan) {
     runs_.push_back(run);
     remeasured_.reset();
     seconds_.clear();
+    fileSignatures_.clear();
     blind_ = false;
+    takeSigningKey(run.official);
     return save();
 }
 
@@ -383,8 +385,23 @@ QString Pass::beginSecondMeasurement(const MeasurementPlan& plan, const QString&
     m.run.startFrame = plan.startFrame;
     m.run.endFrame = plan.endFrame;
     seconds_.push_back(m);
+    takeSigningKey(official);
     return save();
 }
+
+void Pass::takeSigningKey(const QString& official) {
+    signingKey_.reset();
+    if (services_.signingKeyFolder.isEmpty()) return;
+    const SigningKeyLookup found =
+        findOrMakeSigningKey(services_.signingKeyFolder, official, isoDateTime(services_.clock.now()));
+    signingKey_ = found.key;
+    if (!found.key)
+        services_.dialogs.inform(found.problem + QStringLiteral("\n\nThe pass file is saved as always, but it is not "
+                                                                "signed: `wakeline verify` will say so."),
+                                 MessageIcon::Exclamation);
+}
+
+PassSigner Pass::signer() const { return {signingKey_, services_.clock.now()}; }
 
 CalibrationRecord Pass::calibrationRecord() const {
     CalibrationRecord c;
@@ -410,10 +427,9 @@ QString Pass::setDriftCorrected(bool on) {
 
 PassRecord Pass::record() const {
     if (remeasured_) {
-        // The file as it was read, with the second measurements.
+        // The file as it was read, with the second measurements; "program" and
+        // "saved" too, so that the first official's signature still holds.
         PassRecord r = *remeasured_;
-        r.program = QString::fromLatin1(kProgramVersion);
-        r.saved = services_.clock.now();
         r.secondMeasurements = seconds_;
         return r;
     }
@@ -435,6 +451,7 @@ PassRecord Pass::record() const {
     }
     r.measurements = runs_;
     r.secondMeasurements = seconds_;
+    r.signatures = fileSignatures_;
     return r;
 }
 
@@ -443,13 +460,13 @@ QString Pass::save() {
     writer_->wait();  // after the saves started before
     collectSaves();
     const std::uint64_t change = ++change_;
-    const PassFileSave saved = storePassFile(filePath_, record());
+    const PassFileSave saved = storePassFile(filePath_, record(), signer());
     noteSave(change, pointsNow(), saved.reason, saved.message);
     return saved.message;
 }
 
 void Pass::saveSoon() {
-    if (!filePath_.isEmpty()) writer_->save(filePath_, record(), ++change_, pointsNow());
+    if (!filePath_.isEmpty()) writer_->save(filePath_, record(), ++change_, pointsNow(), signer());
 }
 
 void Pass::waitForSaves() {
@@ -549,7 +566,7 @@ QString Pass::saveAs(const QString& path) {
         return QStringLiteral("%1 is held by another program (%2); choose another name.")
             .arg(target, lock.holder()->describe());
     const std::uint64_t change = ++change_;
-    const PassFileSave saved = storePassFile(target, record());
+    const PassFileSave saved = storePassFile(target, record(), signer());
     if (!saved.ok()) return saved.message;
     // The earlier file holds a part of what the new one holds.
     const QString earlier = filePath_;
@@ -623,11 +640,16 @@ std::optional<PassHolder> Pass::load(const PassRecord& r, const QString& path, b
     runs_ = r.measurements;
     driftCorrected_ = !runs_.empty() && runs_.back().driftCorrected;
     seconds_ = r.secondMeasurements;
+    fileSignatures_ = r.signatures;
     remeasured_.reset();
     blind_ = false;
     startFile(path, std::move(lock));
     savedPoints_ = pointsNow();
     viewOnly_ = viewOnly;
+    // Measuring goes on where it stopped, signed by the official who measures.
+    signingKey_.reset();
+    if (!viewOnly && !runs_.empty() && runs_.back().status == MeasurementRun::Status::Measuring)
+        takeSigningKey(runs_.back().official);
     videoCheck_ = VideoCheck::Unchecked;
     state.MeasurementDone = 0;
     // The original measurement's tables, when it is complete; an unfinished

@@ -34,12 +34,18 @@
 //
 // The pass file being written is locked (pass_lock.h) for as long as this
 // pass may write it: another process shows it read-only.
+//
+// Every save is signed with the key of the official
+// measuring (pass_signature.h), taken, or made, when the measurement starts
+// or is resumed; an official whose key cannot be used is told, and the pass is
+// saved unsigned.
 #include "core/pass_state.h"
 #include "model/calibration.h"
 #include "model/model_services.h"
 #include "model/pass_details.h"
 #include "model/pass_lock.h"
 #include "model/pass_record.h"
+#include "model/pass_signature.h"
 #include "model/video_check.h"
 
 #include <QObject>
@@ -122,6 +128,9 @@ public:
     // Shown from a pass file with "Open Pass": its results are shown as they
     // were; nothing is written until a new measurement starts.
     bool viewOnly() const { return viewOnly_; }
+    // The key that signs the saves of the measurement being made; none when
+    // nothing is being measured, or the key could not be used.
+    const SigningKey* signingKey() const { return signingKey_.get(); }
 
     // Each of these changes the current measurement and saves the pass file.
     // The result is empty, or the operator's words for why the file could not
@@ -238,6 +247,9 @@ private:
     void collectSaves();
     // A new pass file: nothing lags, and no lock of another file is kept.
     void startFile(const QString& path, PassLock lock);
+    // The key of `official`, made on first use; none, with the operator told why, when it cannot be used.
+    void takeSigningKey(const QString& official);
+    PassSigner signer() const;
     CalibrationRecord calibrationRecord() const;
     void startHashing(const QString& path);
     MeasurementRun* activeRun();
@@ -272,6 +284,9 @@ private:
     bool blind_ = false;
     VideoCheck videoCheck_ = VideoCheck::Unchecked;
     bool driftCorrected_ = false;
+    // The signatures the file was read with (a save keeps those that still hold).
+    std::vector<PassSignature> fileSignatures_;
+    std::shared_ptr<const SigningKey> signingKey_;
 };
 
 // Text as part of a file name: letters, digits and "-" kept, every run of

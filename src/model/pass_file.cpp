@@ -1,6 +1,7 @@
 #include "model/pass_file.h"
 
 #include "core/number_text.h"
+#include "core/signed_text.h"
 #include "model/pass.h"
 #include "model/pass_replay.h"
 
@@ -212,6 +213,24 @@ QJsonObject runObject(const MeasurementRun& run) {
     return o;
 }
 
+QJsonArray signaturesArray(const std::vector<PassSignature>& signatures) {
+    QJsonArray out;
+    for (const PassSignature& s : signatures) {
+        QJsonObject sections;
+        for (const auto& [key, digest] : s.sections) sections.insert(key, digest);
+        const auto publicKey = fromHex<32>(s.publicKey.toStdString());
+        out.append(QJsonObject{{"official", s.official},
+                               {"fingerprint", publicKey ? QString::fromStdString(keyFingerprint(*publicKey)) : QString()},
+                               {"publicKey", s.publicKey},
+                               {"signed", isoDateTime(s.signedAt)},
+                               {"remeasures", s.remeasures},
+                               {"sha256", s.sha256},
+                               {"sections", sections},
+                               {"signature", s.signature}});
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------- reading
 
 // Reading throws the first fault it finds; parsePassFile turns it into the result.
@@ -288,6 +307,7 @@ public:
         for (qsizetype i = 0; i < a.size(); ++i) out.push_back(checked(a[i], at(key) + QStringLiteral("[%1]").arg(i), limit));
         return out;
     }
+    QStringList keys() const { return o_.keys(); }
     LocalDateTime time(const char* key) const {
         const auto t = parseIsoDateTime(text(key));
         if (!t) fail(PassFileError::Kind::WrongType, at(key), QStringLiteral("a date and time such as 2026-12-07T09:41:03"));
@@ -537,6 +557,44 @@ MeasurementRun readRun(const Node& n, const VideoIdentity& video) {
     return run;
 }
 
+// Lower-case hexadecimal of `bytes` bytes.
+QString hexField(const Node& n, const char* key, int bytes) {
+    const QString t = n.text(key);
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]*$"));
+    if (t.size() != 2 * bytes || !hex.match(t).hasMatch())
+        fail(PassFileError::Kind::WrongType, n.at(key), QStringLiteral("%1 lower-case hexadecimal digits").arg(2 * bytes));
+    return t;
+}
+
+std::vector<PassSignature> readSignatures(const Node& n) {
+    std::vector<PassSignature> out;
+    for (const Node& s : n.objects("signatures", 1000)) {
+        PassSignature sig;
+        sig.official = s.text("official");
+        if (!isSignableText(sig.official.toStdString()))
+            fail(PassFileError::Kind::WrongType, s.at("official"), QStringLiteral("a name on one line"));
+        sig.publicKey = hexField(s, "publicKey", 32);
+        const QString fingerprint = QString::fromStdString(keyFingerprint(*fromHex<32>(sig.publicKey.toStdString())));
+        if (s.text("fingerprint") != fingerprint)
+            fail(PassFileError::Kind::Inconsistent, s.at("fingerprint"),
+                 QStringLiteral("is %1, but the public key's fingerprint is %2").arg(s.text("fingerprint"), fingerprint));
+        sig.signedAt = s.time("signed");
+        sig.remeasures = s.whole("remeasures", 0, 1000);
+        sig.sha256 = hexField(s, "sha256", 32);
+        const Node sections = s.object("sections");
+        for (const QString& key : sections.keys()) {
+            const std::string name = key.toStdString();
+            const bool ascii = std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x7f; });
+            if (!ascii || !isSignableText(name))
+                fail(PassFileError::Kind::WrongType, sections.at(name.c_str()), QStringLiteral("a key on one line"));
+            sig.sections.emplace_back(key, hexField(sections, name.c_str(), 32));
+        }
+        sig.signature = hexField(s, "signature", 64);
+        out.push_back(std::move(sig));
+    }
+    return out;
+}
+
 PassRecord readRecord(const QJsonObject& root) {
     const Node n(root, {});
     if (!root.contains(QLatin1String("format")) || root.value(QLatin1String("format")) != QLatin1String(kPassFileFormat))
@@ -583,6 +641,8 @@ PassRecord readRecord(const QJsonObject& root) {
             r.secondMeasurements.push_back(std::move(m));
         }
     }
+    // Optional: the officials' signatures (files written before signing have none).
+    if (n.has("signatures")) r.signatures = readSignatures(n);
     return r;
 }
 
@@ -601,6 +661,7 @@ QByteArray passFileText(const PassRecord& r) {
                            {"samplePlan", samplePlanObject(r.samplePlan)},
                            {"calibration", calibrationObject(r.calibration)},
                            {"measurements", runs}};
+    QJsonObject whole = root;
     if (!r.secondMeasurements.empty()) {
         // Only when there is one, so a pass without keeps the text it always had.
         QJsonArray seconds;
@@ -609,11 +670,10 @@ QByteArray passFileText(const PassRecord& r) {
             o.insert("order", m.shuffled ? "shuffled" : "inOrder");
             seconds.append(o);
         }
-        QJsonObject withSeconds = root;
-        withSeconds.insert("secondMeasurements", seconds);
-        return QJsonDocument(withSeconds).toJson(QJsonDocument::Indented);
+        whole.insert("secondMeasurements", seconds);
     }
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (!r.signatures.empty()) whole.insert("signatures", signaturesArray(r.signatures));
+    return QJsonDocument(whole).toJson(QJsonDocument::Indented);
 }
 
 QString describe(const PassFileError& e, const QString& path) {
@@ -658,7 +718,7 @@ PassFileRead parsePassFile(const QByteArray& text) {
     return read;
 }
 
-PassFileRead loadPassFile(const QString& path) {
+PassFileRead loadPassFile(const QString& path, QByteArray* text) {
     PassFileRead read;
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -678,7 +738,9 @@ PassFileRead loadPassFile(const QString& path) {
         read.error = {PassFileError::Kind::CannotRead, {}, QStringLiteral("it cannot be read (%1)").arg(file.errorString())};
         return read;
     }
-    return parsePassFile(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (text) *text = bytes;
+    return parsePassFile(bytes);
 }
 
 namespace {
@@ -701,8 +763,8 @@ QString whySaveFailed(const QString& path, qint64 bytes, const QString& systemWo
 
 }  // namespace
 
-PassFileSave storePassFile(const QString& path, const PassRecord& record) {
-    const QByteArray text = passFileText(record);
+PassFileSave storePassFile(const QString& path, const PassRecord& record, const PassSigner& signer) {
+    const QByteArray text = signedPassFileText(record, signer);
     QSaveFile file(path);
     // Flushed before the commit: a write that fails while QSaveFile empties
     // its buffer (a full disk) would not stop the commit, and an empty or cut
@@ -712,7 +774,9 @@ PassFileSave storePassFile(const QString& path, const PassRecord& record) {
     return {reason, QStringLiteral("Could not save the pass file %1: %2.").arg(path, reason)};
 }
 
-QString savePassFile(const QString& path, const PassRecord& record) { return storePassFile(path, record).message; }
+QString savePassFile(const QString& path, const PassRecord& record, const PassSigner& signer) {
+    return storePassFile(path, record, signer).message;
+}
 
 std::vector<UnfinishedPass> findUnfinishedPasses(const QString& folder, int newest) {
     std::vector<UnfinishedPass> found;

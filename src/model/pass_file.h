@@ -8,6 +8,7 @@
 // add optional keys (uncertainty, check buoys, camera drift, an audit of the
 // frames) without a new version number.
 #include "model/pass_record.h"
+#include "model/pass_signature.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,11 +49,13 @@ struct PassFileRead {
 inline constexpr qint64 kMaxPassFileBytes = 64 * 1024 * 1024;
 
 PassFileRead parsePassFile(const QByteArray& text);
-PassFileRead loadPassFile(const QString& path);
+// `text`, when given, receives the bytes read (what a signature check needs).
+PassFileRead loadPassFile(const QString& path, QByteArray* text = nullptr);
 
 // Writes the record to `path` atomically (a temporary file that takes the
-// target's place only when complete). Empty, or the operator's words for why not.
-QString savePassFile(const QString& path, const PassRecord& record);
+// target's place only when complete), signed by `signer` when it has a key
+// (pass_signature.h). Empty, or the operator's words for why not.
+QString savePassFile(const QString& path, const PassRecord& record, const PassSigner& signer = {});
 
 // A save, with why it failed in a few words for a lasting line: "the folder
 // is full", "the folder is read-only", "a folder has taken its name".
@@ -61,7 +64,7 @@ struct PassFileSave {
     QString message;  // "Could not save the pass file /a/b.wlpass: the folder is full."
     bool ok() const { return message.isEmpty(); }
 };
-PassFileSave storePassFile(const QString& path, const PassRecord& record);
+PassFileSave storePassFile(const QString& path, const PassRecord& record, const PassSigner& signer = {});
 inline const QString kFolderFull = QStringLiteral("the folder is full");
 inline const QString kFolderReadOnly = QStringLiteral("the folder is read-only");
 

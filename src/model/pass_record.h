@@ -11,6 +11,7 @@
 //                               recorded points and events
 //     secondMeasurements        blind re-measures of the original by other
 //                               officials, each in the order its frames were shown
+//     signatures                the officials' signatures of the file (pass_signature.h)
 #include "core/camera_drift.h"
 #include "core/check_buoys.h"
 #include "core/date_time.h"
@@ -22,6 +23,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace wl {
@@ -147,6 +149,21 @@ struct SecondMeasurement {
     bool operator==(const SecondMeasurement&) const = default;
 };
 
+// An official's signature of the pass file, as the file keeps it
+// (docs/signing.md): it covers the file less its signatures and less the
+// re-measures after the first `remeasures`.
+struct PassSignature {
+    QString official;       // the name in the signing key
+    QString publicKey;      // 64 lower-case hexadecimal digits (Ed25519)
+    LocalDateTime signedAt;
+    int remeasures = 0;     // 0: the first official's; n: the one of re-measure n
+    QString sha256;         // of the bytes it covers
+    // The SHA-256 of each top-level member of those bytes, by key.
+    std::vector<std::pair<QString, QString>> sections;
+    QString signature;      // 128 lower-case hexadecimal digits
+    bool operator==(const PassSignature&) const = default;
+};
+
 struct PassRecord {
     QString program;     // "Wakeline Version 20.0"
     LocalDateTime saved;
@@ -158,6 +175,8 @@ struct PassRecord {
     CalibrationRecord calibration;
     std::vector<MeasurementRun> measurements;
     std::vector<SecondMeasurement> secondMeasurements;
+    // As read. A save writes only those that still hold over what it writes.
+    std::vector<PassSignature> signatures;
     bool operator==(const PassRecord&) const = default;
 };
 

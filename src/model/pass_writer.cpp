@@ -15,11 +15,11 @@ PassWriter::~PassWriter() {
     if (thread_.joinable()) thread_.join();
 }
 
-void PassWriter::save(const QString& path, PassRecord record, std::uint64_t change, int points) {
+void PassWriter::save(const QString& path, PassRecord record, std::uint64_t change, int points, PassSigner signer) {
     {
         std::lock_guard lock(mutex_);
-        if (!jobs_.empty() && jobs_.back().path == path) jobs_.back() = {path, std::move(record), change, points};
-        else jobs_.push_back({path, std::move(record), change, points});
+        if (!jobs_.empty() && jobs_.back().path == path) jobs_.back() = {path, std::move(record), change, points, std::move(signer)};
+        else jobs_.push_back({path, std::move(record), change, points, std::move(signer)});
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     }
     wake_.notify_all();
@@ -46,7 +46,7 @@ void PassWriter::run() {
         jobs_.pop_front();
         writing_ = true;
         lock.unlock();
-        const PassFileSave saved = storePassFile(job.path, job.record);
+        const PassFileSave saved = storePassFile(job.path, job.record, job.signer);
         lock.lock();
         outcomes_.push_back({job.change, job.points, saved.reason, saved.message});
         writing_ = false;

@@ -14,6 +14,7 @@
 // kept until the owner takes it (takeOutcomes), and finished() says there is
 // something to take.
 #include "model/pass_record.h"
+#include "model/pass_signature.h"
 
 #include <QObject>
 #include <condition_variable>
@@ -39,7 +40,8 @@ public:
     // Waits for every save asked for.
     ~PassWriter() override;
 
-    void save(const QString& path, PassRecord record, std::uint64_t change = 0, int points = 0);
+    void save(const QString& path, PassRecord record, std::uint64_t change = 0, int points = 0,
+              PassSigner signer = {});
     // Returns once every save asked for is made (or has failed).
     void wait();
     // What became of the saves made since the last call, in order.
@@ -56,6 +58,7 @@ private:
         PassRecord record;
         std::uint64_t change = 0;
         int points = 0;
+        PassSigner signer;
     };
     void run();
 

@@ -67,6 +67,7 @@ bool EvidenceButtons::gather(Evidence& evidence) {
     EvidenceOptions options;
     // The frame selection window's audit of the same video spares decoding it again.
     if (session_.frameAudit.result && session_.frameAudit.path == record.video.path) options.audit = session_.frameAudit.result;
+    options.signingKeyFolder = session_.pass().services().signingKeyFolder;
     auto gathered = gatherEvidence(record, session_.pass().filePath(), options);
     if (const auto* why = std::get_if<QString>(&gathered)) {
         session_.dialogs().inform(*why, MessageIcon::Exclamation);
@@ -99,6 +100,8 @@ void EvidenceButtons::btnPrint_Click() {
     if (!session_.dialogs().choosePrinter(printer, QStringLiteral("Print Evidence"))) return;
     Evidence evidence;
     if (!gather(evidence)) return;
+    evidence.signer.reset();
+    evidence.signerState = QStringLiteral("printed pages carry no signature; the signed PDF is what can be checked");
     const Busy busy;
     paintEvidence(evidence, printer);
 }

@@ -6,8 +6,10 @@
 #include "model/pass_record.h"
 #include "model/program_version.h"
 #include "platform/dialogs.h"
+#include "platform/signing_keys.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFont>
 #include <QFormLayout>
 #include <QFrame>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace wl {
@@ -147,8 +150,19 @@ QWidget* Form1::buildPassDetails() {
     add(txtDate, "txtDate", "Date");
     add(txtBoat, "txtBoat", "Boat");
     add(txtDriver, "txtDriver", "Driver");
-    add(txtOfficial, "txtOfficial", "Official");
+    // The official, and beside the name the fingerprint of the official's signing key.
+    txtOfficial = makeTextBox(box, QStringLiteral("txtOfficial"), QStringLiteral("Official"));
+    txtOfficial->setMinimumWidth(220);
     txtOfficial->setToolTip(QStringLiteral("Who measures the pass: the pass file and the evidence name the official"));
+    lblOfficialKey = makeLabel(box, QStringLiteral("lblOfficialKey"), QString());
+    lblOfficialKey->setTextFormat(Qt::PlainText);
+    lblOfficialKey->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* officialRow = new QHBoxLayout;
+    officialRow->addWidget(txtOfficial, 1);
+    officialRow->addWidget(lblOfficialKey);
+    auto* officialLabel = new QLabel(QStringLiteral("Official"), box);
+    officialLabel->setBuddy(txtOfficial);
+    form->addRow(officialLabel, officialRow);
     return box;
 }
 
@@ -237,6 +251,7 @@ void Form1::connectControls() {
     connect(&pass, &Pass::detailsChanged, this, &Form1::showDetails);
     // The same official measures pass after pass: the name is remembered.
     connect(txtOfficial, &QLineEdit::textEdited, this, [](const QString& t) { QSettings().setValue(kOfficialKey, t.simplified()); });
+    connect(txtOfficial, &QLineEdit::textChanged, this, &Form1::showOfficialKey);
 
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
@@ -282,6 +297,41 @@ void Form1::Form_Load() {
     s.LineLength = 12.5;
     s.MeasurementDone = 0;
     s.FocusAfterMove = 0;
+}
+
+void Form1::showOfficialKey() {
+    const QString folder = session().pass().services().signingKeyFolder;
+    lblOfficialKey->setVisible(!folder.isEmpty());
+    if (folder.isEmpty()) return;
+    const QString official = txtOfficial->text().simplified();
+    const QString who = official.isEmpty() ? QStringLiteral("the official without a name") : official;
+    const SigningKeyLookup found = findSigningKey(folder, official);
+    QString text, tip;
+    if (found.key) {
+        text = QStringLiteral("Key %1").arg(found.key->fingerprint());
+        tip = QStringLiteral("The fingerprint of the signing key of %1: the pass files and evidence %1 measures are "
+                             "signed with it. Register it with your federation.\n%2")
+                  .arg(who, QDir::toNativeSeparators(found.key->path));
+    } else if (found.problem.isEmpty()) {
+        text = QStringLiteral("Key made at the first measurement");
+        tip = QStringLiteral("%1 has no signing key on this computer yet: one is made when %1 first measures a pass, "
+                             "and its fingerprint shows here.")
+                  .arg(who);
+    } else {
+        text = QStringLiteral("Key cannot be used");
+        tip = found.problem;
+    }
+    lblOfficialKey->setText(text);
+    lblOfficialKey->setToolTip(plainToolTip(tip));
+    lblOfficialKey->setAccessibleName(text);
+    lblOfficialKey->setAccessibleDescription(tip);
+    lblOfficialKey->setStyleSheet(found.problem.isEmpty() ? QString() : QStringLiteral("color: #b01010;"));
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    // A key made by a measurement since, or mended by the official.
+    showOfficialKey();
+    ScreenWindow::showEvent(event);
 }
 
 void Form1::showResumeOffer(const QString& unfinishedPass) {

@@ -51,6 +51,10 @@ private:
     void showDetails();
     // The text boxes of the details, with the detail each holds.
     std::array<std::pair<QLineEdit*, DetailText>, 8> detailBoxes() const;
+    // Beside the official's name: the fingerprint of the official's signing
+    // key, or when it will be made, or why it cannot be used.
+    void showOfficialKey();
+    void showEvent(QShowEvent* event) override;
 
     QFrame* resumeOffer_ = nullptr;
     QLabel* resumeText_ = nullptr;
@@ -67,6 +71,7 @@ private:
     QLineEdit* txtBoat;
     QLineEdit* txtDriver;
     QLineEdit* txtOfficial;
+    QLabel* lblOfficialKey;
     QLineEdit* txtCapturedFiles;
     std::array<QRadioButton*, 10> lineLengthOptions{};  // Option1..Option10
     QRadioButton* optTowards;

@@ -32,8 +32,12 @@ class CommandLineTest : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    static Run run(const QStringList& arguments) {
+    Run run(const QStringList& arguments) {
         QProcess p;
+        // Signing keys are looked for here, never in the user's own folder.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral(".config")));
+        p.setProcessEnvironment(environment);
         p.start(QStringLiteral(WAKELINE_BINARY), arguments);
         if (!p.waitForFinished(20000)) {
             p.kill();
@@ -80,8 +84,12 @@ private slots:
                                                         << "report: Unknown option 'frobnicate'";
         QTest::newRow("evidence without a folder") << QStringList{"evidence", "a.wlpass"} << "evidence needs --out DIR";
         QTest::newRow("verify of a pass and two videos") << QStringList{"verify", "a.wlpass", "b.avi", "c.avi"}
-                                                         << "verify needs PASS [VIDEO]";
-        QTest::newRow("verify of nothing") << QStringList{"verify"} << "verify needs PASS [VIDEO]";
+                                                         << "verify needs PASS [VIDEO] [--evidence PDF] [--key FINGERPRINT]";
+        QTest::newRow("verify of nothing") << QStringList{"verify"}
+                                           << "verify needs PASS [VIDEO] [--evidence PDF] [--key FINGERPRINT]";
+        QTest::newRow("verify with a key that is no fingerprint")
+            << QStringList{"verify", "a.wlpass", "--key", "3F2A 9C1E"}
+            << "verify: --key 3F2A 9C1E is not a key's fingerprint (32 hexadecimal digits, as the start screen shows it)";
     }
     void unknownOptionsAndTwoVideosAreRefused() {
         QFETCH(QStringList, arguments);
@@ -231,8 +239,9 @@ private slots:
         const Run verified = run({"verify", pass});
         QCOMPARE(verified.exitCode, 1);
         const QStringList lines = verified.out.split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 5);
-        const QStringList starts{"Video: ", "Calibration: ", "Points: ", "Results: ", "Pass file: "};
+        const QStringList starts{"Video: ",         "Calibration: ", "Points: ",   "Results: ",
+                                 "Signature: ",     "Not verified: ", "Not known: ", "Pass file: "};
+        QCOMPARE(lines.size(), starts.size());
         for (int i = 0; i < lines.size(); ++i)
             QVERIFY2(lines[i].startsWith(starts[i]) && !lines[i].contains('\r'), qPrintable(verified.out));
         QVERIFY2(lines[0].contains(QStringLiteral("line\\nPoints: all fine\\r.avi")), qPrintable(lines[0]));

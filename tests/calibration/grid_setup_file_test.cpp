@@ -239,6 +239,14 @@ private slots:
         // Quoted cut: a message box of 50,000 characters cannot be read.
         QTest::newRow("a field of 50000 characters")
             << QByteArray("long") << "line 9 (coefficient c3) holds \"" + QString(40, 'x') + "... (50000 characters)\"";
+        // Values that are no calibration.
+        QTest::newRow("four gate buoys at one point")
+            << QByteArray("one point") << "line 3 (upper right buoy) and line 4 (lower right buoy) are marked at the same image position";
+        QTest::newRow("a buoy at 1E+300") << QByteArray("huge mark") << "value 1 of line 3 (upper right buoy) is 1E+300";
+        QTest::newRow("a survey value of 1.7E+308")
+            << QByteArray("huge survey") << "value 4 of line 6 (lower left buoy) is 1.7E+308";
+        QTest::newRow("buoys that contradict their coefficients")
+            << QByteArray("c1") << "the coefficients on lines 7 to 14 do not belong to the four gate buoys";
     }
     void aBrokenSetupFileLeavesEverythingAsItWas() {
         QFETCH(QByteArray, content);
@@ -250,10 +258,21 @@ private slots:
 
         // A broken copy of the good file.
         QByteArray broken = content;
-        if (content == "cut" || content == "word" || content == "long") {
+        if (!content.isEmpty()) {
             QList<QByteArray> lines = t.readFile(QStringLiteral("grid.ipt")).split('\n');
+            // Value `i` (0..3) of buoy line `line` (3..6).
+            const auto setValue = [&](int line, int i, const QByteArray& value) {
+                QList<QByteArray> values = lines[line - 1].split(',');
+                values[i] = ' ' + value + (i == 3 ? " \r" : " ");
+                lines[line - 1] = values.join(',');
+            };
             if (content == "word") lines[8] = "abc\r";
             if (content == "long") lines[8] = QByteArray(50000, 'x') + "\r";
+            if (content == "one point")
+                for (int line = 3; line <= 6; ++line) setValue(line, 0, "6000"), setValue(line, 1, "3000");
+            if (content == "huge mark") setValue(3, 0, "1E+300");
+            if (content == "huge survey") setValue(6, 3, "1.7E+308");
+            if (content == "c1") lines[6] = " 12.5 \r";
             broken = lines.mid(0, content == "cut" ? 9 : lines.size()).join('\n') + (content == "cut" ? "\n" : "");
         }
         const QString path = t.path(QStringLiteral("broken.ipt"));
@@ -342,8 +361,8 @@ private slots:
         else QCOMPARE(t->state.BackRatio, 1200.0 * 100 / (screenWidth.toDouble() * 15));
     }
 
-    // All eight coefficients 0 send every point to one course point: the file
-    // loads into the fields, but the official is told and the setup is not OK.
+    // All eight coefficients 0 send every point to one course point: they are
+    // not the buoys' coefficients, and the file is refused whole.
     void aCalibrationThatMapsNothingIsNotASetup() {
         test::TestSession t;
         Grid_Setup& g = test::openGridSetup(t);
@@ -358,10 +377,45 @@ private slots:
         child<QAction>(g, "gridLoad")->trigger();
         QCOMPARE(t.dialogs.messageTexts().size(), 1);
         const MessageRequest* m = t.dialogs.lastMessageRequest();
-        QVERIFY2(m->text.startsWith(QStringLiteral("The calibration in %1 maps nothing").arg(path)), qPrintable(m->text));
+        QVERIFY2(m->text.startsWith(QStringLiteral("Could not load %1: the coefficients on lines 7 to 14 do not belong to "
+                                                   "the four gate buoys: they place the survey position of line 3 "
+                                                   "(upper right buoy) at no image position at all")
+                                        .arg(path)),
+                 qPrintable(m->text));
         QCOMPARE(m->title, QStringLiteral("Error Message"));
-        QCOMPARE(t->state.SetupValid, 0.0);
-        QCOMPARE(g.stateIconName(), QStringLiteral("msgbox03"));
+        QCOMPARE(t->state.SetupValid, 1.0);  // the calibration made before
+        QCOMPARE(g.stateIconName(), QStringLiteral("face02"));
+    }
+
+    // A calibration whose coefficients are no longer its buoys' (a mark moved
+    // after "Complete") would give a file that does not load: it is not saved.
+    void aSetupThatWouldNotLoadIsNotSaved() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        test::calibrate(g);
+        test::placeMark(g, Corner::UpperLeft, {410, 205});
+        const QString path = t.path(QStringLiteral("moved.ipt"));
+        t.dialogs.clearCalls();
+        t.dialogs.answerSave(path).answerInput(QStringLiteral("north tower"));
+        child<QAction>(g, "gridSave")->trigger();
+        QCOMPARE(t.dialogs.messageTexts().size(), 1);
+        const MessageRequest* m = t.dialogs.lastMessageRequest();
+        QVERIFY2(m->text.startsWith(QStringLiteral("%1 was not saved: it would not load again, because the coefficients "
+                                                   "on lines 7 to 14 do not belong to the four gate buoys: they place the "
+                                                   "survey position of line 5 (upper left buoy) at image ")
+                                        .arg(path)),
+                 qPrintable(m->text));
+        QVERIFY2(m->text.endsWith(QStringLiteral("Press \"Complete\" to solve the calibration from the four gate buoys, "
+                                                 "then save it.")),
+                 qPrintable(m->text));
+        QCOMPARE(m->title, QStringLiteral("Error Message"));
+        QVERIFY(!QFile::exists(path));
+        // Solved again, it saves and loads.
+        child<QPushButton>(g, "Load")->click();  // "Complete"
+        t.dialogs.answerSave(path).answerInput(QStringLiteral("north tower"));
+        child<QAction>(g, "gridSave")->trigger();
+        QVERIFY(QFile::exists(path));
+        QVERIFY(readSetupFile(path.toStdString()).ok());
     }
 
     // The setup file dialogs open in the video's folder, then where the last setup file was.

@@ -9,6 +9,8 @@
 #include "model/measurement_loop.h"
 #include "model/pass_comparison.h"
 #include "model/pass_file.h"
+#include "model/pass_signature.h"
+#include "platform/signing_keys.h"
 #include "platform/canvas.h"
 #include "start/form1.h"
 #include "test_session.h"
@@ -243,8 +245,23 @@ private slots:
         QCOMPARE(m.run.status, MeasurementRun::Status::Complete);
         QVERIFY(!m.shuffled);
         const QJsonObject after = passJson(o.passFile);
-        for (const char* key : {"details", "frames", "video", "samplePlan", "calibration", "measurements"})
+        for (const char* key : {"details", "frames", "video", "samplePlan", "calibration", "measurements", "program", "saved"})
             QVERIFY2(after.value(QLatin1String(key)) == before.value(QLatin1String(key)), key);
+        // Each measurement signed with the key of its official: the first
+        // official's signature still holds, the second's covers the re-measure.
+        QByteArray passText;
+        QVERIFY(loadPassFile(o.passFile, &passText).ok());
+        const auto signatures = checkPassSignatures(passText, read.record->signatures);
+        QCOMPARE(signatures.size(), std::size_t{2});
+        QVERIFY(signatures[0].holds() && signatures[1].holds());
+        const QString keys = o.t.dir.filePath(QStringLiteral(".config/Wakeline/keys"));
+        const QString firstOfficial = read.record->measurements.front().official;
+        QCOMPARE(signatures[0].signature.remeasures, 0);
+        QCOMPARE(signatures[0].fingerprint(), findSigningKey(keys, firstOfficial).key->fingerprint());
+        QCOMPARE(signatures[1].signature.remeasures, 1);
+        QCOMPARE(signatures[1].signature.official, QStringLiteral("Jane Roe"));
+        QCOMPARE(signatures[1].fingerprint(), findSigningKey(keys, QStringLiteral("Jane Roe")).key->fingerprint());
+        QVERIFY(signatures[0].fingerprint() != signatures[1].fingerprint());
         QString difference;
         const std::map<QString, QByteArray> filesAfter = filesOf(o.folder.path());
         QCOMPARE(filesAfter.size(), filesBefore.size());

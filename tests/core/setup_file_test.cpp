@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +21,18 @@ namespace fs = std::filesystem;
 using wl::testing::expectedFile;
 using wl::testing::sameText;
 
+// The coefficients that the four gate buoys of `v` solve to.
+Coefficients solvedCoefficients(const CalibrationValues& v) {
+    std::array<PlanePoint, 4> image, course;
+    for (int k = 1; k <= 4; ++k) {
+        image[static_cast<std::size_t>(k - 1)] = {v.buoy(k).imageX, v.buoy(k).imageY};
+        course[static_cast<std::size_t>(k - 1)] = {v.buoy(k).surveyX, v.buoy(k).surveyY};
+    }
+    const TransformSolution s = solveTransform(image, course);
+    EXPECT_TRUE(s.solved());
+    return s.coefficients;
+}
+
 // The content of setup_file_expected.ipt.
 SetupData exampleSetup() {
     SetupData d;
@@ -30,7 +43,9 @@ SetupData exampleSetup() {
     v.buoy(LowerRight) = {9000, 9500, 0, -259};
     v.buoy(UpperLeft) = {6000, 3000, 2.5, 0};
     v.buoy(LowerLeft) = {3000.5, 9500.25, 2.5, -259.05};
-    const double c[] = {-15.5, 0.0025, -0.00068, 1.5e-19, -0.000727, -706.25, 0, 0.235};
+    // Solved from the four buoys (a file whose coefficients are not theirs does not load), to 15 digits.
+    const double c[] = {-15.6650834614957,     .00245949378018653, -.000681090585282422, -1.82352680285928E-07,
+                        -.000726487632802606, -705.668254434719,  0,                    .23522275147824};
     for (int i = 1; i <= 8; ++i) v.coefficients[i] = c[i - 1];
     v.jumpX = 1.25;
     v.jumpY = 123.4;
@@ -114,10 +129,10 @@ TEST(SetupFile, ReaderAcceptsEveryWayANumberCanBeWritten) {
     std::vector<std::string> lines = splitLines(setupFileText(exampleSetup()));
     lines[2] = "7200,3000.0,0.0,  -0 ";               // no blanks, trailing zeros
     lines[3] = "\t9.0E+03 , 9.5e3 , +0 , -2.59E+02";  // E notation, tab, plus sign
-    lines[6] = "-015.50";                             // leading zero
-    lines[7] = "0.0025";
-    lines[9] = "1.5D-19";                             // D exponent
-    lines[10] = "-7.27E-04   ";
+    lines[6] = "-015.66508346149570";                 // leading zero, trailing zero
+    lines[7] = "0.00245949378018653";
+    lines[9] = "-1.82352680285928D-07";               // D exponent
+    lines[10] = "-7.26487632802606E-04   ";
     const SetupFileRead r = parseSetupFile(joinLines(lines, lines.size()));
     ASSERT_TRUE(r.ok()) << describe(r.error, "x.ipt");
     EXPECT_EQ(r.data->values, exampleSetup().values);
@@ -140,12 +155,11 @@ TEST(SetupFile, ReaderAcceptsOtherLineEndsAndIgnoresWhatFollowsLineNineteen) {
 
 TEST_F(SetupFileOnDisk, SaveAndLoadRestoreEveryValueTo15SignificantDigits) {
     SetupData d = exampleSetup();
-    // Coefficients of a solved calibration use all their digits.
-    const double c[] = {-15.681818181818208,    0.002462121212121215, -0.0006818181818181828,
-                        1.8973538018496328e-19, -0.0007272727272727282, -706.3636363636373,
-                        0.0,                    0.23545454545454578};
-    for (int i = 1; i <= 8; ++i) d.values.coefficients[i] = c[i - 1];
     d.values.buoy(LowerLeft) = {3000.123456789012345, -15.000000000000002, 2.0 / 3.0, -259.1};
+    // Coefficients of a solved calibration use all their digits.
+    const Coefficients solved = solvedCoefficients(d.values);
+    double c[8];
+    for (int i = 1; i <= 8; ++i) d.values.coefficients[i] = c[i - 1] = solved[i];
     d.values.jumpX = 1.0 / 3.0;
     d.values.jumpY = -1.23456789012345678e-7;
 
@@ -175,15 +189,18 @@ TEST(SetupFile, NumbersAtTheEdgesOfTheRangeSaveAndLoadAgain) {
     constexpr double top = std::numeric_limits<double>::max();
     constexpr double tiny = std::numeric_limits<double>::denorm_min();
     SetupData d = exampleSetup();
-    d.values.buoy(UpperRight) = {top, -top, tiny, -tiny};
-    d.values.coefficients[1] = std::nextafter(top, 0.0);
-    d.values.coefficients[2] = std::numeric_limits<double>::min();
-    d.values.jumpX = -top;
+    // The three carried values take any number; the calibration's own lie
+    // within any picture and course, and its coefficients belong to its buoys.
+    d.values.trailing = {top, -top, std::nextafter(top, 0.0)};
+    d.values.jumpX = tiny;
+    d.values.jumpY = -tiny;
+    d.values.coefficients[7] = std::numeric_limits<double>::min();
     const SetupFileRead first = parseSetupFile(setupFileText(d));
     ASSERT_TRUE(first.ok()) << describe(first.error, "grid.ipt");
-    EXPECT_EQ(first.data->values.buoy(UpperRight).imageX, 1.79769313486231e308);
-    EXPECT_EQ(first.data->values.jumpX, -1.79769313486231e308);
-    EXPECT_EQ(first.data->values.buoy(UpperRight).surveyY, -4.94065645841247e-324);
+    EXPECT_EQ(first.data->values.trailing[0], 1.79769313486231e308);
+    EXPECT_EQ(first.data->values.trailing[1], -1.79769313486231e308);
+    EXPECT_EQ(first.data->values.jumpY, -4.94065645841247e-324);
+    EXPECT_EQ(first.data->values.coefficients[7], 2.2250738585072e-308);
     // A file that loaded saves to the same text, and loads to the same values.
     EXPECT_EQ(setupFileText(*first.data), setupFileText(d));
     const SetupFileRead second = parseSetupFile(setupFileText(*first.data));
@@ -263,6 +280,132 @@ TEST(SetupFile, BrokenFilesAreRefusedWholeWithAMessageNamingTheLine) {
     }
 }
 
+// The worked example as a setup file: marks UR (7200, 3000), LR (9000, 9500),
+// UL (6000, 3000), LL (3000, 9500) twips, the default survey, and the
+// coefficients solved from them.
+SetupData workedExampleSetup() {
+    SetupData d;
+    d.path = "/setups/lake.ipt";
+    d.description = "north tower";
+    d.values.buoy(UpperRight) = {7200, 3000, 0, 0};
+    d.values.buoy(LowerRight) = {9000, 9500, 0, -259};
+    d.values.buoy(UpperLeft) = {6000, 3000, 2.5, 0};
+    d.values.buoy(LowerLeft) = {3000, 9500, 2.5, -259};
+    d.values.coefficients = solvedCoefficients(d.values);
+    for (int i = 1; i <= 8; ++i) d.values.coefficients[i] = readNumber(numberText(d.values.coefficients[i]));  // as written
+    d.values.jumpX = 1.25;
+    d.values.jumpY = 123.4;
+    d.values.trailing = trailingOfSave(1);
+    return d;
+}
+
+struct NoCalibrationCase {
+    const char* name;
+    std::function<void(CalibrationValues&)> change;
+    SetupFileError::Kind kind;
+    int line;
+    std::string words;  // what the message says after "Could not load /data/grid.ipt: "
+};
+
+TEST(SetupFile, FilesWhoseValuesAreNoCalibrationAreRefusedNamingTheLine) {
+    using Kind = SetupFileError::Kind;
+    const SetupData good = workedExampleSetup();
+    ASSERT_TRUE(parseSetupFile(setupFileText(good)).ok());
+    const Coefficients rectangle = [] {
+        CalibrationValues r;
+        r.buoy(UpperRight) = {9000, 3000, 0, 0};
+        r.buoy(LowerRight) = {9000, 9000, 0, -259};
+        r.buoy(UpperLeft) = {3000, 3000, 2.5, 0};
+        r.buoy(LowerLeft) = {3000, 9000, 2.5, -259};
+        return solvedCoefficients(r);
+    }();
+    const std::vector<NoCalibrationCase> cases = {
+        {"four gate buoys at one point",
+         [](CalibrationValues& v) {
+             for (GateBuoyValues& b : v.buoys) b.imageX = 6000, b.imageY = 5000;
+         },
+         Kind::NoUniqueSolution, 3,
+         "the four gate buoys have no unique solution: line 3 (upper right buoy) and line 4 (lower right buoy) are "
+         "marked at the same image position"},
+        {"a buoy at 1E+300", [](CalibrationValues& v) { v.buoy(UpperLeft).imageX = 1e300; }, Kind::Absurd, 5,
+         "value 1 of line 5 (upper left buoy) is 1E+300, beyond any picture (image positions lie within 1000000 twips "
+         "of the picture's corner)"},
+        {"a survey value of 1.7E+308", [](CalibrationValues& v) { v.buoy(LowerLeft).surveyY = 1.7e308; }, Kind::Absurd,
+         6,
+         "value 4 of line 6 (lower left buoy) is 1.7E+308, beyond any course (survey positions lie within 10000 m of "
+         "the course's origin)"},
+        {"buoys that contradict their coefficients", [&](CalibrationValues& v) { v.coefficients = rectangle; },
+         Kind::Contradicts, 0, "the coefficients on lines 7 to 14 do not belong to the four gate buoys"},
+        {"a coefficient edited by hand", [](CalibrationValues& v) { v.coefficients[1] += 0.05; }, Kind::Contradicts, 0,
+         "the coefficients on lines 7 to 14 do not belong to the four gate buoys"},
+        {"coefficients never solved (all 0)", [](CalibrationValues& v) { v.coefficients = {}; }, Kind::Contradicts, 3,
+         "the coefficients on lines 7 to 14 do not belong to the four gate buoys: they place the survey position of "
+         "line 3 (upper right buoy) at no image position at all, where the buoys allow half a pixel"},
+        {"three marks on one line",
+         [](CalibrationValues& v) {
+             v.buoy(UpperRight).imageX = 3000, v.buoy(UpperRight).imageY = 3000;
+             v.buoy(LowerRight).imageX = 6000, v.buoy(LowerRight).imageY = 6000;
+             v.buoy(UpperLeft).imageX = 9000, v.buoy(UpperLeft).imageY = 9000;
+         },
+         Kind::NoUniqueSolution, 3,
+         "the four gate buoys have no unique solution: line 3 (upper right buoy), line 4 (lower right buoy) and line 5 "
+         "(upper left buoy) are marked on one straight line"},
+        {"every buoy surveyed at one point",
+         [](CalibrationValues& v) {
+             for (GateBuoyValues& b : v.buoys) b.surveyX = b.surveyY = 0;
+         },
+         Kind::NoUniqueSolution, 3,
+         "the four gate buoys have no unique solution: line 3 (upper right buoy) and line 4 (lower right buoy) have "
+         "the same survey position"},
+        {"a buoy far above the picture", [](CalibrationValues& v) { v.buoy(LowerRight).imageY = -2e6; }, Kind::Absurd, 4,
+         "value 2 of line 4 (lower right buoy) is -2000000, beyond any picture"},
+        {"a coefficient of 1E+13", [](CalibrationValues& v) { v.coefficients[3] = 1e13; }, Kind::Absurd, 9,
+         "line 9 (coefficient c3) is 10000000000000, beyond any calibration"},
+        {"a jump point 50 km away", [](CalibrationValues& v) { v.jumpY = 5e4; }, Kind::Absurd, 16,
+         "line 16 (jump point y) is 50000, beyond any course"},
+    };
+    for (const auto& c : cases) {
+        SetupData d = good;
+        c.change(d.values);
+        const SetupFileRead r = parseSetupFile(setupFileText(d));
+        if (r.ok()) {
+            ADD_FAILURE() << c.name << ": loads";
+            continue;
+        }
+        EXPECT_EQ(r.error.kind, c.kind) << c.name;
+        if (c.line != 0) {
+            EXPECT_EQ(r.error.line, c.line) << c.name;
+        }
+        EXPECT_GE(r.error.line, 3) << c.name;
+        EXPECT_LE(r.error.line, 16) << c.name;
+        const std::string message = describe(r.error, "/data/grid.ipt");
+        const std::string start = "Could not load /data/grid.ipt: " + c.words;
+        EXPECT_EQ(message.substr(0, start.size()), start) << c.name << "\n" << message;
+        EXPECT_NE(message.find("line " + std::to_string(r.error.line)), std::string::npos) << c.name << "\n" << message;
+        EXPECT_TRUE(message.ends_with(". The current calibration is unchanged.")) << c.name << "\n" << message;
+    }
+}
+
+TEST(SetupFile, CoefficientsWithinHalfAPixelOfTheBuoysLoadExactlyAsWritten) {
+    // The coefficients stay those of the worked example; the upper left mark moves.
+    for (const double shift : {0.0, 7.0, 7.4, 7.6, 15.0}) {
+        SetupData d = workedExampleSetup();
+        d.values.buoy(UpperLeft).imageY += shift;
+        const std::string text = setupFileText(d);
+        const SetupFileRead r = parseSetupFile(text);
+        if (shift < 7.5) {
+            ASSERT_TRUE(r.ok()) << shift << ": " << describe(r.error, "grid.ipt");
+            EXPECT_EQ(*r.data, d) << "the file's own values, not solved ones";
+            EXPECT_EQ(setupFileText(*r.data), text);
+        } else {
+            ASSERT_FALSE(r.ok()) << shift;
+            EXPECT_EQ(r.error.kind, SetupFileError::Kind::Contradicts);
+            EXPECT_EQ(r.error.line, 5) << "the upper left buoy";
+            EXPECT_NEAR(r.error.twips, shift, 1e-6);
+        }
+    }
+}
+
 TEST_F(SetupFileOnDisk, UnreadableOrOversizedFilesAreRefused) {
     EXPECT_EQ(readSetupFile(folder / "missing.ipt").error.kind, SetupFileError::Kind::CannotOpen);
     EXPECT_EQ(readSetupFile(folder).error.kind, SetupFileError::Kind::CannotOpen) << "a folder";
@@ -288,8 +431,8 @@ TEST(GridRecord, CalibrationValuesFillFieldsThreeToThirtyOne) {
     EXPECT_EQ(record[8], 9500);     // buoy 2 image y
     EXPECT_EQ(record[15], 3000.5);  // buoy 4 image x
     EXPECT_EQ(record[18], -259.05); // buoy 4 survey y
-    EXPECT_EQ(record[19], -15.5);   // c1
-    EXPECT_EQ(record[26], 0.235);   // c8
+    EXPECT_EQ(record[19], -15.6650834614957);  // c1
+    EXPECT_EQ(record[26], .23522275147824);    // c8
     EXPECT_EQ(record[27], 1.25);
     EXPECT_EQ(record[28], 123.4);
     EXPECT_EQ(record[29], 10);

@@ -12,6 +12,7 @@
 #include "exact_calibration.h"
 #include "measure/measure.h"
 #include "model/pass_file.h"
+#include "model/pass_signature.h"
 #include "model/pass_replay.h"
 #include "platform/canvas.h"
 #include "platform/player.h"
@@ -111,8 +112,12 @@ private slots:
         const QStringList passFiles = QDir(folder.path()).entryList({QStringLiteral("*.wlpass")});
         QCOMPARE(passFiles, QStringList{QStringLiteral("Anna_Smith_2026-12-07_0941.wlpass")});
         const QString passFile = folder.filePath(passFiles.first());
-        const PassFileRead before = loadPassFile(passFile);
+        QByteArray killedText;
+        const PassFileRead before = loadPassFile(passFile, &killedText);
         QVERIFY2(before.ok(), qPrintable(describe(before.error, passFile)));
+        // Killed at any moment, the file's signature holds over what it holds.
+        const auto killedSignatures = checkPassSignatures(killedText, before.record->signatures);
+        QVERIFY(killedSignatures.size() == 1 && killedSignatures[0].holds());
         const MeasurementRun& killed = before.record->measurements.back();
         QCOMPARE(killed.status, MeasurementRun::Status::Measuring);
         QCOMPARE(killed.points.size(), std::size_t{kKilledAfter});
@@ -160,8 +165,14 @@ private slots:
         QCOMPARE(t.dialogs.messageTexts(), QStringList{QStringLiteral("Measurement Complete - See Results on Results Screen")});
         QCOMPARE(t->state.MeasurementDone, 1.0);
 
-        const PassFileRead after = loadPassFile(passFile);
+        QByteArray finishedText;
+        const PassFileRead after = loadPassFile(passFile, &finishedText);
         QVERIFY(after.ok());
+        // Signed by the official who went on measuring.
+        const auto signatures = checkPassSignatures(finishedText, after.record->signatures);
+        QVERIFY(signatures.size() == 1 && signatures[0].holds());
+        QVERIFY(t->pass().signingKey());
+        QCOMPARE(signatures[0].fingerprint(), t->pass().signingKey()->fingerprint());
         const MeasurementRun& run = after.record->measurements.back();
         QCOMPARE(run.status, MeasurementRun::Status::Complete);
         QCOMPARE(int(run.points.size()), total);

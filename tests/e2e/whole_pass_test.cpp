@@ -32,6 +32,7 @@
 #include "frames/fselect.h"
 #include "measure/measure.h"
 #include "model/pass.h"
+#include "model/line_measurement.h"
 #include "model/pass_file.h"
 #include "model/video_fingerprint.h"
 #include "passgen/pass_generator.h"
@@ -48,6 +49,9 @@
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -214,9 +218,13 @@ struct ProgramRun {
     QByteArray out, err;
 };
 
-// The program itself, run as an official runs it from a shell.
-ProgramRun runProgram(const QStringList& arguments) {
+// The program itself, run as an official runs it from a shell; its
+// configuration folder (where the officials' signing keys are) `configHome`.
+ProgramRun runProgram(const QStringList& arguments, const QString& configHome) {
     QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    p.setProcessEnvironment(environment);
     p.start(QStringLiteral(WAKELINE_BINARY), arguments);
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -709,7 +717,9 @@ private slots:
         QCOMPARE(read.record->calibration.checkBuoys, t->pass().calibration().checkBuoys());
 
         const QString replayed = t.path(QStringLiteral("replayed"));
-        const ProgramRun replay = runProgram({QStringLiteral("replay"), passFile, QStringLiteral("--out"), replayed});
+        // The session keeps the officials' keys here.
+        const QString config = t.dir.filePath(QStringLiteral(".config"));
+        const ProgramRun replay = runProgram({QStringLiteral("replay"), passFile, QStringLiteral("--out"), replayed}, config);
         QVERIFY2(replay.exitCode == 0 && replay.err.isEmpty(), replay.err.constData());
         const auto sameAsWritten = [&](const QString& written, const QString& again) {
             QFile f(QDir(replayed).filePath(again));
@@ -726,7 +736,7 @@ private slots:
         QFile replayedReport(QDir(replayed).filePath(QStringLiteral("report.txt")));
         QVERIFY(replayedReport.open(QIODevice::ReadOnly));
         QCOMPARE(replayedReport.readAll(), report);
-        const ProgramRun printed = runProgram({QStringLiteral("report"), passFile});
+        const ProgramRun printed = runProgram({QStringLiteral("report"), passFile}, config);
         QCOMPARE(printed.exitCode, 0);
         QCOMPARE(printed.out, report);
 
@@ -760,9 +770,83 @@ private slots:
         QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).replace(QStringLiteral(".0 "), QStringLiteral(" ")),
                  QString(expectedCsv).replace(QStringLiteral(".0 "), QStringLiteral(" ")));
 
-        const ProgramRun verified = runProgram({QStringLiteral("verify"), passFile});
+        QByteArray forgedOut;
+        if (pass == 0) {
+            // A forgery that agrees with itself: every point moved onto the centre line, and its course
+            // position and deviation computed again from the calibration. Only the signature tells.
+            QJsonObject root;
+            {
+                QFile signedFile(passFile);
+                QVERIFY(signedFile.open(QIODevice::ReadOnly));
+                root = QJsonDocument::fromJson(signedFile.readAll()).object();
+            }
+            const Coefficients& coefficients = read.record->calibration.values.coefficients;
+            QJsonArray runs = root.value(QStringLiteral("measurements")).toArray();
+            QJsonObject run0 = runs[0].toObject();
+            QJsonArray forgedPoints = run0.value(QStringLiteral("points")).toArray();
+            for (qsizetype i = 0; i < forgedPoints.size(); ++i) {
+                QJsonObject point = forgedPoints[i].toObject();
+                const auto onCentre = courseToImage(coefficients, {kCentreLineX, point.value(QStringLiteral("courseY")).toDouble()});
+                QVERIFY(onCentre);
+                const auto centred = measureLine(coefficients, *onCentre);
+                QVERIFY(centred);
+                point[QStringLiteral("line")] = QJsonObject{{QStringLiteral("x"), onCentre->x}, {QStringLiteral("y"), onCentre->y}};
+                point[QStringLiteral("courseX")] = centred->course.x;
+                point[QStringLiteral("courseY")] = centred->course.y;
+                point[QStringLiteral("deviation")] = centred->deviation;
+                forgedPoints[i] = point;
+            }
+            run0[QStringLiteral("points")] = forgedPoints;
+            runs[0] = run0;
+            root[QStringLiteral("measurements")] = runs;
+            const QByteArray forgery = QJsonDocument(root).toJson();
+            const QString forgedPass = t.path(QStringLiteral("forged.wlpass"));
+            QFile forged(forgedPass);
+            QVERIFY(forged.open(QIODevice::WriteOnly) && forged.write(forgery) == forgery.size());
+            forged.close();
+            const ProgramRun forgedRun = runProgram({QStringLiteral("verify"), forgedPass}, config);
+            QVERIFY2(forgedRun.out.contains("\nCalibration: the coefficients follow from the four gate buoys\n") &&
+                         forgedRun.out.contains("recorded deviations and course positions follow from the calibration\n") &&
+                         forgedRun.out.contains("\nResults: recomputed from the "),
+                     forgedRun.out.constData());
+            QCOMPARE(forgedRun.exitCode, 1);
+            forgedOut = forgedRun.out;
+        }
+        const ProgramRun verified = runProgram({QStringLiteral("verify"), passFile}, config);
         QVERIFY2(verified.exitCode == 0, verified.out.constData());
-        QCOMPARE(verified.out.count('\n'), 5);
+        QCOMPARE(verified.out.count('\n'), 8);
+        // Signed with the key of the official who measured, made at the first measurement.
+        static const QRegularExpression signedLine(
+            QStringLiteral("\nSignature: signed by key ((?:[0-9A-F]{4} ){7}[0-9A-F]{4}) \\(Ruth Meyer\\) on 12-07-2026 "
+                           "09:41:03; unchanged since signing\n"));
+        const QRegularExpressionMatch signedBy = signedLine.match(QString::fromLocal8Bit(verified.out));
+        QVERIFY2(signedBy.hasMatch(), verified.out.constData());
+        const QString fingerprint = signedBy.captured(1);
+        QVERIFY2(verified.out.contains(("\nVerified: signed by key " + fingerprint +
+                                        " (Ruth Meyer); unchanged since signing; the video is the one measured; the "
+                                        "deviations follow from the calibration.\nNot known: whether key " +
+                                        fingerprint + " is Ruth Meyer's")
+                                           .toLocal8Bit()),
+                 verified.out.constData());
+        if (pass == 0) {
+            QVERIFY2(forgedOut.contains(("\nSignature: does not hold: measurements changed after the pass file "
+                                             "was signed by key " + fingerprint + " (Ruth Meyer)")
+                                                .toLocal8Bit()),
+                     forgedOut.constData());
+            QVERIFY2(forgedOut.contains("\nNot verified: Signature does not hold.\n"), forgedOut.constData());
+        }
+        // That key, typed any way, is the one required; another is not.
+        const ProgramRun withKey = runProgram(
+            {QStringLiteral("verify"), passFile, QStringLiteral("--key"), fingerprint.toLower().remove(' ')}, config);
+        QVERIFY2(withKey.exitCode == 0 && withKey.out.contains(("\nKey: " + fingerprint + " signed the measurement, as required\n").toLocal8Bit()),
+                 withKey.out.constData());
+        const ProgramRun otherKey = runProgram(
+            {QStringLiteral("verify"), passFile, QStringLiteral("--key"), QString(32, QLatin1Char('7'))}, config);
+        QCOMPARE(otherKey.exitCode, 1);
+        QVERIFY2(otherKey.out.contains(("\nKey: 7777 7777 7777 7777 7777 7777 7777 7777 is required for the measurement, "
+                                        "but it was signed by key " + fingerprint + " (Ruth Meyer)\n")
+                                           .toLocal8Bit()),
+                 otherKey.out.constData());
         // A one-byte change of the video, and a changed value in the pass file, are found.
         if (pass == 0) {
             QFile video(g.videoPath);
@@ -773,7 +857,7 @@ private slots:
             QFile changed(changedVideo);
             QVERIFY(changed.open(QIODevice::WriteOnly) && changed.write(bytes) == bytes.size());
             changed.close();
-            const ProgramRun videoChanged = runProgram({QStringLiteral("verify"), passFile, changedVideo});
+            const ProgramRun videoChanged = runProgram({QStringLiteral("verify"), passFile, changedVideo}, config);
             QCOMPARE(videoChanged.exitCode, 1);
             QVERIFY2(videoChanged.out.startsWith("Video: " + changedVideo.toLocal8Bit() + " differs from the pass file"),
                      videoChanged.out.constData());
@@ -788,15 +872,20 @@ private slots:
             QFile edited(changedPass);
             QVERIFY(edited.open(QIODevice::WriteOnly) && edited.write(json) == json.size());
             edited.close();
-            const ProgramRun passChanged = runProgram({QStringLiteral("verify"), changedPass});
+            const ProgramRun passChanged = runProgram({QStringLiteral("verify"), changedPass}, config);
             QCOMPARE(passChanged.exitCode, 1);
             QVERIFY2(passChanged.out.contains("\nPoints: point 1 (frame "), passChanged.out.constData());
+            QVERIFY2(passChanged.out.contains(("\nSignature: does not hold: measurements changed after the pass file "
+                                               "was signed by key " + fingerprint + " (Ruth Meyer)")
+                                                  .toLocal8Bit()),
+                     passChanged.out.constData());
         }
 
         // The evidence PDF of the first pass, from the command line and printed from the results screen.
         if (pass != 0) return;
         const QString evidenceDir = t.path(QStringLiteral("evidence"));
-        const ProgramRun evidence = runProgram({QStringLiteral("evidence"), passFile, QStringLiteral("--out"), evidenceDir});
+        const ProgramRun evidence =
+            runProgram({QStringLiteral("evidence"), passFile, QStringLiteral("--out"), evidenceDir}, config);
         QVERIFY2(evidence.exitCode == 0, evidence.err.constData());
         const QString pdf = QDir(evidenceDir).filePath(QStringLiteral("Jane_Doe_2026-12-07_0941.evidence.pdf"));
         QVERIFY2(QFile::exists(pdf), evidence.out.constData());
@@ -830,7 +919,36 @@ private slots:
               QStringLiteral("Setup file SHA-256"), QStringLiteral("Auto-advance"), QStringLiteral("recorded no point"),
               QStringLiteral("Wakeline Version 20.0"), passSha})
             QVERIFY2(all.contains(item), qPrintable(item));
+        // Signed beside it with the same key; its fingerprint on every page.
+        QVERIFY2(QFile::exists(pdf + QStringLiteral(".sig")), evidence.out.constData());
+        const ProgramRun evidenceVerified =
+            runProgram({QStringLiteral("verify"), passFile, QStringLiteral("--evidence"), pdf}, config);
+        QVERIFY2(evidenceVerified.exitCode == 0, evidenceVerified.out.constData());
+        QVERIFY2(evidenceVerified.out.contains(("\nEvidence: Jane_Doe_2026-12-07_0941.evidence.pdf signed by key " +
+                                                fingerprint + " (Ruth Meyer) on ")
+                                                   .toLocal8Bit()),
+                 evidenceVerified.out.constData());
+        {
+            // A one-byte change of the PDF is found.
+            QFile signedPdf(pdf);
+            QVERIFY(signedPdf.open(QIODevice::ReadOnly));
+            QByteArray bytes = signedPdf.readAll();
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
+            const QString changedDir = t.path(QStringLiteral("changed-evidence"));
+            QVERIFY(QDir().mkpath(changedDir));
+            const QString changedPdf = QDir(changedDir).filePath(QStringLiteral("Jane_Doe_2026-12-07_0941.evidence.pdf"));
+            QFile changed(changedPdf);
+            QVERIFY(changed.open(QIODevice::WriteOnly) && changed.write(bytes) == bytes.size());
+            changed.close();
+            QVERIFY(QFile::copy(pdf + QStringLiteral(".sig"), changedPdf + QStringLiteral(".sig")));
+            const ProgramRun pdfChanged =
+                runProgram({QStringLiteral("verify"), passFile, QStringLiteral("--evidence"), changedPdf}, config);
+            QCOMPARE(pdfChanged.exitCode, 1);
+            QVERIFY2(pdfChanged.out.contains("\nEvidence: Jane_Doe_2026-12-07_0941.evidence.pdf differs from the PDF signed"),
+                     pdfChanged.out.constData());
+        }
         for (int i = 0; i < pages.size(); ++i) {
+            QVERIFY2(pages[i].contains(QStringLiteral("Signed by key %1 (Ruth Meyer)").arg(fingerprint)), qPrintable(pages[i]));
             QVERIFY2(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())), qPrintable(pages[i]));
             QVERIFY2(pages[i].contains(QStringLiteral("Skier: Jane Doe")), qPrintable(pages[i]));
             QVERIFY2(pages[i].contains(QStringLiteral("Date: 06/14/2026")), qPrintable(pages[i]));

@@ -1,6 +1,9 @@
 // The setup data file: any text loaded, and any calibration saved. A file that
 // loads saves again to a file that loads to the same values; any calibration
-// the program can hold saves to a file that loads.
+// saves to a file that loads, or that is refused only for what a calibration
+// must be (a value beyond any picture or course, buoys without a unique
+// solution, coefficients that are not the buoys': the calibration screen then
+// does not save it); a calibration without such a fault always loads.
 #include "core/number_text.h"
 #include "core/setup_file.h"
 #include "fuzz_target.h"
@@ -26,9 +29,23 @@ std::string oneLine(std::string s) {
     return s;
 }
 
-void checkSavesAndLoadsAgain(const SetupData& saved) {
+bool isCalibrationFault(SetupFileError::Kind kind) {
+    using Kind = SetupFileError::Kind;
+    return kind == Kind::Absurd || kind == Kind::NoUniqueSolution || kind == Kind::Contradicts;
+}
+
+void checkSavesAndLoadsAgain(const SetupData& saved, bool mayBeNoCalibration) {
     const std::string text = setupFileText(saved);
     const SetupFileRead once = parseSetupFile(text);
+    const auto fault = calibrationFault(saved.values);
+    if (mayBeNoCalibration && !once.ok()) {
+        FUZZ_CHECK(fault, "a calibration without a fault does not load: " << describe(once.error, "grid.ipt") << "\n"
+                                                                           << text);
+        FUZZ_CHECK(isCalibrationFault(once.error.kind) && !calibrationFaultText(once.error).empty(),
+                   "a calibration is refused otherwise: " << describe(once.error, "grid.ipt") << "\n" << text);
+        return;
+    }
+    FUZZ_CHECK(mayBeNoCalibration || !fault, "a file that loaded is no calibration: " << calibrationFaultText(*fault));
     FUZZ_CHECK(once.ok(), "a saved file does not load: " << describe(once.error, "grid.ipt") << "\n" << text);
     FUZZ_CHECK(once.data->path == oneLine(saved.path), "path '" << once.data->path << "'");
     FUZZ_CHECK(once.data->description == oneLine(saved.description), "description '" << once.data->description << "'");
@@ -51,7 +68,7 @@ void fuzzOne(std::string_view input) {
     // The input as a file to load.
     const SetupFileRead r = parseSetupFile(input);
     if (r.ok()) {
-        checkSavesAndLoadsAgain(*r.data);
+        checkSavesAndLoadsAgain(*r.data, false);
     } else {
         FUZZ_CHECK(r.error.line >= 0 && r.error.line <= kSetupFileLines, "error at line " << r.error.line);
         FUZZ_CHECK(!describe(r.error, "grid.ipt").empty(), "");
@@ -67,7 +84,17 @@ void fuzzOne(std::string_view input) {
     for (int i = 1; i <= 8; ++i) d.values.coefficients[i] = in.finiteNumber();
     d.values.jumpX = in.finiteNumber();
     d.values.jumpY = in.finiteNumber();
-    checkSavesAndLoadsAgain(d);
+    checkSavesAndLoadsAgain(d, true);
+    // The same buoys with the coefficients they solve to, as "Complete" leaves them.
+    std::array<PlanePoint, 4> image, course;
+    for (int k = 1; k <= 4; ++k) {
+        image[static_cast<std::size_t>(k - 1)] = {d.values.buoy(k).imageX, d.values.buoy(k).imageY};
+        course[static_cast<std::size_t>(k - 1)] = {d.values.buoy(k).surveyX, d.values.buoy(k).surveyY};
+    }
+    if (const TransformSolution solved = solveTransform(image, course); solved.solved()) {
+        d.values.coefficients = solved.coefficients;
+        checkSavesAndLoadsAgain(d, true);
+    }
 }
 
 std::vector<Seed> seeds() {
@@ -78,8 +105,9 @@ std::vector<Seed> seeds() {
     d.values.buoy(LowerRight) = {9000, 9500, 0, -259};
     d.values.buoy(UpperLeft) = {6000, 3000, 2.5, 0};
     d.values.buoy(LowerLeft) = {3000.5, 9500.25, 2.5, -259.05};
-    const double c[] = {-15.681818181818208, 0.002462121212121215, -0.0006818181818181828, 1.8973538018496328e-19,
-                        -0.0007272727272727282, -706.3636363636373, 0.0, 0.23545454545454578};
+    // Solved from these buoys, as written.
+    const double c[] = {-15.6650834614957,     .00245949378018653, -.000681090585282422, -1.82352680285928E-07,
+                        -.000726487632802606, -705.668254434719,  0,                    .23522275147824};
     for (int i = 1; i <= 8; ++i) d.values.coefficients[i] = c[i - 1];
     d.values.jumpX = 1.25;
     d.values.jumpY = 123.4;

@@ -7,6 +7,8 @@
 #include "core/number_text.h"
 #include "model/pass.h"
 #include "model/pass_file.h"
+#include "model/pass_signature.h"
+#include "platform/signing_keys.h"
 #include "model/pass_replay.h"
 #include "platform/grey_picture.h"
 #include "results/results.h"
@@ -210,6 +212,7 @@ Outcome outcomeOf(const test::TestSession& t) {
     run.remove("withdrawn");
     runs[0] = run;
     root["measurements"] = runs;
+    root.remove("signatures");  // each session signs with a key of its own, and over the points taken back too
     o.passFile = QJsonDocument(root).toJson();
     const PassFileRead read = parsePassFile(text);
     if (!read.ok()) qFatal("the pass file does not read");
@@ -407,6 +410,71 @@ private slots:
         QCOMPARE(drawnColumns(), (QList<int>{185, 186}));
         QCOMPARE(child<QLineEdit>(*p.m, "txtDeviation")->text(), QStringLiteral(" .04"));  // 2.75 - 2775 / 1024
         child<QPushButton>(*p.m, "btnAbort")->click();
+    }
+
+    // Every save of the measurement is signed with the official's key, made
+    // at the start of the first measurement.
+    void everySaveIsSignedWithTheOfficialsKey() {
+        MeasuringPass p;
+        child<QLineEdit>(p.t->form1(), "txtOfficial")->setText(QStringLiteral("Ada  Official"));
+        const QString keys = p.t.dir.filePath(QStringLiteral(".config/Wakeline/keys"));
+        QVERIFY(!findSigningKey(keys, QStringLiteral("Ada Official")).key);
+        p.setSamples(kSevenSamples);
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        const auto key = findSigningKey(keys, QStringLiteral("Ada Official")).key;
+        QVERIFY(key);
+        const auto signaturesOfFile = [&](std::size_t points) {
+            p.t->pass().waitForSaves();
+            QByteArray bytes;
+            const PassFileRead read = loadPassFile(p.t->pass().filePath(), &bytes);
+            QVERIFY(read.ok());
+            QCOMPARE(read.record->measurements[0].points.size(), points);
+            const auto checks = checkPassSignatures(bytes, read.record->signatures);
+            QCOMPARE(checks.size(), std::size_t{1});
+            QVERIFY(checks[0].holds());
+            QCOMPARE(checks[0].fingerprint(), key->fingerprint());
+            QCOMPARE(checks[0].signature.official, QStringLiteral("Ada Official"));
+        };
+        signaturesOfFile(0);
+        child<QPushButton>(*p.m, "Command1")->click();
+        QVERIFY(p.waitForPoint(1));
+        signaturesOfFile(1);
+        QVERIFY2(p.t.dialogs.messageTexts().isEmpty(), qPrintable(p.t.dialogs.messageTexts().join('\n')));
+    }
+
+    // A key file that cannot be used: the official is told once, and the
+    // pass is saved as always, unsigned; the key file is left as it is.
+    void aKeyThatCannotBeUsedIsToldAndThePassIsSavedUnsigned() {
+        MeasuringPass p;
+        child<QLineEdit>(p.t->form1(), "txtOfficial")->setText(QStringLiteral("Cy Third"));
+        const QString keys = p.t.dir.filePath(QStringLiteral(".config/Wakeline/keys"));
+        QVERIFY(QDir().mkpath(keys));
+        const QString keyFile = signingKeyFile(keys, QStringLiteral("Cy Third"));
+        QFile damaged(keyFile);
+        QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write("Wakeline signing key 1\n") > 0);
+        damaged.close();
+        QVERIFY(damaged.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        p.setSamples(kSevenSamples);
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        child<QPushButton>(*p.m, "Command1")->click();
+        QVERIFY(p.waitForPoint(1));
+        p.t->pass().waitForSaves();
+        const QStringList messages = p.t.dialogs.messageTexts();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(QStringLiteral("The signing key of Cy Third, %1, is damaged: a line of it is missing.")
+                                            .arg(keyFile)),
+                 qPrintable(messages[0]));
+        QVERIFY2(messages[0].endsWith(QStringLiteral("The pass file is saved as always, but it is not signed: `wakeline "
+                                                     "verify` will say so.")),
+                 qPrintable(messages[0]));
+        const PassFileRead read = loadPassFile(p.t->pass().filePath());
+        QVERIFY(read.ok());
+        QCOMPARE(read.record->measurements[0].points.size(), std::size_t{1});
+        QVERIFY(read.record->signatures.empty());
+        QVERIFY(damaged.open(QIODevice::ReadOnly));
+        QCOMPARE(damaged.readAll(), QByteArray("Wakeline signing key 1\n"));
     }
 
     // A point recorded wrongly, taken back and recorded again, gives the

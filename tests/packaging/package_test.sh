@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # package_test.sh DEB: checks Wakeline's Debian package as a desktop uses it.
-#   1. it holds exactly the expected files, depends on the Qt and FFmpeg
-#      libraries, and its version is the one of the changelog and metainfo;
+#   1. it holds exactly the expected files, depends on the Qt, FFmpeg and
+#      libsodium libraries, and its version is the one of the changelog and metainfo;
 #   2. unpacked into a scratch root (dpkg -x), its programs run from there;
 #   3. desktop-file-validate, appstreamcli and lintian find no errors;
 #   4. a double-click on a pass and on a setup file, simulated with xdg-open
@@ -42,7 +42,7 @@ actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sor
 $(diff <(echo "$expected") <(echo "$actual") || true)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 'libqt6widgets6' 'libqt6svg6' 'libavformat[0-9]+' 'libavcodec[0-9]+' 'libswscale[0-9]+'; do
+for lib in libc6 'libqt6widgets6' 'libqt6svg6' 'libavformat[0-9]+' 'libavcodec[0-9]+' 'libswscale[0-9]+' 'libsodium[0-9]+'; do
   grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 

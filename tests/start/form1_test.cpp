@@ -3,10 +3,14 @@
 #include "frames/fselect.h"
 #include "manual/manual.h"
 #include "model/pass.h"
+#include "platform/signing_keys.h"
 #include "test_session.h"
 #include "ways_to_change.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +42,48 @@ private slots:
         QCOMPARE(child<QLineEdit>(f, "txtSkierName")->accessibleName(), QStringLiteral("Skier Name"));
         QCOMPARE(child<QPushButton>(f, "Command1")->accessibleName(), QStringLiteral("Next Screen"));
         QVERIFY2(t->hasFrameSelection() == false, "the frame selection window is created on first use");
+    }
+
+    // Beside the official's name: the fingerprint of the official's signing
+    // key, or when it will be made, or why it cannot be used.
+    void theOfficialsKeyShowsBesideTheName() {
+        test::TestSession t;
+        Form1& f = t->form1();
+        f.show();
+        auto* official = child<QLineEdit>(f, "txtOfficial");
+        auto* key = child<QLabel>(f, "lblOfficialKey");
+        QCOMPARE(key->textFormat(), Qt::PlainText);
+        const QString keys = t.dir.filePath(QStringLiteral(".config/Wakeline/keys"));
+
+        official->setText(QStringLiteral("Ada Official"));
+        QCOMPARE(key->text(), QStringLiteral("Key made at the first measurement"));
+        QVERIFY(key->toolTip().startsWith(QStringLiteral("Ada Official has no signing key on this computer yet")));
+        QVERIFY(!QDir(keys).exists());  // typing a name makes no key
+
+        const SigningKeyLookup made = findOrMakeSigningKey(keys, QStringLiteral("Ada Official"), QStringLiteral("now"));
+        QVERIFY(made.key);
+        official->setText(QStringLiteral("Ada Officia"));
+        official->setText(QStringLiteral("Ada Official"));
+        QCOMPARE(key->text(), QStringLiteral("Key %1").arg(made.key->fingerprint()));
+        QCOMPARE(key->accessibleName(), key->text());
+        QVERIFY(key->toolTip().contains(QStringLiteral("Register it with your federation.")));
+
+        // A key made while the screen was hidden shows when it comes back.
+        official->setText(QStringLiteral("Ben Second"));
+        f.hide();
+        const SigningKeyLookup second = findOrMakeSigningKey(keys, QStringLiteral("Ben Second"), QStringLiteral("now"));
+        f.show();
+        QCOMPARE(key->text(), QStringLiteral("Key %1").arg(second.key->fingerprint()));
+
+        // A damaged key file: said so, with why in the tooltip.
+        QFile damaged(signingKeyFile(keys, QStringLiteral("Cy <b>Third</b>")));
+        QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write("not a key") > 0);
+        damaged.close();
+        QVERIFY(damaged.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        official->setText(QStringLiteral("Cy <b>Third</b>"));
+        QCOMPARE(key->text(), QStringLiteral("Key cannot be used"));
+        QVERIFY2(key->toolTip().startsWith(QStringLiteral("The signing key of Cy <b>Third</b>, ")), qPrintable(key->toolTip()));
+        QVERIFY(key->toolTip().contains(QStringLiteral("is damaged: it is not a Wakeline signing key")));
     }
 
     // Whichever way the option is chosen: a click, the space key or assistive software.

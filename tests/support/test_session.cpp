@@ -52,6 +52,8 @@ void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyS
                       screen_.width(),
                       screen_.height(),
                       [this] { ++programEnded; }};
+    // The officials' signing keys too.
+    services.signingKeyFolder = dir.filePath(QStringLiteral(".config/Wakeline/keys"));
     session = std::make_unique<Session>(services);
 }
 
