@@ -286,20 +286,32 @@ bool Session::remeasurePassFile(const QString& path, std::optional<std::uint32_t
                          MessageIcon::Exclamation);
         return false;
     }
-    const auto name = dialogs().input({QStringLiteral("The name of the second official, who measures the pass "
-                                                      "again without seeing the first measurement:"),
-                                       QStringLiteral("Re-measure Blind"), {}, {}});
-    if (!name) return false;
-    const QString official = name->simplified();
-    if (official.isEmpty()) {
-        dialogs().inform(QStringLiteral("A blind re-measure needs the second official's name."),
+    // The second official is another official: the first one's name is
+    // asked for again (names compared without case and extra blanks).
+    const QString first = record.measurements.front().official.simplified();
+    QString official;
+    for (;;) {
+        const auto name = dialogs().input({QStringLiteral("The name of the second official, who measures the pass "
+                                                          "again without seeing the first measurement:"),
+                                           QStringLiteral("Re-measure Blind"), {}, {}});
+        if (!name) return false;
+        official = name->simplified();
+        if (official.isEmpty()) {
+            dialogs().inform(QStringLiteral("A blind re-measure needs the second official's name."),
+                             MessageIcon::Exclamation);
+            return false;
+        }
+        if (first.isEmpty() || official.compare(first, Qt::CaseInsensitive) != 0) break;
+        dialogs().inform(QStringLiteral("%1 measured this pass first; a blind re-measure is made by another official. "
+                                        "Type the second official's name.")
+                             .arg(first),
                          MessageIcon::Exclamation);
-        return false;
     }
     const MessageAnswer order = dialogs().message(
         {QStringLiteral("Show the measuring frames in a shuffled order?\n\nYes: shuffled, so that one point does "
-                        "not lead to the next. No: in the order of the pass."),
-         MessageIcon::Question, QStringLiteral("Re-measure Blind"), MessageButtons::YesNo});
+                        "not lead to the next. No: in the order of the pass. Cancel: no re-measure."),
+         MessageIcon::Question, QStringLiteral("Re-measure Blind"), MessageButtons::YesNoCancel});
+    if (order != MessageAnswer::Yes && order != MessageAnswer::No) return false;
     const bool shuffled = order == MessageAnswer::Yes;
 
     pass().takeForBlindRemeasure(record, path);

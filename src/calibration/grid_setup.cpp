@@ -41,7 +41,7 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-Grid_Setup::Grid_Setup(Session& session) : ScreenWindow(session, QStringLiteral("Grid_Setup"), OnClose::EndProgram) {
+Grid_Setup::Grid_Setup(Session& session) : ScreenWindow(session, QStringLiteral("Grid_Setup"), OnClose::Leave) {
     setWindowTitle(QStringLiteral("Grid Setup"));
     initIconResources();
     buildControls();

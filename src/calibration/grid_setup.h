@@ -112,6 +112,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The title bar's close button: "Exit", which asks when the setup is not complete.
+    void leaveByClose() override { gridExit_Click(); }
     void showEvent(QShowEvent* event) override;
 
 private:

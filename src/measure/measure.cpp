@@ -72,7 +72,7 @@ QLineEdit* readOnlyField(QWidget* parent, const char* name, const char* label) {
 
 }  // namespace
 
-Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measure"), OnClose::EndProgram) {
+Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measure"), OnClose::Leave) {
     setWindowTitle(QStringLiteral("Measure Boat Path Deviation"));
 
     auto* central = new QWidget(this);
@@ -135,6 +135,15 @@ QWidget* Measure::buildPanel() {
     panel->setFixedWidth(panelWidth());
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(6, 0, 0, 0);
+
+    // A second official's blind re-measure says so, and whose it is.
+    lblBlind = makeLabel(panel, QStringLiteral("lblBlind"), QString());
+    lblBlind->setWordWrap(true);
+    lblBlind->setTextFormat(Qt::PlainText);
+    lblBlind->setStyleSheet(QStringLiteral(
+        "QLabel { background: #1565c0; color: white; font-weight: bold; padding: 3px; border-radius: 3px; }"));
+    lblBlind->hide();
+    column->addWidget(lblBlind);
 
     lblProgress = makeLabel(panel, QStringLiteral("lblProgress"), QString());
     QFont progressFont = lblProgress->font();
@@ -388,6 +397,7 @@ void Measure::presentPoint(const MeasuringPoint& p, std::optional<PlanePoint> re
     txtFrame->setText(QString::fromStdString(numberText(p.frame)));
     txtDistance->setText(QString::fromStdString(numberText(roundTo(p.distance, 1))));
     lblProgress->setText(progressText());
+    showBlindRemeasure();
     showRecordedPoints();
     const QString flag = frameFlagText(session(), p.frame);
     lblFrameFlag->setText(flag);
@@ -530,6 +540,19 @@ void Measure::moveLineTo(double imageX) {
 void Measure::cmdUndo_Click() {
     if (!cmdUndo->isEnabled()) return;
     loop().undoLastPoint();
+}
+
+void Measure::showBlindRemeasure() {
+    const Pass& pass = session().pass();
+    const MeasurementRun* run = pass.currentRun();
+    QString text;
+    if (pass.blind() && run && !pass.secondMeasurements().empty())
+        text = QStringLiteral("Blind re-measure by %1, frames %2")
+                   .arg(run->official, pass.secondMeasurements().back().shuffled ? QStringLiteral("shuffled")
+                                                                                 : QStringLiteral("in order"));
+    lblBlind->setText(text);
+    lblBlind->setAccessibleName(text);
+    lblBlind->setVisible(!text.isEmpty());
 }
 
 // "Point 10 of 42 - buoy 2": the point shown and the buoy its sample belongs

@@ -108,6 +108,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The title bar's close button: as Escape, which asks before it aborts.
+    void leaveByClose() override { escapePressed(); }
 
 private:
     QWidget* buildPanel();
@@ -118,6 +120,8 @@ private:
     // The recorded points in lstPoints, and what the progress line says.
     void showRecordedPoints();
     QString progressText() const;
+    // Whose blind re-measure this is, above the progress line; hidden otherwise.
+    void showBlindRemeasure();
     QWidget* buildRecordedPoints();
     void setPicture(const QImage& image);
     // Scrolls a frame larger than the window so that the measured point shows.
@@ -152,6 +156,7 @@ private:
     CanvasLine* lnHorizPos;   // reference line; its Y1 is the measured image y
     CanvasLine* left_edge;    // boat edge markers
     CanvasLine* right_edge;
+    QLabel* lblBlind;         // "Blind re-measure by Jane Roe, frames shuffled"
     QLabel* lblProgress;      // "Point 10 of 42 - buoy 2"
     QLabel* lblInstructions;
     QLabel* lblFrameFlag;  // the frame audit's warning on the frame shown

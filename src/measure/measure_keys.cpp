@@ -65,8 +65,9 @@ void Measure::escapePressed() {
     const MeasurementRun* run = session().pass().currentRun();
     const bool recorded = run && !run->points.empty() && run->status == MeasurementRun::Status::Measuring;
     if (loop().running() && !recorded) {
-        const MessageAnswer a = session().dialogs().message(
-            {QStringLiteral("Abort the measurement?"), MessageIcon::Question, {}, MessageButtons::YesNo});
+        const MessageAnswer a = session().dialogs().message({QStringLiteral("Abort the measurement?"),
+                                                             MessageIcon::Question, {}, MessageButtons::YesNo,
+                                                             MessageAnswer::No});
         if (a != MessageAnswer::Yes) return;
     }
     btnAbort_Click();

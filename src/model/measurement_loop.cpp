@@ -204,7 +204,7 @@ bool MeasurementLoop::confirmAbort() {
     const MessageAnswer a = pass_.services().dialogs.message(
         {QStringLiteral("Abort the measurement?\n\nThe %1 recorded so far will not count for the results.%2")
              .arg(recorded == 1 ? QStringLiteral("point") : QStringLiteral("%1 points").arg(recorded), file),
-         MessageIcon::Question, {}, MessageButtons::YesNo});
+         MessageIcon::Question, {}, MessageButtons::YesNo, MessageAnswer::No});
     return a == MessageAnswer::Yes;
 }
 

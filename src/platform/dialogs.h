@@ -12,7 +12,8 @@ class QPrinter;
 namespace wl {
 
 enum class MessageIcon { None, Information, Exclamation, Question, Critical };
-enum class MessageButtons { Ok, YesNo, RetryCancel };
+// YesNoCancel: Escape (and the box's close button) answers Cancel.
+enum class MessageButtons { Ok, YesNo, RetryCancel, YesNoCancel };
 enum class MessageAnswer { Ok, Yes, No, Retry, Cancel };
 
 struct MessageRequest {
@@ -20,6 +21,9 @@ struct MessageRequest {
     MessageIcon icon = MessageIcon::None;
     QString title;  // empty: the application title, "Wakeline"
     MessageButtons buttons = MessageButtons::Ok;
+    // The button that Enter presses when the box opens; none: the first
+    // (Yes, Retry or OK). A question whose Yes loses work makes No the default.
+    std::optional<MessageAnswer> defaultAnswer = std::nullopt;
 };
 
 struct InputRequest {

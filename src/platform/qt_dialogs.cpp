@@ -75,13 +75,28 @@ MessageAnswer QtDialogs::message(const MessageRequest& r) {
         case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
         case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
         case MessageButtons::RetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
+        case MessageButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+    }
+    if (r.defaultAnswer) {
+        switch (*r.defaultAnswer) {
+            case MessageAnswer::Ok: box.setDefaultButton(QMessageBox::Ok); break;
+            case MessageAnswer::Yes: box.setDefaultButton(QMessageBox::Yes); break;
+            case MessageAnswer::No: box.setDefaultButton(QMessageBox::No); break;
+            case MessageAnswer::Retry: box.setDefaultButton(QMessageBox::Retry); break;
+            case MessageAnswer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
+        }
     }
     switch (box.exec()) {
         case QMessageBox::Yes: return MessageAnswer::Yes;
         case QMessageBox::No: return MessageAnswer::No;
         case QMessageBox::Retry: return MessageAnswer::Retry;
         case QMessageBox::Cancel: return MessageAnswer::Cancel;
-        default: return r.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        default:
+            return r.buttons == MessageButtons::YesNo         ? MessageAnswer::No
+                   : r.buttons == MessageButtons::YesNoCancel ? MessageAnswer::Cancel
+                                                              : MessageAnswer::Ok;
     }
 }
 

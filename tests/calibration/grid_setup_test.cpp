@@ -394,11 +394,28 @@ private slots:
         QCOMPARE(g.stateIconName(), QStringLiteral("msgbox03"));
     }
 
-    void closingTheScreenEndsTheProgram() {
+    // The title bar's close button acts as "Exit": with a setup that is not
+    // complete it asks first; the marks and the calibration stay.
+    void closingTheScreenActsAsExit() {
         test::TestSession t;
+        test::openFrameSelection(t).hide();
         Grid_Setup& g = test::openGridSetup(t);
-        g.close();
-        QCOMPARE(t.programEnded, 1);
+        test::placeMarks(g);
+        t.dialogs.answerMessage(MessageAnswer::No);
+        QVERIFY(!g.close());
+        QCOMPARE(t.dialogs.lastMessage(), kLeaveQuestion);
+        QVERIFY(g.isVisible());
+        QCOMPARE(t.programEnded, 0);
+
+        child<QPushButton>(g, "Load")->click();  // "Complete"
+        QCOMPARE(t->state.SetupValid, 1.0);
+        t.dialogs.clearCalls();
+        QVERIFY(!g.close());
+        QVERIFY(t.dialogs.messageTexts().isEmpty());
+        QVERIFY(!g.isVisible());
+        QVERIFY(t->frameSelection().isVisible());
+        QCOMPARE(t->state.SetupValid, 1.0);
+        QCOMPARE(t.programEnded, 0);
     }
 
     // The picture is taken when the screen is first made. Coming back with

@@ -56,8 +56,9 @@ MessageAnswer ScriptedDialogs::message(const MessageRequest& request) {
     }
     if (auto a = take(Kind::Message)) return a->message;
     return request.buttons == MessageButtons::YesNo ? MessageAnswer::No
-           : request.buttons == MessageButtons::RetryCancel ? MessageAnswer::Cancel
-                                                            : MessageAnswer::Ok;
+           : request.buttons == MessageButtons::RetryCancel || request.buttons == MessageButtons::YesNoCancel
+               ? MessageAnswer::Cancel
+               : MessageAnswer::Ok;
 }
 
 std::optional<QString> ScriptedDialogs::input(const InputRequest& request) {

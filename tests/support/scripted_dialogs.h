@@ -8,7 +8,8 @@
 //   EXPECT_TRUE(d.errors().isEmpty());
 //
 // Scripted answers are consumed in order by requests of the same kind. A
-// message box without a scripted answer answers OK (No for Yes/No questions);
+// message box without a scripted answer answers OK (No for Yes/No questions,
+// Cancel where there is a Cancel button);
 // an input box or a file dialog without one is cancelled and noted in errors().
 #include "platform/dialogs.h"
 
