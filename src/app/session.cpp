@@ -9,21 +9,32 @@
 #include "model/pass_comparison.h"
 #include "model/pass_file.h"
 #include "model/video_fingerprint.h"
+#include "platform/app_folder.h"
 #include "platform/dialogs.h"
+#include "platform/grey_picture.h"
 #include "platform/player.h"
 #include "platform/player_control.h"
+#include "platform/video_source.h"
 #include "results/results.h"
 #include "start/form1.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QSettings>
 #include <random>
 
 namespace wl {
 
+namespace {
+const QString kChosenFolderKey = QStringLiteral("applicationFolder");
+}  // namespace
+
+QString rememberedApplicationFolder() { return QSettings().value(kChosenFolderKey).toString(); }
+
 Session::Session(Services services)
-    : pass_(std::make_unique<Pass>(ModelServices{services.dialogs, services.clock, services.applicationFolder})),
+    : pass_(std::make_unique<Pass>(
+          ModelServices{services.dialogs, services.clock, ApplicationFolder(services.applicationFolder)})),
       state(pass_->state),
       services_(std::move(services)),
       frames_(services_.clipboard) {
@@ -49,12 +60,60 @@ Session::~Session() {
 }
 
 QString Session::pathInApplicationFolder(const QString& name) const {
-    return QDir(services_.applicationFolder).absoluteFilePath(name);
+    return pass_->services().pathInApplicationFolder(name);
 }
 
 void Session::start() {
     form1().show();
+    const QString problem = folderWriteProblem(applicationFolder());
+    if (!problem.isEmpty()) {
+        const MessageAnswer a = dialogs().message(
+            {QStringLiteral("Wakeline cannot save files in its folder %1: %2.\n\nThe pass file, which keeps every "
+                            "recorded point so that a measurement survives a crash, cannot be saved there, nor the "
+                            "logs and the result files. Setup data files still load.\n\nChoose another folder "
+                            "for these files now? (\"Choose Folder\" on the start screen does it later.)")
+                 .arg(QDir::toNativeSeparators(applicationFolder()), problem),
+             MessageIcon::Exclamation, {}, MessageButtons::YesNo, MessageAnswer::Yes});
+        // Told once: the files that cannot be written are not told again one by one.
+        pass_->services().folder.setUnwritableTold(true);
+        if (a == MessageAnswer::Yes) chooseApplicationFolder();
+    }
+    showFolderProblem();
     offerUnfinishedPass();
+}
+
+bool Session::chooseApplicationFolder() {
+    FileRequest request;
+    request.title = QStringLiteral("Choose a Folder for Wakeline's Files");
+    request.folder = QDir::homePath();
+    for (;;) {
+        const auto chosen = dialogs().chooseFolder(request);
+        if (!chosen) return false;
+        const QString folder = QDir(*chosen).absolutePath();
+        if (const QString problem = folderWriteProblem(folder); !problem.isEmpty()) {
+            dialogs().inform(QStringLiteral("Wakeline cannot save files in %1 either: %2. Choose another folder.")
+                                 .arg(QDir::toNativeSeparators(folder), problem),
+                             MessageIcon::Exclamation);
+            request.folder = folder;
+            continue;
+        }
+        pass_->services().folder.setPath(folder);
+        state.ApplicationFolder = folder.toStdString();
+        // The next start uses it when the usual folder still cannot be written.
+        QSettings().setValue(kChosenFolderKey, folder);
+        showFolderProblem();
+        offerUnfinishedPass();
+        return true;
+    }
+}
+
+void Session::showFolderProblem() {
+    const QString problem = folderWriteProblem(applicationFolder());
+    form1().showFolderProblem(
+        problem.isEmpty() ? QString()
+                          : QStringLiteral("Files cannot be saved in %1 (%2): the pass file, the logs and the "
+                                           "result files are not kept.")
+                                .arg(QDir::toNativeSeparators(applicationFolder()), problem));
 }
 
 void Session::endProgram() {
@@ -237,12 +296,54 @@ bool Session::resumePassFile(const QString& path) {
     }
     pass().load(record, path, false);
     pass().setVideoCheck(VideoCheck::Same);
+    readCameraReference(record);
     frameSelectionToNormalSize();
     fSelect& frames = frameSelection();
     frames.openVideo(record.video.path);
     frames.show();
     form1().hide();
     return measurement().resume();
+}
+
+void Session::readCameraReference(const PassRecord& record) {
+    const CalibrationRecord& c = record.calibration;
+    const int frame = c.driftReferenceFrame;
+    if (frame <= 0) return;  // camera movement was never measured on this pass
+    const bool kept = !c.madeOnVideo.path.isEmpty();
+    const VideoIdentity& video = kept ? c.madeOnVideo : record.video;
+    QString why;
+    // The video measured was checked before; a kept setup's video is checked here.
+    if (kept) {
+        const VideoCheck check =
+            checkVideoNow(video, QStringLiteral("Checking the video the calibration was made on..."));
+        if (check == VideoCheck::Missing) why = QStringLiteral("the file is missing");
+        else if (check != VideoCheck::Same) why = QStringLiteral("the file is not the one it was made on");
+    }
+    if (why.isEmpty()) {
+        const OpenedVideo opened = openVideoFile(video.path);
+        if (!opened.source) {
+            why = describeVideoError(opened.error, video.path, opened.detail);
+        } else {
+            const VideoFrame read = opened.source->frame(frame);
+            if (!read.ok()) why = describeVideoError(read.error, video.path, read.detail);
+            else if (c.frameWidth > 0 && (read.image.width() != c.frameWidth || read.image.height() != c.frameHeight))
+                why = QStringLiteral("it is %1 x %2, not %3 x %4")
+                          .arg(read.image.width())
+                          .arg(read.image.height())
+                          .arg(c.frameWidth)
+                          .arg(c.frameHeight);
+            else {
+                pass().calibration().referencePictureRead(rednessOf(read.image));
+                return;
+            }
+        }
+    }
+    dialogs().inform(QStringLiteral("Frame %1 of %2, the setup frame the calibration was made on, cannot be read "
+                                    "again: %3.\n\nCamera movement is not measured on the frames measured from "
+                                    "now on, and the report says on how many it was.")
+                         .arg(frame)
+                         .arg(video.path, why),
+                     MessageIcon::Exclamation);
 }
 
 VideoCheck Session::checkVideoNow(const VideoIdentity& video, const QString& doing) {
@@ -316,6 +417,7 @@ bool Session::remeasurePassFile(const QString& path, std::optional<std::uint32_t
 
     pass().takeForBlindRemeasure(record, path);
     pass().setVideoCheck(VideoCheck::Same);
+    readCameraReference(record);
     destroyResults();
     if (compare_) compare_->hide();
     frameSelectionToNormalSize();

@@ -54,7 +54,7 @@ void fSelect::openVideo(const QString& path) {
 void fSelect::videoFileSet() {
     Player& p = *ezAVIWnd1;
     if (p.frameCount() > 0) {
-        session().pass().videoOpened(p.FileName(), p.frameCount(), p.codecName(), p.framesPerSecond());
+        session().pass().videoOpened(p.FileName(), p.frameCount(), p.codecName(), p.framesPerSecond(), p.videoSize());
         frameAudit_->start(p.FileName());
     }
     showCurrentFrame();

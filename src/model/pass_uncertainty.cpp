@@ -117,6 +117,11 @@ UncertaintyContext uncertaintyContext(const CalibrationRecord& calibration, cons
     }
     const std::vector<FrameMovement> movements = cameraMovements(calibration.values, run);
     if (!movements.empty()) c.camera = summariseCameraMovement(movements);
+    // A resume that kept whether camera movement went on being measured.
+    int resumes = 0;
+    for (const PassEvent& e : run.events) resumes += e.kind == PassEvent::Kind::Resumed && e.cameraChecked.has_value();
+    if (resumes > 0)
+        c.resumed = ResumedMeasuring{resumes, static_cast<int>(movements.size()), static_cast<int>(run.points.size())};
     return c;
 }
 

@@ -51,6 +51,9 @@ public:
     // The chosen full path, or nullopt when the operator cancels.
     virtual std::optional<QString> openFile(const FileRequest& request) = 0;
     virtual std::optional<QString> saveFile(const FileRequest& request) = 0;
+    // A folder chosen by the operator (request.title and request.folder, where
+    // the dialog starts), or nullopt when cancelled.
+    virtual std::optional<QString> chooseFolder(const FileRequest& request) = 0;
     // Shows a folder in the desktop's file manager; false when that cannot be done.
     virtual bool openFolder(const QString& folder) = 0;
     // The system's print dialog for `printer`: true when the operator chose to

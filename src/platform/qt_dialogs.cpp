@@ -117,6 +117,12 @@ std::optional<QString> QtDialogs::openFile(const FileRequest& r) { return askFor
 
 std::optional<QString> QtDialogs::saveFile(const FileRequest& r) { return askForFile(r, FileDialogKind::Save); }
 
+std::optional<QString> QtDialogs::chooseFolder(const FileRequest& r) {
+    const QString folder = QFileDialog::getExistingDirectory(owner(), titleOrApplication(r.title), r.folder);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder;
+}
+
 bool QtDialogs::choosePrinter(QPrinter& printer, const QString& title) {
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     dialog.setWindowTitle(title);

@@ -174,10 +174,10 @@ private slots:
 
     void completeWorksOutTheGateRatiosForTheAccuracyReport() {
         test::TestSession t;
-        t->state.ScreenWidthText = "1024";
-        Grid_Setup& g = test::openGridSetup(t);
+        t->state.ScreenWidthText = "1366";  // the screen's width changes nothing
+        Grid_Setup& g = test::openGridSetup(t, test::setupFrame({1024, 700}));
         test::calibrate(g);
-        // Near gate 400 pixels, far gate 80 pixels of 1024.
+        // Near gate 400 pixels, far gate 80 pixels of the frame's 1024.
         QCOMPARE(t->state.FrontRatio, 6000.0 * 100 / (1024 * 15));
         QCOMPARE(t->state.BackRatio, 1200.0 * 100 / (1024 * 15));
         QVERIFY(t.dialogs.messageTexts().isEmpty());  // the warning belongs to loading a file
@@ -398,6 +398,7 @@ private slots:
     // complete it asks first; the marks and the calibration stay.
     void closingTheScreenActsAsExit() {
         test::TestSession t;
+        t.player().setVideo(1500, test::setupFrame().size());
         test::openFrameSelection(t).hide();
         Grid_Setup& g = test::openGridSetup(t);
         test::placeMarks(g);

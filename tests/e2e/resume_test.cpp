@@ -7,6 +7,11 @@
 // same application folder offers the unfinished pass on its start screen;
 // "Resume" brings back the video, the frames, the calibration and every
 // recorded point, and the measurement goes on at the sixth point to its end.
+// The setup frame camera movement is measured against is read again from the
+// video, so every frame after the resume has its movement measured too, and
+// the report says that the measurement was resumed and on how many frames the
+// camera was checked.
+#include "calibration/grid_setup.h"
 #include "core/number_text.h"
 #include "exact_calibration.h"
 #include "measure/measure.h"
@@ -19,12 +24,14 @@
 #include "test_session.h"
 #include "test_videos.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +49,27 @@ bool waitForPoint(MeasurementLoop& loop, int index, int ms = 10000) {
     return QTest::qWaitFor([&] { return loop.state() == State::Waiting && loop.pointIndex() == index; }, ms);
 }
 
+// A video whose frames carry their number (frame_code.h) and the four gate
+// buoys of the test calibration (exact_calibration.h) as red discs, where the
+// camera stands still.
+QString writeVideoWithBuoys(const QString& path, int frames) {
+    QString error;
+    auto writer = AviWriter::create(path, test::videoSettings(AviCodec::Mjpeg, {320, 400}), &error);
+    if (!writer) return error;
+    for (int n = 1; n <= frames; ++n) {
+        QImage picture = test::frameWithCode(n, {320, 400});
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(220, 30, 30));
+        for (const QPointF twips : {QPointF(4096, 1600), QPointF(4096, 5744), QPointF(1536, 1600), QPointF(1536, 5744)})
+            painter.drawEllipse(twips / 15, 6, 6);
+        painter.end();
+        if (!writer->write(picture)) return writer->error();
+    }
+    return writer->finish() ? QString() : writer->error();
+}
+
 // Where the operator puts the line for point j: a few pixels either side of the start.
 double lineFor(int j) { return test::kLineStartX + 15.0 * ((j * 7) % 5 - 2); }
 
@@ -55,8 +83,14 @@ int measureUntilKilled(const QString& folder, const QString& video) {
     child<QLineEdit>(start, "txtCapturedFiles")->setText(video);
     child<QPushButton>(start, "Command1")->click();
     fSelect& frames = t->frameSelection();
-    test::calibrateExactly(t->state);
     auto* selected = child<QLineEdit>(frames, "Text1");
+    // Frame 1 taken to the setup screen: camera movement is measured against it.
+    selected->setText(QStringLiteral("1"));
+    child<QPushButton>(frames, "btnSelectSetup")->click();
+    child<QPushButton>(frames, "btnGoToSetup")->click();
+    t.dialogs.answerMessage(MessageAnswer::Yes);  // leave the setup screen without a calibration of its own
+    child<QAction>(t->gridSetup(), "gridExit")->trigger();
+    test::calibrateExactly(t->state);
     selected->setText(QStringLiteral(" 100"));
     child<QPushButton>(frames, "btnSelectStart")->click();
     selected->setText(QStringLiteral(" 400"));
@@ -84,7 +118,7 @@ private slots:
     void aMeasurementKilledInTheMiddleIsResumedAtItsNextPoint() {
         QTemporaryDir folder;
         const QString video = folder.filePath(QStringLiteral("anna.avi"));
-        const QString error = test::writeCodedVideo(video, test::videoSettings(AviCodec::Mjpeg, {160, 120}), 420);
+        const QString error = writeVideoWithBuoys(video, 420);
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
         // ---- the first life, killed after five points -------------------------------
@@ -106,6 +140,8 @@ private slots:
         const MeasurementRun& killed = before.record->measurements.back();
         QCOMPARE(killed.status, MeasurementRun::Status::Measuring);
         QCOMPARE(killed.points.size(), std::size_t{kKilledAfter});
+        QCOMPARE(before.record->calibration.driftReferenceFrame, 1);
+        for (const RecordedPoint& p : killed.points) QVERIFY(p.drift && p.drift->measured() && !p.drift->moved());
 
         // ---- the second life: the start screen offers it ------------------------------
         test::TestSession t(test::ProgramPlayerAndKeys{}, folder.path());
@@ -158,6 +194,10 @@ private slots:
         for (int j = 0; j < kKilledAfter; ++j) QVERIFY(run.points[std::size_t(j)] == killed.points[std::size_t(j)]);
         QVERIFY(std::any_of(run.events.begin(), run.events.end(),
                             [](const PassEvent& e) { return e.kind == PassEvent::Kind::Resumed; }));
+        // The setup frame was read again from the video: every frame after the
+        // resume had its camera movement measured, as the frames before it.
+        for (const RecordedPoint& p : run.points)
+            QVERIFY2(p.drift && p.drift->measured() && !p.drift->moved(), qPrintable(QString::number(p.frame)));
         // deviation.txt holds every point, as a replay of the pass file gives it.
         const auto outputs = replayPass(*after.record);
         QVERIFY(std::holds_alternative<PassOutputs>(outputs));
@@ -165,8 +205,33 @@ private slots:
         QVERIFY2(test::sameBytes(t.readFile(QStringLiteral("deviation.txt")),
                                  QByteArray::fromStdString(*std::get<PassOutputs>(outputs).deviation), &difference),
                  qPrintable(difference));
+        // The report (on the results screen, in the files and the evidence)
+        // says so, where its camera movement lines are.
+        const QString report = QString::fromStdString(std::get<PassOutputs>(outputs).report);
+        const QString checked = QStringLiteral("Camera movement: none over 0.5 pixel on %1 frames\r\n"
+                                               "Measuring was resumed once after the program ended; camera movement "
+                                               "was checked on %1 of %1 frames\r\n")
+                                    .arg(total);
+        QVERIFY2(report.contains(checked), qPrintable(report));
         // Nothing unfinished is offered any more.
         QVERIFY(findUnfinishedPasses(folder.path()).empty());
+
+        // ---- a second official re-measures it blind ---------------------------------------
+        // The setup frame is read again from the video for the re-measure too.
+        t.dialogs.answerOpen(passFile).answerInput(QStringLiteral("Jane Roe")).answerMessage(MessageAnswer::No);
+        child<QAction>(start, "mnuRemeasureBlind")->trigger();
+        QVERIFY(t->pass().blind());
+        for (int j = 0; j < total; ++j) {
+            QVERIFY(waitForPoint(loop, j));
+            m.placeMeasuringLine(lineFor(j));
+            child<QPushButton>(m, "Command1")->click();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return loop.state() == State::Done; }, 10000));
+        const PassFileRead blind = loadPassFile(passFile);
+        QVERIFY(blind.ok());
+        QCOMPARE(blind.record->secondMeasurements.size(), std::size_t{1});
+        for (const RecordedPoint& p : blind.record->secondMeasurements.front().run.points)
+            QVERIFY2(p.drift && p.drift->measured() && !p.drift->moved(), qPrintable(QString::number(p.frame)));
     }
 };
 
