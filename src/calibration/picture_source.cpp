@@ -110,12 +110,12 @@ QString Grid_Setup::calibrationOnOtherVideo(const FrameSource& wanted) {
     const QString madeFrames = made->video.empty() ? QStringLiteral("a picture")
                                                    : QStringLiteral("frame %1 of %2").arg(made->frame).arg(madeVideo);
     if (!pass.calibrationProblem().isEmpty())
-        return QStringLiteral("The calibration was made on %1 x %2 frames (%3), but the frames of %4 are %5 x %6: it "
-                              "cannot measure this video. Load a setup data file made for this camera, or place the "
+        return QStringLiteral("The calibration was made on %1 x %2 frames (%3); the frames of this video are %4 x %5, "
+                              "so it cannot measure them. Load a setup data file made for this camera, or place the "
                               "four gate buoys on this video's setup frame and press \"Complete\".")
             .arg(made->width)
             .arg(made->height)
-            .arg(madeFrames, QFileInfo(video.path).fileName())
+            .arg(madeFrames)
             .arg(video.width)
             .arg(video.height);
     if (pass.calibrationFromOtherVideo().isEmpty()) return {};

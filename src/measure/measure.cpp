@@ -81,10 +81,22 @@ Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measu
     picture = named(new PictureCanvas, QStringLiteral("picture"), QStringLiteral("Frame"));
     picture->setBackgroundColor(QColor(40, 44, 52));
     picture->resize(picture->sizeHint());
+    // Over the picture, whose height gives way (the panel has no room to
+    // spare): a second official's blind re-measure says so, and whose it is.
+    auto* pictureColumn = new QVBoxLayout;
+    pictureColumn->setSpacing(2);
+    lblBlind = makeLabel(central, QStringLiteral("lblBlind"), QString());
+    lblBlind->setTextFormat(Qt::PlainText);
+    lblBlind->setStyleSheet(QStringLiteral(
+        "QLabel { background: #1565c0; color: white; font-weight: bold; padding: 3px 6px; border-radius: 3px; }"));
+    lblBlind->setMinimumWidth(1);  // a long name is cut rather than the window widened; the tooltip has it all
+    lblBlind->hide();
+    pictureColumn->addWidget(lblBlind);
     pictureView_ = new PictureView(picture, QStringLiteral("pictureArea"), central);
     pictureArea_ = pictureView_->area();
     pictureArea_->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(pictureView_, 1);
+    pictureColumn->addWidget(pictureView_, 1);
+    layout->addLayout(pictureColumn, 1);
     chkHideOverlays = makeCheckBox(pictureView_, QStringLiteral("chkHideOverlays"), QStringLiteral("Hide Overlays"));
     chkHideOverlays->setToolTip(QStringLiteral("Hide the buoy and course marks and the reference line (H)"));
     chkHideOverlays->setFocusPolicy(Qt::NoFocus);
@@ -135,15 +147,6 @@ QWidget* Measure::buildPanel() {
     panel->setFixedWidth(panelWidth());
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(6, 0, 0, 0);
-
-    // A second official's blind re-measure says so, and whose it is.
-    lblBlind = makeLabel(panel, QStringLiteral("lblBlind"), QString());
-    lblBlind->setWordWrap(true);
-    lblBlind->setTextFormat(Qt::PlainText);
-    lblBlind->setStyleSheet(QStringLiteral(
-        "QLabel { background: #1565c0; color: white; font-weight: bold; padding: 3px; border-radius: 3px; }"));
-    lblBlind->hide();
-    column->addWidget(lblBlind);
 
     lblProgress = makeLabel(panel, QStringLiteral("lblProgress"), QString());
     QFont progressFont = lblProgress->font();
@@ -547,11 +550,12 @@ void Measure::showBlindRemeasure() {
     const MeasurementRun* run = pass.currentRun();
     QString text;
     if (pass.blind() && run && !pass.secondMeasurements().empty())
-        text = QStringLiteral("Blind re-measure by %1, frames %2")
+        text = QStringLiteral("Blind re-measure by %1 (frames %2): the first official's measurement is not shown")
                    .arg(run->official, pass.secondMeasurements().back().shuffled ? QStringLiteral("shuffled")
                                                                                  : QStringLiteral("in order"));
     lblBlind->setText(text);
     lblBlind->setAccessibleName(text);
+    lblBlind->setToolTip(text);
     lblBlind->setVisible(!text.isEmpty());
 }
 

@@ -107,8 +107,7 @@ void Measure::updateCameraMovement() {
         const SetupPicture* reference = session().pass().calibration().reference();
         if (reference && !reference->video.empty() &&
             QString::fromStdString(reference->video) != session().pass().video().path)
-            since = QStringLiteral("frame %1 of %2, where the calibration was made")
-                        .arg(reference->frame)
+            since = QStringLiteral("the setup frame of %1")
                         .arg(QFileInfo(QString::fromStdString(reference->video)).fileName());
         text = warn ? QStringLiteral("CAMERA MOVED %1 since %3%2. The calibration does not fit this frame.")
                           .arg(pixelsText(drift_->pixels()), at, since)

@@ -7,6 +7,7 @@
 // ratio of a loaded setup file is taken against the width of the frame, not
 // of the official's screen.
 #include "calibration/grid_setup.h"
+#include "buoy_pictures.h"
 #include "calibration_helpers.h"
 #include "core/grid_check.h"
 #include "core/setup_file.h"
@@ -41,14 +42,9 @@ const QString kLeaveQuestion = QStringLiteral("Do you want to leave the grid set
 // are clicked (test::kMarkPixels), moved by `shift` pixels as a camera that
 // stands elsewhere shows them.
 QImage buoysOnWater(QSize size, QPointF shift) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(qRgb(40, 90, 140));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(220, 30, 30));
-    for (const QPoint mark : test::kMarkPixels) painter.drawEllipse(QPointF(mark) + shift, 6, 6);
-    return image;
+    const auto twips = [](QPoint pixel) { return QPointF(pixel) * 15; };
+    const test::MarkPixels& m = test::kMarkPixels;
+    return test::buoysOnWater(size, {twips(m[0]), twips(m[1]), twips(m[2]), twips(m[3])}, shift, 6);
 }
 
 // The video named on the start screen by typing, and "Next Screen": the
@@ -225,15 +221,7 @@ private slots:
         data.values.buoy(2) = {565 * 15, 417 * 15, 0, -259};
         data.values.buoy(3) = {left * 15, 168 * 15, 2.5, 0};
         data.values.buoy(4) = {75 * 15, 417 * 15, 2.5, -259};
-        PassState solved;
-        for (int k = 1; k <= 4; ++k) {
-            solved.BuoyImageX[k] = data.values.buoy(k).imageX;
-            solved.BuoyImageY[k] = data.values.buoy(k).imageY;
-            solved.BuoySurveyX[k] = data.values.buoy(k).surveyX;
-            solved.BuoySurveyY[k] = data.values.buoy(k).surveyY;
-        }
-        QVERIFY(SolveTransform(solved).solved());
-        data.values.coefficients = solved.TransformCoefficients;
+        data.values.coefficients = test::coefficientsOf(data.values);
         const QString path = t.path(QStringLiteral("demo.ipt"));
         QCOMPARE(writeSetupFile(path.toStdString(), data), FileError::None);
 

@@ -11,6 +11,7 @@
 // video, so every frame after the resume has its movement measured too, and
 // the report says that the measurement was resumed and on how many frames the
 // camera was checked.
+#include "buoy_pictures.h"
 #include "calibration/grid_setup.h"
 #include "core/number_text.h"
 #include "exact_calibration.h"
@@ -56,17 +57,10 @@ QString writeVideoWithBuoys(const QString& path, int frames) {
     QString error;
     auto writer = AviWriter::create(path, test::videoSettings(AviCodec::Mjpeg, {320, 400}), &error);
     if (!writer) return error;
-    for (int n = 1; n <= frames; ++n) {
-        QImage picture = test::frameWithCode(n, {320, 400});
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(220, 30, 30));
-        for (const QPointF twips : {QPointF(4096, 1600), QPointF(4096, 5744), QPointF(1536, 1600), QPointF(1536, 5744)})
-            painter.drawEllipse(twips / 15, 6, 6);
-        painter.end();
-        if (!writer->write(picture)) return writer->error();
-    }
+    const QPointF* b = test::kExactGateBuoys;
+    for (int n = 1; n <= frames; ++n)
+        if (!writer->write(test::withBuoys(test::frameWithCode(n, {320, 400}), {b[0], b[1], b[2], b[3]}, {}, 6)))
+            return writer->error();
     return writer->finish() ? QString() : writer->error();
 }
 

@@ -16,6 +16,7 @@
 #include "measure/measure.h"
 #include "results/results.h"
 #include "platform/canvas.h"
+#include "buoy_pictures.h"
 #include "exact_calibration.h"
 #include "test_session.h"
 #include "test_videos.h"
@@ -159,15 +160,8 @@ public:
 // A frame of water with the four gate buoys of the test calibration as red
 // discs, moved by `shift` pixels as a turned camera would show them.
 QImage buoysOnWater(QSize size, QPointF shift) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(qRgb(40, 90, 140));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(220, 30, 30));
-    for (const QPointF twips : {QPointF(4096, 1600), QPointF(4096, 5744), QPointF(1536, 1600), QPointF(1536, 5744)})
-        painter.drawEllipse(twips / 15 + shift, 5, 5);
-    return image;
+    const QPointF* b = test::kExactGateBuoys;
+    return test::buoysOnWater(size, {b[0], b[1], b[2], b[3]}, shift);
 }
 
 const std::vector<Sample> kThreeSamples{{210, 20}, {240, 60}, {270, 100}};

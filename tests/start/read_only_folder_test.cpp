@@ -41,15 +41,7 @@ QString setupFileIn(const QTemporaryDir& dir) {
         const QPoint pixel = test::kMarkPixels[static_cast<std::size_t>(k == 1 ? 1 : k == 2 ? 3 : k == 3 ? 0 : 2)];
         data.values.buoy(k) = {pixel.x() * 15.0, pixel.y() * 15.0, k <= 2 ? 0.0 : 2.5, k % 2 ? 0.0 : -259.0};
     }
-    PassState s;
-    for (int k = 1; k <= 4; ++k) {
-        s.BuoyImageX[k] = data.values.buoy(k).imageX;
-        s.BuoyImageY[k] = data.values.buoy(k).imageY;
-        s.BuoySurveyX[k] = data.values.buoy(k).surveyX;
-        s.BuoySurveyY[k] = data.values.buoy(k).surveyY;
-    }
-    if (!SolveTransform(s).solved()) qFatal("the test calibration does not solve");
-    data.values.coefficients = s.TransformCoefficients;
+    data.values.coefficients = test::coefficientsOf(data.values);
     const QString path = dir.filePath(QStringLiteral("elsewhere.ipt"));
     if (writeSetupFile(path.toStdString(), data) != FileError::None) qFatal("cannot write the setup file");
     return path;
