@@ -1,4 +1,4 @@
-// wakeline-screenshots OUTDIR [VIDEO]
+// wakeline-screenshots OUTDIR [VIDEO [OTHER_VIDEO]]
 // Opens the screens in typical states on the current display (run it under
 // xvfb-run) and writes one PNG per screen into OUTDIR, for looking at the
 // layout without clicking through a pass.
@@ -209,17 +209,28 @@ QImage passFrame(const wl::PassState& s, double boatX, double boatY) {
     return image;
 }
 
+// The whole screen, title bars and all (under a window manager).
+void saveScreen(const QString& path) {
+    QTest::qWait(300);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        if (screen->grabWindow(0).save(path)) std::printf("%s\n", qPrintable(path));
+    }
+}
+
 // The demo walk on a generated pass whose truth file lies beside it
 // (NAME.avi, NAME.truth.txt): a full record path measured as the official
 // measures it, the gate buoys and the guide buoys in view clicked where the
 // truth shows them, the line on the boat's true centre at every point; then
-// the results with their uncertainty section. Writes the calibration screen
-// with its check buoys, the measurement screen with its camera movement and
-// the results, scrolled to the section. From point 16 on the pass file cannot
-// be saved (a folder takes its name) until the last point is recorded: the
-// measurement screen says so, while measuring and at the end. Answers why it
-// could not, or nothing.
-QString demoWalk(const QString& video, const QString& out) {
+// the results with their uncertainty section; then a second official's blind
+// re-measure of it and the comparison. Writes the calibration screen with its
+// check buoys, the measurement screen with its camera movement, the results,
+// scrolled to the section, the signed evidence, the blind re-measure and the
+// comparison, each also as the whole screen. From point 16 on the pass file
+// cannot be saved (a folder takes its name) until the last point is recorded:
+// the measurement screen says so, while measuring and at the end. With
+// `otherVideo` (a pass of another frame size), the calibration screen and the
+// refusal when that video is named next. Answers why it could not, or nothing.
+QString demoWalk(const QString& video, const QString& out, const QString& otherVideo) {
     QFile truthFile(video.left(video.lastIndexOf('.')) + ".truth.txt");
     if (!truthFile.open(QIODevice::ReadOnly)) return "no truth file beside the video";
     const QByteArray truthText = truthFile.readAll();
@@ -232,9 +243,11 @@ QString demoWalk(const QString& video, const QString& out) {
     wl::MemoryClipboard clipboard;
     wl::ScriptedKeys keys;
     QTemporaryDir folder;
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1366, 768);
     wl::Services services{dialogs, clock, clipboard, keys,
                           [&dialogs](QWidget* parent) -> wl::Player* { return new wl::VideoPlayer(dialogs, parent); },
-                          folder.path(), 1366, 768, [] {}};
+                          folder.path(), screen.width(), screen.height(), [] {}};
     services.signingKeyFolder = QDir(folder.path()).filePath("keys");
     wl::Session session(services);
     session.start();
@@ -249,12 +262,14 @@ QString demoWalk(const QString& video, const QString& out) {
     child<QRadioButton>(form, "optRecordPath")->setChecked(true);
     child<QPushButton>(form, "Command1")->click();
     wl::fSelect& frames = session.frameSelection();
-    const std::pair<const char*, const char*> choices[] = {
-        {"1", "btnSelectSetup"}, {"40", "btnSelectStart"}, {"450", "btnSelectLast"}};
+    const std::pair<QString, const char*> choices[] = {{QStringLiteral("1"), "btnSelectSetup"},
+                                                       {QString::number(truth.settings.entranceFrame), "btnSelectStart"},
+                                                       {QString::number(truth.settings.exitFrame), "btnSelectLast"}};
     for (const auto& [frame, button] : choices) {
         child<QLineEdit>(frames, "Text1")->setText(frame);
         child<QPushButton>(frames, button)->click();
     }
+    saveScreen(out + "/demo_screen_frames.png");
     child<QPushButton>(frames, "btnGoToSetup")->click();
     wl::Grid_Setup& grid = session.gridSetup();
     QTest::qWait(300);
@@ -265,6 +280,8 @@ QString demoWalk(const QString& video, const QString& out) {
     const auto pixelOf = [&](double x, double y) {
         return QPoint(int(std::lround(x / 15 * scaleX)), int(std::lround(y / 15 * scaleY)));
     };
+    // Clicks at 1:1, where a pixel of the picture is a pixel of the canvas.
+    child<QToolButton>(grid, "btnZoomActual")->click();
     for (wl::Corner c : wl::kCornerOrder) {
         const wl::GateBuoyValues& b = truth.gateBuoy(wl::gateBuoyOf(c));
         wl::test::selectorOf(grid, c)->click();
@@ -284,50 +301,64 @@ QString demoWalk(const QString& video, const QString& out) {
                 QTest::mouseClick(child<wl::PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier, pixel);
             }
     }
+    child<QToolButton>(grid, "btnZoomFit")->click();
     save(grid, out + "/demo_grid_setup.png");
     save(*child<QWidget>(grid, "frameCheckBuoys"), out + "/demo_check_buoys.png");
-    if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(out + "/demo_screen_calibration.png");
+    saveScreen(out + "/demo_screen_calibration.png");
     child<QAction>(grid, "gridExit")->trigger();
 
     child<QPushButton>(frames, "btnGoToMeasure")->click();
     wl::Measure& m = session.measure();
     wl::MeasurementLoop& loop = m.loop();
-    const std::vector<wl::MeasuringPoint> points = loop.plan().points;
     const wl::Coefficients calibration = session.state.TransformCoefficients;
-    QString blocked;  // the pass file's place, taken by a folder from point 16 on
-    for (std::size_t j = 0; j < points.size(); ++j) {
-        if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Waiting &&
-                                          loop.pointIndex() == int(j); }, 20000))
-            return QStringLiteral("point %1 never shown").arg(j + 1);
-        const wl::BoatTruth& boat = truth.frame(int(points[j].frame));
-        const auto target = wl::courseToImage(
-            calibration, {boat.x, wl::nominalCourseY(points[j].distance, wl::BoatDirection::TowardCamera)});
-        if (!target) return "a point the calibration cannot place";
-        const double x = 15 * std::round(target->x / 15);
-        for (const char* name : {"lnMeasure", "lnMeasure1"}) {
-            auto* line = child<wl::CanvasLine>(m, name);
-            const double at = x + (QLatin1String(name) == QLatin1String("lnMeasure1") ? 15 : 0);
-            line->setX1(at);
-            line->setX2(at);
+    // Every point measured on the boat's true centre; `shot` names the
+    // picture of the ninth point. With `blockSaves`, a folder takes the pass
+    // file's place after point 15 until the last point is recorded.
+    const auto measureAll = [&](const QString& shot, bool blockSaves) -> QString {
+        QString blocked;
+        const std::vector<wl::MeasuringPoint> points = loop.plan().points;
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Waiting &&
+                                              loop.pointIndex() == int(j); }, 20000))
+                return QStringLiteral("point %1 never shown").arg(j + 1);
+            const wl::BoatTruth& boat = truth.frame(int(points[j].frame));
+            const auto target = wl::courseToImage(
+                calibration, {boat.x, wl::nominalCourseY(points[j].distance, wl::BoatDirection::TowardCamera)});
+            if (!target) return "a point the calibration cannot place";
+            const double x = 15 * std::round(target->x / 15);
+            for (const char* name : {"lnMeasure", "lnMeasure1"}) {
+                auto* line = child<wl::CanvasLine>(m, name);
+                const double at = x + (QLatin1String(name) == QLatin1String("lnMeasure1") ? 15 : 0);
+                line->setX1(at);
+                line->setX2(at);
+            }
+            m.updateMeasurement();
+            if (j == 8) {
+                save(m, out + "/" + shot + ".png");
+                saveScreen(out + "/" + shot + "_screen.png");
+            }
+            if (blockSaves && j == 17) save(m, out + "/demo_measure_unsaved.png");
+            child<QPushButton>(m, "Command1")->click();
+            if (blockSaves && j == 14) {
+                session.pass().waitForSaves();
+                blocked = session.pass().filePath();
+                QFile::remove(blocked);
+                QDir().mkdir(blocked);
+            }
         }
-        m.updateMeasurement();
-        if (j == 8) save(m, out + "/demo_measure.png");
-        if (j == 17) save(m, out + "/demo_measure_unsaved.png");
-        child<QPushButton>(m, "Command1")->click();
-        if (j == 14) {
-            session.pass().waitForSaves();
-            blocked = session.pass().filePath();
-            QFile::remove(blocked);
-            QDir().mkdir(blocked);
+        if (blockSaves) {
+            if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Saving; }, 20000))
+                return "the measurement did not wait for its file";
+            QTest::qWait(200);
+            save(m, out + "/demo_measure_unsaved_end.png");
+            QDir().rmdir(blocked);
         }
-    }
-    if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Saving; }, 20000))
-        return "the measurement did not wait for its file";
-    QTest::qWait(200);
-    save(m, out + "/demo_measure_unsaved_end.png");
-    QDir().rmdir(blocked);
-    if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Done; }, 20000))
-        return "the measurement did not end";
+        if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Done; }, 20000))
+            return "the measurement did not end";
+        return {};
+    };
+    if (const QString why = measureAll(QStringLiteral("demo_measure"), true); !why.isEmpty()) return why;
+    const std::vector<wl::MeasuringPoint> points = loop.plan().points;
     // The frame check as if the recorder had repeated the picture of one
     // measuring frame: the results name it beside the report.
     if (session.frameAudit.result) session.frameAudit.result->duplicates = {int(points[20].frame)};
@@ -351,9 +382,49 @@ QString demoWalk(const QString& video, const QString& out) {
     if (!pdf.error.isEmpty()) return pdf.error;
     std::printf("%s\n%s\n", qPrintable(out + "/demo_evidence.pdf"), qPrintable(pdf.signature));
     QFile::copy(session.pass().filePath(), out + "/demo.wlpass");
-    results->close();
+    saveScreen(out + "/demo_results_screen.png");
+
+    // A second official re-measures it blind, and the comparison comes.
+    child<QPushButton>(*results, "Command1")->click();  // "Return"
+    frames.hide();
     form.show();
     save(form, out + "/demo_start_with_key.png");
+    const QString passFile = session.pass().filePath();
+    dialogs.answerOpen(passFile).answerInput(QStringLiteral("Jane Roe")).answerMessage(wl::MessageAnswer::Yes);
+    child<QAction>(form, "mnuRemeasureBlind")->trigger();
+    if (!session.pass().blind()) return "the blind re-measure did not start";
+    if (const QString why = measureAll(QStringLiteral("demo_measure_blind"), false); !why.isEmpty()) return why;
+    if (!QTest::qWaitFor([&] { return session.comparison() && session.comparison()->isVisible(); }, 10000))
+        return "no comparison";
+    save(*session.comparison(), out + "/demo_compare.png");
+    saveScreen(out + "/demo_compare_screen.png");
+    session.closeComparison();
+
+    // Another video named next. Of another frame size, the setup is not OK
+    // for it and measuring is refused; of the same size (the setup kept for a
+    // later pass), it is measured, the camera movement against the frame the
+    // calibration was made on.
+    if (!otherVideo.isEmpty()) {
+        frames.hide();
+        child<QLineEdit>(form, "txtCapturedFiles")->setText(otherVideo);
+        child<QPushButton>(form, "Command1")->click();
+        dialogs.answerMessage(wl::MessageAnswer::Yes);  // a new measurement over the complete one
+        child<QPushButton>(frames, "btnGoToMeasure")->click();
+        const QString kind = loop.running() ? QStringLiteral("same_size") : QStringLiteral("other_size");
+        if (loop.running()) {
+            if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Waiting; }, 20000))
+                return "the kept setup's measurement did not show its first point";
+            save(m, out + "/demo_measure_" + kind + ".png");
+            loop.answer(wl::MeasurementLoop::Answer::Abort);
+        }
+        child<QPushButton>(frames, "btnGoToSetup")->click();
+        QTest::qWait(300);
+        save(grid, out + "/demo_grid_" + kind + ".png");
+        saveScreen(out + "/demo_grid_" + kind + "_screen.png");
+        dialogs.answerMessage(wl::MessageAnswer::Yes);
+        child<QAction>(grid, "gridExit")->trigger();
+    }
+    for (const QString& said : dialogs.messageTexts()) std::printf("message: %s\n", qPrintable(said));
     return {};
 }
 
@@ -362,7 +433,7 @@ QString demoWalk(const QString& video, const QString& out) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: wakeline-screenshots OUTDIR [VIDEO]\n");
+        std::fprintf(stderr, "usage: wakeline-screenshots OUTDIR [VIDEO [OTHER_VIDEO]]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -409,6 +480,22 @@ int main(int argc, char** argv) {
     session.manual().showManual();
     save(session.manual(), out + "/manual.png");
     session.manual().hide();
+
+    // A start in a folder that cannot be written (under a file), declined.
+    {
+        QFile blocker(QDir(folder.path()).filePath("home"));
+        if (blocker.open(QIODevice::WriteOnly)) blocker.close();
+        wl::ScriptedDialogs told;
+        told.answerMessage(wl::MessageAnswer::No);
+        wl::Services unwritable{told, clock, clipboard, keys,
+                                [](QWidget* parent) -> wl::Player* { return new wl::RecordingPlayer(parent); },
+                                QDir(folder.path()).filePath("home/.local/share/Wakeline"), 1280, 1024, [] {}};
+        wl::Session readOnly(unwritable);
+        readOnly.start();
+        save(readOnly.form1(), out + "/start_folder.png");
+        for (const QString& said : told.messageTexts()) std::printf("message: %s\n", qPrintable(said));
+        readOnly.form1().hide();
+    }
 
     if (!video.isEmpty()) {
         // The frame selection window with the video open, in both panels.
@@ -634,7 +721,8 @@ int main(int argc, char** argv) {
     }
 
     if (!video.isEmpty())
-        if (const QString why = demoWalk(video, out); !why.isEmpty())
+        if (const QString why = demoWalk(video, out, argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+            !why.isEmpty())
             std::fprintf(stderr, "the demo walk stopped: %s\n", qPrintable(why));
     return 0;
 }

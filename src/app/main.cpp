@@ -54,13 +54,20 @@ int main(int argc, char** argv) {
     wl::SystemClipboard clipboard;
     wl::ArrowKeyTracker keys;
     const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    // The usual folder, or the one the official chose when it could not be
+    // written (WAKELINE_HOME always wins).
+    QString folder = wl::chooseApplicationFolder(QApplication::applicationDirPath());
+    if (qEnvironmentVariableIsEmpty("WAKELINE_HOME") && !wl::folderWriteProblem(folder).isEmpty())
+        if (const QString chosen = wl::rememberedApplicationFolder();
+            !chosen.isEmpty() && wl::folderWriteProblem(chosen).isEmpty())
+            folder = chosen;
 
     wl::Services services{dialogs,
                           clock,
                           clipboard,
                           keys,
                           [&dialogs](QWidget* parent) -> wl::Player* { return new wl::VideoPlayer(dialogs, parent); },
-                          wl::chooseApplicationFolder(QApplication::applicationDirPath()),
+                          folder,
                           screen.width(),
                           screen.height(),
                           [] { QCoreApplication::exit(0); }};

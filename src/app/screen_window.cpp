@@ -23,6 +23,12 @@ void ScreenWindow::closeEvent(QCloseEvent* event) {
             hide();
             return;
         case OnClose::Default: QMainWindow::closeEvent(event); return;
+        case OnClose::Leave:
+            // Never the program's last window closing: the screen hides itself
+            // when it leaves, and shows the one it goes back to.
+            event->ignore();
+            leaveByClose();
+            return;
     }
 }
 

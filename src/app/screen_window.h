@@ -1,7 +1,10 @@
 #pragma once
 // The frame of every screen: a main window that belongs to the Session. The
-// start, frame selection, calibration and measurement screens end the program
-// when the operator closes them; the results and manual screens do not.
+// start screen ends the program when the operator closes it. The frame
+// selection, calibration, measurement and comparison screens take the close
+// button of their title bar as their own way out (Return to Start, Exit, the
+// Escape of the measurement, Return): it asks what that way asks, and nothing
+// of the pass is lost. The results and manual screens only go.
 #include <QMainWindow>
 
 namespace wl {
@@ -11,13 +14,16 @@ class Session;
 class ScreenWindow : public QMainWindow {
     Q_OBJECT
 public:
-    enum class OnClose { EndProgram, HideOnly, Default };
+    // Leave: the window stays; leaveByClose() decides what the close does.
+    enum class OnClose { EndProgram, HideOnly, Default, Leave };
     ScreenWindow(Session& session, const QString& objectName, OnClose onClose);
 
     Session& session() const { return session_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The screen's own way out, for its title bar's close button (OnClose::Leave).
+    virtual void leaveByClose() {}
 
 private:
     Session& session_;

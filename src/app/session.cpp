@@ -10,16 +10,20 @@
 #include "model/pass_file.h"
 #include "model/pass_lock.h"
 #include "model/video_fingerprint.h"
+#include "platform/app_folder.h"
 #include "platform/dialogs.h"
+#include "platform/grey_picture.h"
 #include "platform/player.h"
 #include "platform/player_control.h"
 #include "platform/signing_keys.h"
+#include "platform/video_source.h"
 #include "results/results.h"
 #include "start/form1.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QSettings>
 #include <random>
 
 namespace wl {
@@ -28,6 +32,7 @@ namespace {
 
 const QString kCannotResume = QStringLiteral("It cannot be resumed here while that program has it.");
 const QString kCannotRemeasure = QStringLiteral("It cannot be re-measured while that program has it.");
+const QString kChosenFolderKey = QStringLiteral("applicationFolder");
 
 // Who holds a pass file that this program may not write, and what is refused.
 void tellHeld(Dialogs& dialogs, const QString& path, const PassHolder& holder, const QString& refused) {
@@ -39,8 +44,12 @@ void tellHeld(Dialogs& dialogs, const QString& path, const PassHolder& holder, c
 
 }  // namespace
 
+QString rememberedApplicationFolder() { return QSettings().value(kChosenFolderKey).toString(); }
+
 Session::Session(Services services)
-    : pass_(std::make_unique<Pass>(ModelServices{services.dialogs, services.clock, services.applicationFolder, services.signingKeyFolder})),
+    : pass_(std::make_unique<Pass>(ModelServices{services.dialogs, services.clock,
+                                                 ApplicationFolder(services.applicationFolder),
+                                                 services.signingKeyFolder})),
       state(pass_->state),
       services_(std::move(services)),
       frames_(services_.clipboard) {
@@ -66,12 +75,60 @@ Session::~Session() {
 }
 
 QString Session::pathInApplicationFolder(const QString& name) const {
-    return QDir(services_.applicationFolder).absoluteFilePath(name);
+    return pass_->services().pathInApplicationFolder(name);
 }
 
 void Session::start() {
     form1().show();
+    const QString problem = folderWriteProblem(applicationFolder());
+    if (!problem.isEmpty()) {
+        const MessageAnswer a = dialogs().message(
+            {QStringLiteral("Wakeline cannot save files in its folder %1: %2.\n\nThe pass file, which keeps every "
+                            "recorded point so that a measurement survives a crash, cannot be saved there, nor the "
+                            "logs and the result files. Setup data files still load.\n\nChoose another folder "
+                            "for these files now? (\"Choose Folder\" on the start screen does it later.)")
+                 .arg(QDir::toNativeSeparators(applicationFolder()), problem),
+             MessageIcon::Exclamation, {}, MessageButtons::YesNo, MessageAnswer::Yes});
+        // Told once: the files that cannot be written are not told again one by one.
+        pass_->services().folder.setUnwritableTold(true);
+        if (a == MessageAnswer::Yes) chooseApplicationFolder();
+    }
+    showFolderProblem();
     offerUnfinishedPass();
+}
+
+bool Session::chooseApplicationFolder() {
+    FileRequest request;
+    request.title = QStringLiteral("Choose a Folder for Wakeline's Files");
+    request.folder = QDir::homePath();
+    for (;;) {
+        const auto chosen = dialogs().chooseFolder(request);
+        if (!chosen) return false;
+        const QString folder = QDir(*chosen).absolutePath();
+        if (const QString problem = folderWriteProblem(folder); !problem.isEmpty()) {
+            dialogs().inform(QStringLiteral("Wakeline cannot save files in %1 either: %2. Choose another folder.")
+                                 .arg(QDir::toNativeSeparators(folder), problem),
+                             MessageIcon::Exclamation);
+            request.folder = folder;
+            continue;
+        }
+        pass_->services().folder.setPath(folder);
+        state.ApplicationFolder = folder.toStdString();
+        // The next start uses it when the usual folder still cannot be written.
+        QSettings().setValue(kChosenFolderKey, folder);
+        showFolderProblem();
+        offerUnfinishedPass();
+        return true;
+    }
+}
+
+void Session::showFolderProblem() {
+    const QString problem = folderWriteProblem(applicationFolder());
+    form1().showFolderProblem(
+        problem.isEmpty() ? QString()
+                          : QStringLiteral("Files cannot be saved in %1 (%2): the pass file, the logs and the "
+                                           "result files are not kept.")
+                                .arg(QDir::toNativeSeparators(applicationFolder()), problem));
 }
 
 bool Session::endProgram() {
@@ -285,12 +342,54 @@ bool Session::resumePassFile(const QString& path) {
         form1().showResumeOffer({});
     }
     pass().setVideoCheck(VideoCheck::Same);
+    readCameraReference(record);
     frameSelectionToNormalSize();
     fSelect& frames = frameSelection();
     frames.openVideo(record.video.path);
     frames.show();
     form1().hide();
     return measurement().resume();
+}
+
+void Session::readCameraReference(const PassRecord& record) {
+    const CalibrationRecord& c = record.calibration;
+    const int frame = c.driftReferenceFrame;
+    if (frame <= 0) return;  // camera movement was never measured on this pass
+    const bool kept = !c.madeOnVideo.path.isEmpty();
+    const VideoIdentity& video = kept ? c.madeOnVideo : record.video;
+    QString why;
+    // The video measured was checked before; a kept setup's video is checked here.
+    if (kept) {
+        const VideoCheck check =
+            checkVideoNow(video, QStringLiteral("Checking the video the calibration was made on..."));
+        if (check == VideoCheck::Missing) why = QStringLiteral("the file is missing");
+        else if (check != VideoCheck::Same) why = QStringLiteral("the file is not the one it was made on");
+    }
+    if (why.isEmpty()) {
+        const OpenedVideo opened = openVideoFile(video.path);
+        if (!opened.source) {
+            why = describeVideoError(opened.error, video.path, opened.detail);
+        } else {
+            const VideoFrame read = opened.source->frame(frame);
+            if (!read.ok()) why = describeVideoError(read.error, video.path, read.detail);
+            else if (c.frameWidth > 0 && (read.image.width() != c.frameWidth || read.image.height() != c.frameHeight))
+                why = QStringLiteral("it is %1 x %2, not %3 x %4")
+                          .arg(read.image.width())
+                          .arg(read.image.height())
+                          .arg(c.frameWidth)
+                          .arg(c.frameHeight);
+            else {
+                pass().calibration().referencePictureRead(rednessOf(read.image));
+                return;
+            }
+        }
+    }
+    dialogs().inform(QStringLiteral("Frame %1 of %2, the setup frame the calibration was made on, cannot be read "
+                                    "again: %3.\n\nCamera movement is not measured on the frames measured from "
+                                    "now on, and the report says on how many it was.")
+                         .arg(frame)
+                         .arg(video.path, why),
+                     MessageIcon::Exclamation);
 }
 
 VideoCheck Session::checkVideoNow(const VideoIdentity& video, const QString& doing) {
@@ -333,20 +432,32 @@ bool Session::remeasurePassFile(const QString& path, std::optional<std::uint32_t
                          MessageIcon::Exclamation);
         return false;
     }
-    const auto name = dialogs().input({QStringLiteral("The name of the second official, who measures the pass "
-                                                      "again without seeing the first measurement:"),
-                                       QStringLiteral("Re-measure Blind"), {}, {}});
-    if (!name) return false;
-    const QString official = name->simplified();
-    if (official.isEmpty()) {
-        dialogs().inform(QStringLiteral("A blind re-measure needs the second official's name."),
+    // The second official is another official: the first one's name is
+    // asked for again (names compared without case and extra blanks).
+    const QString first = record.measurements.front().official.simplified();
+    QString official;
+    for (;;) {
+        const auto name = dialogs().input({QStringLiteral("The name of the second official, who measures the pass "
+                                                          "again without seeing the first measurement:"),
+                                           QStringLiteral("Re-measure Blind"), {}, {}});
+        if (!name) return false;
+        official = name->simplified();
+        if (official.isEmpty()) {
+            dialogs().inform(QStringLiteral("A blind re-measure needs the second official's name."),
+                             MessageIcon::Exclamation);
+            return false;
+        }
+        if (first.isEmpty() || official.compare(first, Qt::CaseInsensitive) != 0) break;
+        dialogs().inform(QStringLiteral("%1 measured this pass first; a blind re-measure is made by another official. "
+                                        "Type the second official's name.")
+                             .arg(first),
                          MessageIcon::Exclamation);
-        return false;
     }
     const MessageAnswer order = dialogs().message(
         {QStringLiteral("Show the measuring frames in a shuffled order?\n\nYes: shuffled, so that one point does "
-                        "not lead to the next. No: in the order of the pass."),
-         MessageIcon::Question, QStringLiteral("Re-measure Blind"), MessageButtons::YesNo});
+                        "not lead to the next. No: in the order of the pass. Cancel: no re-measure."),
+         MessageIcon::Question, QStringLiteral("Re-measure Blind"), MessageButtons::YesNoCancel});
+    if (order != MessageAnswer::Yes && order != MessageAnswer::No) return false;
     const bool shuffled = order == MessageAnswer::Yes;
 
     if (const auto holder = pass().takeForBlindRemeasure(record, path)) {
@@ -354,6 +465,7 @@ bool Session::remeasurePassFile(const QString& path, std::optional<std::uint32_t
         return false;
     }
     pass().setVideoCheck(VideoCheck::Same);
+    readCameraReference(record);
     destroyResults();
     if (compare_) compare_->hide();
     frameSelectionToNormalSize();

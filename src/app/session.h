@@ -42,13 +42,17 @@ class Results;
 class Manual;
 class Compare;
 
+// The folder the official chose when the usual one could not be written
+// (remembered between runs when the settings can be saved); empty when none.
+QString rememberedApplicationFolder();
+
 struct Services {
     Dialogs& dialogs;
     Clock& clock;
     Clipboard& clipboard;
     KeyState& keys;
     std::function<Player*(QWidget* parent)> makePlayer;
-    QString applicationFolder;   // absolute; every file of the program is written under it
+    QString applicationFolder;   // absolute; every file of the program is written under it (until the official chooses another)
     int screenWidthPixels = 1024;
     int screenHeightPixels = 768;
     std::function<void()> endProgram;  // closing a main screen ends the program (once nothing is left unsaved)
@@ -76,7 +80,7 @@ public:
     FrameHandOver& frames() { return frames_; }
     KeyState& keys() { return services_.keys; }
     Player* makePlayer(QWidget* parent) { return services_.makePlayer(parent); }
-    const QString& applicationFolder() const { return services_.applicationFolder; }
+    const QString& applicationFolder() const { return pass_->services().applicationFolder(); }
     // An absolute path of a file in the application folder ("RecordLog.txt").
     QString pathInApplicationFolder(const QString& name) const;
     int screenWidthPixels() const { return services_.screenWidthPixels; }
@@ -92,8 +96,12 @@ public:
 
     // Program start: the start screen loads (which creates Measure hidden) and
     // shows, offering to resume the newest unfinished pass of the application
-    // folder.
+    // folder. An application folder that cannot be written is told once, with
+    // what cannot be saved, and another can be chosen.
     void start();
+    // "Choose Folder": the official chooses another application folder (one
+    // that can be written); false when none was chosen.
+    bool chooseApplicationFolder();
     // Closing the start, frame selection, calibration or measurement screen.
     // While recorded points are only in memory (the pass file lags behind) it
     // asks first: save the pass elsewhere, end all the same, or go back.
@@ -181,10 +189,18 @@ private:
     std::optional<PassRecord> readPassFile(const QString& path);
     // False, with the operator told who holds it, when another program writes `path`.
     bool mayWrite(const QString& path, const QString& refused);
+    // The application folder's problem on the start screen; empty hides it.
+    void showFolderProblem();
     void checkVideoOfPass(const VideoIdentity& video, std::function<void(VideoCheck)> done);
     // Whether the video of a pass is the one measured, waiting for its
     // SHA-256 when needed (the start screen says what it is doing).
     VideoCheck checkVideoNow(const VideoIdentity& video, const QString& doing);
+    // The setup frame a pass's calibration was made on, read again from its
+    // video (the video measured, checked before, or the video of a kept
+    // setup, checked here), as the reference of camera movement when the pass
+    // is measured again (resumed, or re-measured blind). The official is told
+    // when it cannot be read.
+    void readCameraReference(const PassRecord& record);
     // The comparison of a pass record on the comparison screen, or why there is none.
     void showComparisonOf(const PassRecord& record, const QString& path, bool returnToStart);
 

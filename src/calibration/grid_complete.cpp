@@ -49,7 +49,7 @@ void Grid_Setup::Load_Click() {
     // warning belongs to loading a setup file).
     const GridCheck ratios = grid_check(lower_right_x->text().toStdString(), lower_left_x->text().toStdString(),
                                         upper_right_x->text().toStdString(), upper_left_x->text().toStdString(),
-                                        session().state.ScreenWidthText);
+                                        frameWidthText());
     // A failed solve keeps the previous coefficients, grid records and
     // SetupValid, and the icon keeps saying what it said.
     if (!c.complete(ipt_file_description->text().toStdString(), ipt_file_description_2->text().toStdString(), ratios)
@@ -61,6 +61,7 @@ void Grid_Setup::Load_Click() {
     showStateIcon(true);
     showAccuracyControls();
     appendCalibrationLog(MarkUnits::Pixels);
+    checkPictureSource();  // made on this picture now
 }
 
 }  // namespace wl

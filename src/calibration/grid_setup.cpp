@@ -41,7 +41,7 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-Grid_Setup::Grid_Setup(Session& session) : ScreenWindow(session, QStringLiteral("Grid_Setup"), OnClose::EndProgram) {
+Grid_Setup::Grid_Setup(Session& session) : ScreenWindow(session, QStringLiteral("Grid_Setup"), OnClose::Leave) {
     setWindowTitle(QStringLiteral("Grid Setup"));
     initIconResources();
     buildControls();
@@ -65,19 +65,29 @@ void Grid_Setup::Form_Load() {
     // The frame "Proceed to Setup" has just captured; the clipboard's picture
     // when no frame was captured in this run.
     QImage frame = session().frames().capturedFrame();
-    keepSetupPicture(frame);
     FrameSource source = session().frames().capturedSource();
     if (frame.isNull()) {
         frame = session().frames().clipboard().picture();
         source = {};
     }
+    keepSetupPicture(frame, source);
     setBackgroundPicture(frame);
     setPictureSource(source);
     sizeToScreen();
 }
 
+// Not OK also while the calibration was made on frames of another size than
+// the video's: it cannot measure it (and OK again once the video is one it
+// can measure).
 void Grid_Setup::Form_Activate() {
-    if (session().state.SetupValid == 0) showStateIcon(false);
+    const bool otherSize = !session().pass().calibrationProblem().isEmpty();
+    if (session().state.SetupValid == 0 || otherSize) {
+        showStateIcon(false);
+        notOkForFrameSize_ = otherSize;
+    } else if (notOkForFrameSize_) {
+        showStateIcon(true);
+        notOkForFrameSize_ = false;
+    }
 }
 
 void Grid_Setup::changeEvent(QEvent* event) {
@@ -135,12 +145,6 @@ void Grid_Setup::unlockGrid() {
     gridLockedLabel->hide();
 }
 
-bool Grid_Setup::applicationFolderUsable() {
-    if (QDir(session().applicationFolder()).exists()) return true;
-    session().dialogs().inform(QStringLiteral("Invalid path, change in configuration screen"), MessageIcon::Exclamation);
-    return false;
-}
-
 void Grid_Setup::calibrationError(const QString& message) {
     session().dialogs().message({message, MessageIcon::Exclamation, QStringLiteral("Error Message"), MessageButtons::Ok});
 }
@@ -171,12 +175,20 @@ CalibrationFieldTexts Grid_Setup::fieldTexts() const {
     return f;
 }
 
+// The back-ratio rule is about the camera's framing: the far gate's width as a
+// share of the frame's, whatever screen shows it.
+std::string Grid_Setup::frameWidthText() const {
+    if (!canvas->picture().isNull()) return plainNumberText(canvas->picture().width());
+    if (const int width = session().pass().video().width; width > 0) return plainNumberText(width);
+    return session().state.ScreenWidthText;
+}
+
 void Grid_Setup::appendCalibrationLog(MarkUnits units) {
     const PassState& s = session().state;
     const QString path = session().pathInApplicationFolder(text(std::string(kCalibrationLogName)));
     const std::string record = calibrationLogRecord(session().clock().now(), s.CurrentGrid, units, fieldTexts());
     const FileError error = appendToFile(path.toStdString(), record);
-    if (error != FileError::None)
+    if (error != FileError::None && session().pass().services().tellsWriteFailure(path))
         session().dialogs().inform(text(describe(error, path.toStdString())) +
                                        QStringLiteral(" The calibration log has no record of this calibration."),
                                    MessageIcon::Exclamation);

@@ -112,6 +112,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The title bar's close button: "Exit", which asks when the setup is not complete.
+    void leaveByClose() override { gridExit_Click(); }
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -142,8 +144,10 @@ private:
     void hideAccuracyControls();
     Calibration& calibration();
     void unlockGrid();
-    bool applicationFolderUsable();
     CalibrationFieldTexts fieldTexts() const;
+    // The width the gate ratios are taken against: the setup picture's, else
+    // the video's frames', else the screen's (plain number text, pixels).
+    std::string frameWidthText() const;
     void appendCalibrationLog(MarkUnits units);
     // Shows the working calibration in the eighteen fields (each write runs the
     // field-edit reaction) and the slot's file texts.
@@ -157,6 +161,7 @@ private:
     QString setupFileFolder();
     void setPictureSource(const FrameSource& source);
     void checkPictureSource();
+    QString calibrationOnOtherVideo(const FrameSource& wanted);
     FrameSource pictureSource_;
     QWidget* stalePictureBar_ = nullptr;
     void calibrationError(const QString& text);
@@ -179,7 +184,7 @@ private:
     void checkBuoysShowCalibration(bool setupOk);
     void loadCheckBuoysBeside(const std::filesystem::path& setupFile);
     void saveCheckBuoysBeside(const std::filesystem::path& setupFile);
-    void keepSetupPicture(const QImage& capturedFrame);
+    void keepSetupPicture(const QImage& picture, const FrameSource& source);
 
     // calibration_edit/accuracy_display.cpp
     void showAccuracyLabel(QLabel* label, const QString& text, const std::string& level, double leftTwips,
@@ -196,6 +201,7 @@ private:
     CheckBuoyPanel* checkBuoys_ = nullptr;  // the check against more buoys, a window of its own
     QAction* mnuCheckBuoys_ = nullptr;      // "Check Buoys" on the menu bar: shows it
     QString stateIcon_;
+    bool notOkForFrameSize_ = false;  // the icon says Not OK for the frame size alone
 
 private:
     // The controls: other code finds them by their object names.

@@ -38,7 +38,6 @@ QString Grid_Setup::setupFileFolder() {
 
 void Grid_Setup::gridLoad_Click() {
     unlockGrid();
-    if (!applicationFolderUsable()) return;
     FileRequest request;
     request.title = QStringLiteral("Load Setup Data File");
     request.folder = setupFileFolder();
@@ -76,7 +75,7 @@ void Grid_Setup::gridLoad_Click() {
     }
     const GridCheck check = grid_check(lower_right_x->text().toStdString(), lower_left_x->text().toStdString(),
                                        upper_right_x->text().toStdString(), upper_left_x->text().toStdString(),
-                                       session().state.ScreenWidthText);
+                                       frameWidthText());
     if (check.warning) session().dialogs().inform(QString::fromStdString(*check.warning));
 
     showStateIcon(true);
@@ -85,11 +84,11 @@ void Grid_Setup::gridLoad_Click() {
     calibration().loadedSetupChecked(check);
     Show_grid();
     loadCheckBuoysBeside(path);
+    checkPictureSource();  // made on this picture now
 }
 
 void Grid_Setup::gridSave_Click() {
     unlockGrid();
-    if (!applicationFolderUsable()) return;
     FileRequest request;
     request.title = QStringLiteral("Save Data Setup File");
     request.folder = setupFileFolder();

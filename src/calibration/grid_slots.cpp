@@ -37,7 +37,8 @@ void Grid_Setup::grid_select_Click() {
 }
 
 void Grid_Setup::gridExit_Click() {
-    if (session().state.SetupValid != 1.0) {
+    // A calibration of frames of another size is no complete setup for this video.
+    if (session().state.SetupValid != 1.0 || !session().pass().calibrationProblem().isEmpty()) {
         const MessageAnswer answer = session().dialogs().message(
             {kLeaveIncomplete, MessageIcon::None, QStringLiteral("Grid Setup Error"), MessageButtons::YesNo});
         if (answer != MessageAnswer::Yes) return;

@@ -2,13 +2,22 @@
 // is first created; when the operator later picks another setup frame or
 // another video, the screen says that its picture is no longer the setup
 // frame and offers the new frame in one click.
+//
+// The same bar says when the calibration was made on frames of another video:
+// of another size, it cannot measure this one (the setup is "Not OK"); of the
+// same size (a setup kept for a later pass), whether the gate buoys of this
+// video's setup frame lie where its marks are, that is whether the camera
+// stood where it did.
 #include "app/controls.h"
 #include "app/session.h"
 #include "calibration/grid_setup.h"
 #include "core/number_text.h"
+#include "core/camera_drift.h"
+#include "model/calibration.h"
 #include "model/pass.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
+#include "platform/grey_picture.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -21,6 +30,11 @@ namespace {
 
 QString describeSource(const FrameSource& s) {
     return QStringLiteral("frame %1 of %2").arg(s.frame).arg(QFileInfo(s.video).fileName());
+}
+
+QString pixelsText(double pixels) {
+    const QString n = QString::fromStdString(formatFixed(pixels, 1, 1));
+    return n + (n == QStringLiteral("1.0") || pixels < 1 ? QStringLiteral(" pixel") : QStringLiteral(" pixels"));
 }
 
 }  // namespace
@@ -60,24 +74,73 @@ void Grid_Setup::setPictureSource(const FrameSource& source) {
 }
 
 // Shown whenever the screen shows: a picture taken from a video that is not
-// the current setup frame of the current video.
+// the current setup frame of the current video, and a calibration made on
+// another video.
 void Grid_Setup::checkPictureSource() {
     const FrameSource wanted = wantedSetupFrame();
     const bool stale = pictureSource_.known() && wanted.known() && !(pictureSource_ == wanted);
-    if (!stale) {
-        stalePictureBar_->hide();
-        return;
+    QStringList said;
+    if (stale) {
+        const bool otherVideo = pictureSource_.video != wanted.video;
+        said << QStringLiteral("This picture is %1, but the setup frame is now %2%3. The marks and values on it "
+                               "belong to the old picture.")
+                    .arg(describeSource(pictureSource_), describeSource(wanted),
+                         otherVideo ? QStringLiteral(" (another video)") : QString());
+        const QString caption = QStringLiteral("Take Setup Frame %1").arg(wanted.frame);
+        btnTakeSetupFrame->setText(caption);
+        btnTakeSetupFrame->setAccessibleName(caption);
     }
-    const bool otherVideo = pictureSource_.video != wanted.video;
-    lblStalePicture->setText(
-        QStringLiteral("This picture is %1, but the setup frame is now %2%3. The marks and values on it belong to "
-                       "the old picture.")
-            .arg(describeSource(pictureSource_), describeSource(wanted),
-                 otherVideo ? QStringLiteral(" (another video)") : QString()));
-    const QString caption = QStringLiteral("Take Setup Frame %1").arg(wanted.frame);
-    btnTakeSetupFrame->setText(caption);
-    btnTakeSetupFrame->setAccessibleName(caption);
-    stalePictureBar_->show();
+    btnTakeSetupFrame->setVisible(stale);
+    const QString calibrationVideo = calibrationOnOtherVideo(wanted);
+    if (!calibrationVideo.isEmpty()) said << calibrationVideo;
+    lblStalePicture->setText(said.join(QLatin1Char(' ')));
+    lblStalePicture->setAccessibleName(lblStalePicture->text());
+    stalePictureBar_->setVisible(!said.isEmpty());
+}
+
+// What the calibration made on another video means for this one; empty when
+// it was made on this video (or is not valid).
+QString Grid_Setup::calibrationOnOtherVideo(const FrameSource& wanted) {
+    const Pass& pass = session().pass();
+    const Calibration& c = calibration();
+    const auto& made = c.madeOn();
+    if (!c.valid() || !made) return {};
+    const VideoIdentity& video = pass.video();
+    const QString madeVideo = QFileInfo(QString::fromStdString(made->video)).fileName();
+    const QString madeFrames = made->video.empty() ? QStringLiteral("a picture")
+                                                   : QStringLiteral("frame %1 of %2").arg(made->frame).arg(madeVideo);
+    if (!pass.calibrationProblem().isEmpty())
+        return QStringLiteral("The calibration was made on %1 x %2 frames (%3); the frames of this video are %4 x %5, "
+                              "so it cannot measure them. Load a setup data file made for this camera, or place the "
+                              "four gate buoys on this video's setup frame and press \"Complete\".")
+            .arg(made->width)
+            .arg(made->height)
+            .arg(madeFrames)
+            .arg(video.width)
+            .arg(video.height);
+    if (pass.calibrationFromOtherVideo().isEmpty()) return {};
+    const QString head = QStringLiteral("The calibration was made on %1, another video of the same frame size.").arg(madeFrames);
+    const SetupPicture* reference = c.reference();
+    const FrameHandOver& frames = session().frames();
+    if (!reference || !(frames.capturedSource() == wanted) || frames.capturedFrame().isNull() || !wanted.known())
+        return head + QStringLiteral(" Camera movement is measured against it on every measuring frame.");
+    // The gate buoys of this video's setup frame, found again where the marks are.
+    const PassState& s = session().state;
+    std::array<PlanePoint, 4> marks;
+    for (int k = 1; k <= 4; ++k) marks[static_cast<std::size_t>(k - 1)] = {s.BuoyImageX[k], s.BuoyImageY[k]};
+    const FrameDrift drift = DriftTracker(reference->picture, marks).measure(rednessOf(frames.capturedFrame()));
+    const QString here = describeSource(wanted);
+    if (!drift.measured())
+        return head + QStringLiteral(" In %1 only %2 of the 4 gate buoys were found again: see with \"Draw Buoys\" "
+                                     "whether the marks lie on this video's buoys.")
+                          .arg(here)
+                          .arg(drift.found);
+    if (drift.moved())
+        return head + QStringLiteral(" In %1 the gate buoys lie %2 from its marks: THE CAMERA HAS MOVED. Place the "
+                                     "four gate buoys again on this video's setup frame and press \"Complete\".")
+                          .arg(here, pixelsText(drift.pixels()));
+    return head + QStringLiteral(" In %1 the gate buoys lie %2 from its marks: the camera stood where it did.")
+                      .arg(here, pixelsText(drift.pixels()));
 }
 
 void Grid_Setup::btnTakeSetupFrame_Click() {
@@ -90,7 +153,7 @@ void Grid_Setup::btnTakeSetupFrame_Click() {
                                    MessageIcon::Exclamation);
         return;
     }
-    keepSetupPicture(frames.capturedFrame());
+    keepSetupPicture(frames.capturedFrame(), wanted);
     setBackgroundPicture(frames.capturedFrame());
     // The crosses, lines and accuracy labels were drawn for the old picture.
     canvas->clearDrawing();

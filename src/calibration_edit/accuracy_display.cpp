@@ -46,7 +46,8 @@ void Grid_Setup::btnAccuracyCheck_Click() {
     const std::string name = accuracyReportName(now);
     const QString path = session().pathInApplicationFolder(QString::fromStdString(name));
     const FileError error = appendToFile(path.toStdString(), accuracyReportBlock(header, points));
-    if (error != FileError::None) {
+    // In a folder the official knows cannot be written, the check still shows its values.
+    if (error != FileError::None && session().pass().services().tellsWriteFailure(path)) {
         calibrationError(QString::fromStdString(describe(error, path.toStdString())) +
                          QStringLiteral(" The accuracy check was not recorded and the values on the picture are "
                                         "unchanged."));

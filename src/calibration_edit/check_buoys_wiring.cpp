@@ -79,16 +79,30 @@ void Grid_Setup::saveCheckBuoysBeside(const std::filesystem::path& setupFile) {
                                    MessageIcon::Exclamation);
 }
 
-// Only a frame of the video captured by "Proceed to Setup" is a reference for
-// the measuring frames; a picture loaded from a file or pasted is not.
-void Grid_Setup::keepSetupPicture(const QImage& capturedFrame) {
-    bool isNumber = false;
-    const double setup = session().pass().frames().setup.trimmed().toDouble(&isNumber);
-    if (capturedFrame.isNull() || !isNumber || !(setup >= 1 && setup < 1e7)) {
+// The picture shown, with what a calibration made on it keeps: its size (the
+// video's frame size when it is a frame of the open video), and, when it is a
+// frame of a video captured by "Proceed to Setup", that frame and its picture,
+// the reference for the measuring frames. A picture loaded from a file or
+// pasted keeps its size only.
+void Grid_Setup::keepSetupPicture(const QImage& picture, const FrameSource& source) {
+    if (picture.isNull()) {
         calibration().setSetupPicture(std::nullopt);
         return;
     }
-    calibration().setSetupPicture(SetupPicture{static_cast<int>(std::lround(setup)), rednessOf(capturedFrame)});
+    SetupPicture kept;
+    kept.width = picture.width();
+    kept.height = picture.height();
+    if (source.known()) {
+        const VideoIdentity& video = session().pass().video();
+        kept.frame = source.frame;
+        kept.video = source.video.toStdString();
+        kept.picture = rednessOf(picture);
+        if (video.path == source.video && video.width > 0 && video.height > 0) {
+            kept.width = video.width;
+            kept.height = video.height;
+        }
+    }
+    calibration().setSetupPicture(std::move(kept));
 }
 
 }  // namespace wl

@@ -18,13 +18,11 @@ constexpr int kBmpEntry = 4;
 }  // namespace
 
 void Grid_Setup::mnuLoadPicture_Click() {
+    // The dialog starts in the picture folder, else the application folder,
+    // else (a folder that is not there) the home folder.
     const PassState& s = session().state;
-    const QString folder =
-        s.PictureFolder.empty() ? session().applicationFolder() : QString::fromStdString(s.PictureFolder);
-    if (!QDir(folder).exists()) {
-        session().dialogs().inform(QStringLiteral("Invalid path, change in configuration screen"));
-        return;
-    }
+    QString folder = s.PictureFolder.empty() ? session().applicationFolder() : QString::fromStdString(s.PictureFolder);
+    if (!QDir(folder).exists()) folder = QDir::homePath();
     FileRequest request;
     request.title = QStringLiteral("Load Picture");
     request.folder = folder;
@@ -41,24 +39,26 @@ void Grid_Setup::mnuLoadPicture_Click() {
             MessageIcon::Exclamation);
         return;
     }
-    keepSetupPicture(QImage());
+    keepSetupPicture(picture, {});  // a picture file: its size, but no frame of the video to compare
     setBackgroundPicture(picture);
-    setPictureSource({});  // a picture file: no frame of the video to compare
+    setPictureSource({});
 }
 
 void Grid_Setup::mnuClearPicture_Click() {
-    keepSetupPicture(QImage());
+    keepSetupPicture(QImage(), {});
     setBackgroundPicture(QImage());
     setPictureSource({});
 }
 
 void Grid_Setup::mnuPaste_Click() {
-    keepSetupPicture(QImage());
     const QImage picture = session().frames().clipboard().picture();
     setBackgroundPicture(picture);
     // The frame captured last when the clipboard still holds it; anything else is of unknown origin.
     const FrameHandOver& frames = session().frames();
-    setPictureSource(!picture.isNull() && picture == frames.capturedFrame() ? frames.capturedSource() : FrameSource{});
+    const FrameSource source =
+        !picture.isNull() && picture == frames.capturedFrame() ? frames.capturedSource() : FrameSource{};
+    keepSetupPicture(picture, source.known() ? source : FrameSource{});
+    setPictureSource(source);
 }
 
 }  // namespace wl

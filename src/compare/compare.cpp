@@ -97,7 +97,7 @@ private:
     PassComparison comparison_;
 };
 
-Compare::Compare(Session& session) : ScreenWindow(session, QStringLiteral("Compare"), OnClose::Default) {
+Compare::Compare(Session& session) : ScreenWindow(session, QStringLiteral("Compare"), OnClose::Leave) {
     setWindowTitle(QStringLiteral("Comparison of Two Officials"));
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);

@@ -4,7 +4,7 @@
 // disagree, that no overall verdict is given), the comparison text with the
 // differences per point and per buoy and the limits of agreement, the points
 // that differ by more than their uncertainty for a second look, and a graph of
-// both paths. "Return" closes it.
+// both paths. "Return", or the close button of its title bar, closes it.
 #include "app/screen_window.h"
 #include "model/pass_comparison.h"
 
@@ -25,6 +25,10 @@ public:
     // Shows the comparison of the pass file `path`.
     void showComparison(const PassComparison& comparison, const QString& path);
     void cmdReturn_Click();
+
+protected:
+    // The title bar's close button: "Return".
+    void leaveByClose() override { cmdReturn_Click(); }
 
 private:
     QLabel* Label1;          // "Comparison of Two Officials"

@@ -49,7 +49,7 @@ Replayed replay(const ComparisonInput& in, const std::vector<OfficialPoint>& poi
         r.buoyOfIndex[p.index] = result.buoy;
         if (result.buoy >= 1 && result.buoy <= 6)
             r.samples[static_cast<std::size_t>(result.buoy - 1)].push_back(
-                {p.image, p.deviation, in.lineStep, 0.0});
+                {p.image, p.deviation, p.lineStep, p.cameraEffect});
     }
     return r;
 }
@@ -140,7 +140,10 @@ Comparison compareMeasurements(const ComparisonInput& in) {
     const Replayed one = replay(in, first);
     const Replayed two = replay(in, second);
     const Coefficients& coefficients = in.calibration.coefficients;
-    const UncertaintySettings settings;
+    UncertaintySettings settings;
+    settings.markStep = in.markStep;
+    settings.surveyUncertainty = in.surveyUncertainty;
+    settings.checkRms = in.checkRms;
     const double recording = settings.recordingStep / std::sqrt(12.0);
 
     std::map<int, const OfficialPoint*> secondByIndex;
@@ -164,8 +167,8 @@ Comparison compareMeasurements(const ComparisonInput& in) {
         pc.first = p.deviation;
         pc.second = q.deviation;
         pc.difference = q.deviation - p.deviation;
-        const auto u1 = placementOf(coefficients, p.image, in.lineStep);
-        const auto u2 = placementOf(coefficients, q.image, in.lineStep);
+        const auto u1 = placementOf(coefficients, p.image, p.lineStep);
+        const auto u2 = placementOf(coefficients, q.image, q.lineStep);
         if (u1 && u2) {
             const double u = std::sqrt(*u1 * *u1 + *u2 * *u2 + 2 * recording * recording);
             pc.expanded = expandedMillimetres(u, settings.coverageFactor);
@@ -241,7 +244,11 @@ std::string comparisonText(const Comparison& c, const ComparisonNames& names) {
     }
     out.line();
     if (c.recordCheck) {
-        out.line(" Buoy  " + padRight("   First", 16) + "  " + padRight("   Second", 16) + "  " + "   Difference");
+        // Each official's figure is the report's; the difference leaves out
+        // what both share (the calibration, the check buoys, the camera and
+        // the boat's spread), and its heading says so.
+        out.line(" Buoy  " + padRight("   First", 16) + "  " + padRight("   Second", 16) + "  " +
+                 "   Difference (U without the shared calibration)");
         for (const BuoyComparison& b : c.buoys)
             out.line(padLeft(std::to_string(b.buoy), 5) + "  " + figureText(b.first.value, b.first.expanded) + "  " +
                      figureText(b.second.value, b.second.expanded) + "  " +
@@ -260,7 +267,7 @@ std::string comparisonText(const Comparison& c, const ComparisonNames& names) {
     out.line("Points that differ by more than their uncertainty: " + std::to_string(beyond.size()));
     if (!beyond.empty()) pointTable(out, beyond, c.recordCheck);
     out.line();
-    out.line("Every point (* differs by more than its uncertainty U)");
+    out.line("Every point (U of the difference, without the shared calibration; * beyond it)");
     std::vector<const PointComparison*> all;
     for (const PointComparison& p : c.points) all.push_back(&p);
     pointTable(out, all, c.recordCheck);

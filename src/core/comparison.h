@@ -23,8 +23,10 @@
 //
 // A point whose |d| exceeds U(d) is listed for a second look.
 //
-// Per buoy (record check): each official's D_b with its U (the uncertainty
-// model of the report), and the difference D_b(second) - D_b(first). The
+// Per buoy (record check): each official's D_b with its U, the figure and the
+// uncertainty of the report (the same model, settings, steps and camera
+// movement, so the same label gives the same figure on the results screen,
+// in the evidence and here), and the difference D_b(second) - D_b(first). The
 // calibration, the check buoys, camera movement and the spread of the boat
 // over the buoy's samples are the same for both officials and cancel; what
 // is left is each one's placement and rounding:
@@ -60,6 +62,8 @@ struct OfficialPoint {
     PlanePoint image;     // the measuring line's X, the reference line's Y (twips)
     double deviation = 0; // metres, as recorded
     double courseY = 0;   // of the point measured
+    double lineStep = 15.0;     // twips: the measuring line's step when it was recorded
+    double cameraEffect = 0.0;  // metres: course x moved by camera movement there; 0 when not measured
 };
 
 struct ComparisonInput {
@@ -68,7 +72,10 @@ struct ComparisonInput {
     int frameStep = 1;
     int startFrame = 0, endFrame = 0;   // the every-frame method's frames
     CalibrationValues calibration;      // the calibration both measured with
-    double lineStep = 15.0;             // twips: the measuring line's step
+    // What the figures' uncertainty rests on, as for the report (core/uncertainty.h).
+    double markStep = 15.0;             // twips: the gate buoy marks' step
+    double surveyUncertainty = 0.02;    // metres, each surveyed coordinate
+    double checkRms = 0.0;              // metres: the check buoys' RMS across the course; 0 without a check
     // In any order (a shuffled re-measure records in the order shown).
     std::vector<OfficialPoint> first, second;
 };
@@ -143,7 +150,7 @@ struct ComparisonNames {
 //   Largest difference: -2.0 cm at frame 123
 //   Limits of agreement (mean ± 1.96 SD): -1.5 cm to 2.1 cm
 //   <empty>
-//    Buoy     First              Second              Difference
+//    Buoy     First              Second              Difference (U without the shared calibration)
 //       1    12.3 ±  2.4 cm    11.0 ±  2.4 cm    -1.3 ±  1.0 cm
 //   <empty>
 //   Verdicts
@@ -155,7 +162,7 @@ struct ComparisonNames {
 //    Point  Frame  Distance   First  Second  Difference       U
 //   ...
 //   <empty>
-//   Every point
+//   Every point (U of the difference, without the shared calibration; * beyond it)
 //    Point  Frame  Distance   First  Second  Difference       U
 //   ...
 std::string comparisonText(const Comparison& comparison, const ComparisonNames& names);

@@ -12,9 +12,9 @@ std::string backRatioWarning(double backRatio) {
 }
 
 GridCheck grid_check(std::string_view lowerRightX, std::string_view lowerLeftX, std::string_view upperRightX,
-                     std::string_view upperLeftX, std::string_view screenWidthText) {
+                     std::string_view upperLeftX, std::string_view widthText) {
     GridCheck check;
-    const double width = readNumber(screenWidthText);
+    const double width = readNumber(widthText);
     if (!(width > 0)) return check;
     const double front = std::fabs(readNumber(lowerRightX) - readNumber(lowerLeftX)) * 100 / (width * 15);
     const double back = std::fabs(readNumber(upperRightX) - readNumber(upperLeftX)) * 100 / (width * 15);

@@ -68,8 +68,16 @@ void head(TextLines& out, const UncertaintyContext& c, std::string_view shared, 
                  plain(kCheckFlagLimit * 100, 1) + " cm");
     }
 
+    const auto resumedLine = [&] {
+        if (!c.resumed) return;
+        const ResumedMeasuring& r = *c.resumed;
+        out.line("Measuring was resumed " + (r.times == 1 ? std::string("once") : std::to_string(r.times) + " times") +
+                 " after the program ended; camera movement was checked on " + std::to_string(r.framesChecked) +
+                 " of " + std::to_string(r.frames) + " frames");
+    };
     if (!c.camera) {
         out.line("Camera movement: not measured");
+        resumedLine();
         return;
     }
     const CameraMovementSummary& m = *c.camera;
@@ -92,6 +100,7 @@ void head(TextLines& out, const UncertaintyContext& c, std::string_view shared, 
         while (!frames.empty() && frames.back() == ' ') frames.pop_back();
         out.line(frames);
     }
+    resumedLine();
 }
 
 std::string limitCentimetres(double limit) { return padLeft(plain(limit * 100, 1), 2) + " cm"; }

@@ -27,6 +27,12 @@
 //   Camera movement not measured on 2 frames (gate buoys hidden)
 //   Frames moved: 101, 102, ...
 //
+// A measurement resumed after the program ended says so last, with how many
+// of its frames had their camera movement checked (a pass file of an earlier
+// program, which did not keep whether it was, reads as before):
+//
+//   Measuring was resumed once after the program ended; camera movement was checked on 42 of 42 frames
+//
 // Full path: the same head, then the four figures of the report:
 //
 //    Figure                                      Value  Uncertainty
@@ -69,11 +75,20 @@ struct FrameMovement {
 // frame once), the largest drift and the largest effect of a moved frame.
 CameraMovementSummary summariseCameraMovement(const std::vector<FrameMovement>& frames);
 
+// A measurement resumed after the program ended: how often, and on how many
+// of its frames camera movement was checked.
+struct ResumedMeasuring {
+    int times = 0;
+    int framesChecked = 0;
+    int frames = 0;
+};
+
 struct UncertaintyContext {
     UncertaintySettings settings;
     double largestLineStep = 15;           // twips: the coarsest step a point was recorded with
     std::optional<CalibrationCheck> check;  // none: no check buoys
     std::optional<CameraMovementSummary> camera;  // none: not measured
+    std::optional<ResumedMeasuring> resumed;      // none: not resumed, or not known to have been
 };
 
 std::string recordCheckUncertaintyText(const RecordCheckUncertainty& u, const UncertaintyContext& context);

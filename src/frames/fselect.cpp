@@ -42,7 +42,7 @@ QLabel* columnLabel(QWidget* parent, const char* name, const char* caption) {
 }  // namespace
 
 fSelect::fSelect(Session& session)
-    : ScreenWindow(session, QStringLiteral("fSelect"), OnClose::EndProgram), logs_(session.pass().services()) {
+    : ScreenWindow(session, QStringLiteral("fSelect"), OnClose::Leave), logs_(session.pass().services()) {
     setWindowTitle(QStringLiteral("Start and End Frame Selection Window"));
 
     auto* central = new QWidget(this);

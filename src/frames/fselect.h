@@ -103,6 +103,8 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The title bar's close button: "Return to Start".
+    void leaveByClose() override { cmdExit_Click(); }
 
 private:
     QWidget* buildPlayerGroup();

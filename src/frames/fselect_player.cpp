@@ -54,7 +54,7 @@ void fSelect::openVideo(const QString& path) {
 void fSelect::videoFileSet() {
     Player& p = *ezAVIWnd1;
     if (p.frameCount() > 0) {
-        session().pass().videoOpened(p.FileName(), p.frameCount(), p.codecName(), p.framesPerSecond());
+        session().pass().videoOpened(p.FileName(), p.frameCount(), p.codecName(), p.framesPerSecond(), p.videoSize());
         frameAudit_->start(p.FileName());
     }
     showCurrentFrame();
@@ -203,11 +203,11 @@ void fSelect::ezAVIWnd1_PositionChange(int position) {
 
 bool fSelect::Capture_Desktop(const QString& fileName) {
     Q_UNUSED(fileName);
-    // The frame as the player shows it, cut to the screen as a picture of the
-    // window would be, then stretched to the chosen capture size.
-    const QImage shown = ezAVIWnd1->displayedFrame();
-    QImage frame = shown.copy(0, 0, qMin(shown.width(), session().screenWidthPixels()),
-                              qMin(shown.height(), session().screenHeightPixels()));
+    // The whole frame as the player shows it, then stretched to the chosen
+    // capture size. (A picture of the window would be cut at the screen's
+    // edge; the calibration and measurement screens fit and scroll the whole
+    // frame themselves, so a frame larger than the screen keeps every pixel.)
+    QImage frame = ezAVIWnd1->displayedFrame();
     QSize size = frame.size();
     if (cb1024x768->isChecked())
         size = {1024, 768};

@@ -73,7 +73,7 @@ QLineEdit* readOnlyField(QWidget* parent, const char* name, const char* label) {
 
 }  // namespace
 
-Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measure"), OnClose::EndProgram) {
+Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measure"), OnClose::Leave) {
     setWindowTitle(QStringLiteral("Measure Boat Path Deviation"));
 
     auto* central = new QWidget(this);
@@ -82,16 +82,25 @@ Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measu
     picture = named(new PictureCanvas, QStringLiteral("picture"), QStringLiteral("Frame"));
     picture->setBackgroundColor(QColor(40, 44, 52));
     picture->resize(picture->sizeHint());
+    // Over the picture, whose height gives way (the panel has no room to
+    // spare): a second official's blind re-measure says so, and whose it is.
+    auto* pictureColumn = new QVBoxLayout;
+    pictureColumn->setSpacing(2);
+    lblBlind = makeLabel(central, QStringLiteral("lblBlind"), QString());
+    lblBlind->setTextFormat(Qt::PlainText);
+    lblBlind->setStyleSheet(QStringLiteral(
+        "QLabel { background: #1565c0; color: white; font-weight: bold; padding: 3px 6px; border-radius: 3px; }"));
+    lblBlind->setMinimumWidth(1);  // a long name is cut rather than the window widened; the tooltip has it all
+    lblBlind->hide();
+    pictureColumn->addWidget(lblBlind);
     pictureView_ = new PictureView(picture, QStringLiteral("pictureArea"), central);
     pictureArea_ = pictureView_->area();
     pictureArea_->setFrameShape(QFrame::NoFrame);
     // While the pass file lags behind, a bar over the picture says so: the
     // panel beside it has no room to spare on a laptop's screen.
-    auto* left = new QVBoxLayout;
-    left->setContentsMargins(0, 0, 0, 0);
-    left->addWidget(buildSaveState(central));
-    left->addWidget(pictureView_, 1);
-    layout->addLayout(left, 1);
+    pictureColumn->addWidget(buildSaveState(central));
+    pictureColumn->addWidget(pictureView_, 1);
+    layout->addLayout(pictureColumn, 1);
     chkHideOverlays = makeCheckBox(pictureView_, QStringLiteral("chkHideOverlays"), QStringLiteral("Hide Overlays"));
     chkHideOverlays->setToolTip(QStringLiteral("Hide the buoy and course marks and the reference line (H)"));
     chkHideOverlays->setFocusPolicy(Qt::NoFocus);
@@ -430,6 +439,7 @@ void Measure::presentPoint(const MeasuringPoint& p, std::optional<PlanePoint> re
     txtFrame->setText(QString::fromStdString(numberText(p.frame)));
     txtDistance->setText(QString::fromStdString(numberText(roundTo(p.distance, 1))));
     lblProgress->setText(progressText());
+    showBlindRemeasure();
     showRecordedPoints();
     const QString flag = frameFlagText(session(), p.frame);
     lblFrameFlag->setText(flag);
@@ -586,6 +596,20 @@ void Measure::moveLineTo(double imageX) {
 void Measure::cmdUndo_Click() {
     if (!cmdUndo->isEnabled()) return;
     loop().undoLastPoint();
+}
+
+void Measure::showBlindRemeasure() {
+    const Pass& pass = session().pass();
+    const MeasurementRun* run = pass.currentRun();
+    QString text;
+    if (pass.blind() && run && !pass.secondMeasurements().empty())
+        text = QStringLiteral("Blind re-measure by %1 (frames %2): the first official's measurement is not shown")
+                   .arg(run->official, pass.secondMeasurements().back().shuffled ? QStringLiteral("shuffled")
+                                                                                 : QStringLiteral("in order"));
+    lblBlind->setText(text);
+    lblBlind->setAccessibleName(text);
+    lblBlind->setToolTip(text);
+    lblBlind->setVisible(!text.isEmpty());
 }
 
 // "Point 10 of 42 - buoy 2": the point shown and the buoy its sample belongs

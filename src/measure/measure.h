@@ -110,6 +110,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The title bar's close button: as Escape, which asks before it aborts.
+    void leaveByClose() override { escapePressed(); }
 
 private:
     QWidget* buildPanel();
@@ -123,6 +125,8 @@ private:
     // The recorded points in lstPoints, and what the progress line says.
     void showRecordedPoints();
     QString progressText() const;
+    // Whose blind re-measure this is, above the progress line; hidden otherwise.
+    void showBlindRemeasure();
     QWidget* buildRecordedPoints();
     void setPicture(const QImage& image);
     // Scrolls a frame larger than the window so that the measured point shows.
@@ -157,6 +161,7 @@ private:
     CanvasLine* lnHorizPos;   // reference line; its Y1 is the measured image y
     CanvasLine* left_edge;    // boat edge markers
     CanvasLine* right_edge;
+    QLabel* lblBlind;         // "Blind re-measure by Jane Roe, frames shuffled"
     QLabel* lblProgress;      // "Point 10 of 42 - buoy 2"
     QLabel* lblSaveState;     // "Not saved since point 15: the folder is full. ..." while the pass file lags
     QPushButton* btnSavePassAs;  // "Save Pass As…", beside it

@@ -13,6 +13,7 @@
 #include "platform/grey_picture.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -101,9 +102,16 @@ void Measure::updateCameraMovement() {
                                         .arg(QString::fromStdString(formatFixed(std::fabs(*effect) * 100, 1, 1)))
                                   : QString();
         warn = drift_->moved();
-        text = warn ? QStringLiteral("CAMERA MOVED %1 since the setup frame%2. The calibration does not fit this frame.")
-                          .arg(pixelsText(drift_->pixels()), at)
-                    : QStringLiteral("Still: %1 since the setup frame%2.").arg(pixelsText(drift_->pixels()), at);
+        // A setup kept from another video: the frame it was made on.
+        QString since = QStringLiteral("the setup frame");
+        const SetupPicture* reference = session().pass().calibration().reference();
+        if (reference && !reference->video.empty() &&
+            QString::fromStdString(reference->video) != session().pass().video().path)
+            since = QStringLiteral("the setup frame of %1")
+                        .arg(QFileInfo(QString::fromStdString(reference->video)).fileName());
+        text = warn ? QStringLiteral("CAMERA MOVED %1 since %3%2. The calibration does not fit this frame.")
+                          .arg(pixelsText(drift_->pixels()), at, since)
+                    : QStringLiteral("Still: %1 since %3%2.").arg(pixelsText(drift_->pixels()), at, since);
     }
     lblCameraMovement->setText(text);
     lblCameraMovement->setStyleSheet(warn ? kWarningStyle : QString());

@@ -60,13 +60,20 @@ void Measure::enterPressed() {
 }
 
 // Asked here only while nothing is recorded: with points recorded the
-// measurement asks itself (and says how many would not count).
+// measurement asks itself (and says how many would not count). Once every
+// point is recorded and only the pass file lags, there is nothing to abort:
+// the official may save the pass in another folder.
 void Measure::escapePressed() {
+    if (loop().state() == MeasurementLoop::State::Saving) {
+        session().pass().saveBeforeLeaving(QStringLiteral("now"));
+        return;
+    }
     const MeasurementRun* run = session().pass().currentRun();
     const bool recorded = run && !run->points.empty() && run->status == MeasurementRun::Status::Measuring;
     if (loop().running() && !recorded) {
-        const MessageAnswer a = session().dialogs().message(
-            {QStringLiteral("Abort the measurement?"), MessageIcon::Question, {}, MessageButtons::YesNo});
+        const MessageAnswer a = session().dialogs().message({QStringLiteral("Abort the measurement?"),
+                                                             MessageIcon::Question, {}, MessageButtons::YesNo,
+                                                             MessageAnswer::No});
         if (a != MessageAnswer::Yes) return;
     }
     btnAbort_Click();

@@ -12,6 +12,7 @@ void Calibration::startEditing() {
     state_.CrossRadius = 2.0 * crossSize_;
     for (Corner c : kCornerOrder) state_.mark(c) = {};
     state_.SetupValid = 0;
+    madeOn_.reset();
 }
 
 void Calibration::invalidate() { state_.SetupValid = 0; }
@@ -39,6 +40,7 @@ TransformSolution Calibration::complete(const std::string& fileName, const std::
     storeInGridRecord(state_.GridStore[1], workingCalibration(state_, kTrailingOfComplete));
     state_.FrontRatio = ratios.frontRatio;
     state_.BackRatio = ratios.backRatio;
+    madeOn_ = setupPicture_;
     applyValidityRule();
     return solution;
 }
@@ -74,6 +76,7 @@ void Calibration::loadedSetupChecked(const GridCheck& ratios) {
     state_.BackRatio = ratios.backRatio;
     state_.GridSolved[1] = true;
     state_.SetupValid = 1;
+    madeOn_ = setupPicture_;
 }
 
 CalibrationValues Calibration::valuesToSave() const {
@@ -102,6 +105,17 @@ void Calibration::restore(const CalibrationValues& values, const std::string& fi
     storeInGridRecord(state_.GridStore[1], values);
     state_.GridSolved[1] = valid;
     state_.SetupValid = valid ? 1 : 0;
+    madeOn_.reset();
+}
+
+void Calibration::referencePictureRead(GreyImage picture) {
+    if (madeOn_) madeOn_->picture = std::move(picture);
+}
+
+const SetupPicture* Calibration::reference() const {
+    if (madeOn_ && !madeOn_->picture.pixels.empty()) return &*madeOn_;
+    if (setupPicture_ && !setupPicture_->picture.pixels.empty()) return &*setupPicture_;
+    return nullptr;
 }
 
 }  // namespace wl

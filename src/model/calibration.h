@@ -22,6 +22,13 @@
 // rests on (docs/uncertainty.md): the check buoys clicked on the setup
 // picture, the survey uncertainty, the marks' step, and the setup frame's
 // picture against which camera movement is measured.
+//
+// A calibration belongs to the frames it was made on ("Complete" or a setup
+// file loaded, on the setup picture shown then): it keeps their video, frame
+// and size (madeOn). It measures only frames of that size; a frame of another
+// video of that size (a setup kept for a later pass) is measured, and camera
+// movement is measured against the frame the calibration was made on, so it
+// tells whether the camera stood where it did.
 #include "core/camera_drift.h"
 #include "core/check_buoys.h"
 #include "core/grid_check.h"
@@ -40,11 +47,17 @@ namespace wl {
 // The half-length of a mark's cross arms until the calibration screen sets it (twips).
 inline constexpr int kInitialCrossSize = 90;
 
-// The setup frame as camera movement reads it: its grey levels (redness,
-// platform/grey_picture.h) and the frame of the video it is.
+// The setup picture of the calibration screen: the frame of the video it is
+// (0 when it is not a frame of a video: a picture file, the clipboard), its
+// grey levels as camera movement reads them (redness,
+// platform/grey_picture.h; none when it is not a frame of the video), the
+// video's path and the frames' size in pixels (0 when unknown).
 struct SetupPicture {
     int frame = 0;
     GreyImage picture;
+    std::string video = {};
+    int width = 0, height = 0;
+    bool sizeKnown() const { return width > 0 && height > 0; }
 };
 
 class Calibration {
@@ -127,10 +140,22 @@ public:
     double markStep() const { return markStep_; }
     void setMarkStep(double twips) { markStep_ = twips; }
 
-    // The setup frame's picture, kept when the setup frame is captured for
-    // this screen (or taken from the video again for a resumed pass).
+    // The setup picture shown on the calibration screen now.
     const std::optional<SetupPicture>& setupPicture() const { return setupPicture_; }
     void setSetupPicture(std::optional<SetupPicture> picture) { setupPicture_ = std::move(picture); }
+
+    // The frames the calibration was made on: the setup picture shown when it
+    // was completed or loaded, or what a pass file says of them; none when
+    // there was no picture.
+    const std::optional<SetupPicture>& madeOn() const { return madeOn_; }
+    // A pass file's calibration: the frames it was made on, without their
+    // picture, which referencePictureRead() gives once read again.
+    void restoreMadeOn(std::optional<SetupPicture> frames) { madeOn_ = std::move(frames); }
+    void referencePictureRead(GreyImage picture);
+    // The picture camera movement is measured against: the frame the
+    // calibration was made on, else the setup picture shown (a calibration
+    // made without a picture); null when there is none.
+    const SetupPicture* reference() const;
 
 private:
     PassState& state_;
@@ -139,6 +164,7 @@ private:
     double surveyUncertainty_ = kDefaultSurveyUncertainty;
     double markStep_ = 15;
     std::optional<SetupPicture> setupPicture_;
+    std::optional<SetupPicture> madeOn_;
 };
 
 }  // namespace wl

@@ -131,6 +131,11 @@ bool MeasurementLoop::check(MeasurementRequest request) {
         dialogs.inform(kSetupNotOk);
         return false;
     }
+    // A calibration measures only frames of the size it was made on.
+    if (const QString problem = pass_.calibrationProblem(); !problem.isEmpty()) {
+        dialogs.inform(problem, MessageIcon::Exclamation);
+        return false;
+    }
     if (!pass_.frames().limitsSet()) {
         dialogs.inform(kFramesNotSet);
         return false;
@@ -206,7 +211,7 @@ bool MeasurementLoop::confirmAbort() {
     const MessageAnswer a = pass_.services().dialogs.message(
         {QStringLiteral("Abort the measurement?\n\nThe %1 recorded so far will not count for the results.%2")
              .arg(recorded == 1 ? QStringLiteral("point") : QStringLiteral("%1 points").arg(recorded), file),
-         MessageIcon::Question, {}, MessageButtons::YesNo});
+         MessageIcon::Question, {}, MessageButtons::YesNo, MessageAnswer::No});
     return a == MessageAnswer::Yes;
 }
 
@@ -265,7 +270,7 @@ bool MeasurementLoop::resume() {
     saveFailureShown_ = false;
     startCameraTracking();
     point_ = static_cast<int>(run->points.size());
-    pass_.addEvent(PassEvent::Kind::Resumed);
+    pass_.addEvent(PassEvent::Kind::Resumed, 0, std::nullopt, tracker_.has_value());
     if (static_cast<std::size_t>(point_) == plan_.points.size()) {
         // Every point was recorded; only the files and the end were missing.
         view_.leaveMeasurement();
@@ -359,12 +364,13 @@ void MeasurementLoop::present() {
 // ---------------------------------------------------------------- camera movement
 
 // The gate buoy marks of the calibration, found again on each frame in the
-// setup frame's picture.
+// picture of the setup frame the calibration was made on (of this video, or of
+// the video a kept setup was made on).
 void MeasurementLoop::startCameraTracking() {
     tracker_.reset();
     drift_.reset();
-    const auto& setup = pass_.calibration().setupPicture();
-    if (!setup || setup->picture.pixels.empty()) return;
+    const SetupPicture* setup = pass_.calibration().reference();
+    if (!setup) return;
     const PassState& s = pass_.state;
     std::array<PlanePoint, 4> marks;
     for (int k = 1; k <= 4; ++k) marks[static_cast<std::size_t>(k - 1)] = {s.BuoyImageX[k], s.BuoyImageY[k]};
@@ -527,7 +533,7 @@ void MeasurementLoop::saveStateChanged() {
         if (state_ == State::Saving) complete();
         return;
     }
-    if (saveFailureShown_ || !running()) return;
+    if (saveFailureShown_ || !running() || !pass_.services().tellsWriteFailure(pass_.filePath())) return;
     saveFailureShown_ = true;
     pass_.services().dialogs.inform(
         pass_.saveMessage() +
@@ -558,7 +564,7 @@ void MeasurementLoop::writeFiles() {
     }
     // The file is a listing; the measurement lives in the pass state, so it
     // counts as complete and the results screen can report it.
-    if (error != FileError::None)
+    if (error != FileError::None && services.tellsWriteFailure(path))
         services.dialogs.inform(text(describe(error, filePath(path))) +
                                     QStringLiteral("\n\nThe measurement itself is complete: its results are "
                                                    "on the results screen."),

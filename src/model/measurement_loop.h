@@ -39,10 +39,14 @@
 // points stay in memory and Pass saves them as soon as it can. The
 // measurement is complete only once its file holds it.
 //
-// Camera movement: when the calibration holds the setup frame's picture, the
-// four gate buoy marks are found again on every frame presented
-// (core/camera_drift.h); the view shows the drift, and the point recorded on
-// the frame keeps it.
+// Camera movement: when the calibration holds the picture of the setup frame
+// it was made on (Calibration::reference), the four gate buoy marks are found
+// again on every frame presented (core/camera_drift.h); the view shows the
+// drift, and the point recorded on the frame keeps it. A resumed measurement
+// says in its pass file whether camera movement goes on being measured.
+//
+// A calibration made on frames of another size is refused at the start
+// (Pass::calibrationProblem).
 #include "core/camera_drift.h"
 #include "core/measurement_record.h"
 #include "model/line_measurement.h"

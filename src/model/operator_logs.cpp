@@ -21,7 +21,7 @@ void OperatorLogs::writeStartTime(const QString& skierName, const QString& frame
 void OperatorLogs::append(const QString& name, const std::string& text) {
     const QString path = services_.pathInApplicationFolder(name);
     const FileError error = appendToFile(QFile::encodeName(path).toStdString(), text);
-    if (error == FileError::None || failureShown_.contains(name)) return;
+    if (error == FileError::None || failureShown_.contains(name) || !services_.tellsWriteFailure(path)) return;
     failureShown_.insert(name);
     const QString message = QString::fromStdString(describe(error, QFile::encodeName(path).toStdString())) +
                             QStringLiteral("\nThe log entry is skipped and your work goes on; further failures of "

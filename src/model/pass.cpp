@@ -170,7 +170,7 @@ bool Pass::rebuildSamplePlan() {
     // the file is a listing for the official, the measurement uses the plan.
     const QString path = services_.pathInApplicationFolder(QStringLiteral("steps.txt"));
     const FileError error = writeFileAtomically(QFile::encodeName(path).toStdString(), stepsFileText(state));
-    if (error != FileError::None)
+    if (error != FileError::None && services_.tellsWriteFailure(path))
         services_.dialogs.inform(QString::fromStdString(describe(error, QFile::encodeName(path).toStdString())) +
                                      QStringLiteral("\nThe sample plan is in place; only its listing steps.txt is "
                                                     "missing."),
@@ -180,7 +180,8 @@ bool Pass::rebuildSamplePlan() {
 
 // ---------------------------------------------------------------- the video
 
-void Pass::videoOpened(const QString& path, int frameCount, const QString& codec, double frameRate) {
+void Pass::videoOpened(const QString& path, int frameCount, const QString& codec, double frameRate,
+                       QSize frameSize) {
     const QFileInfo info(path);
     VideoIdentity v;
     v.path = path;
@@ -188,10 +189,15 @@ void Pass::videoOpened(const QString& path, int frameCount, const QString& codec
     v.frameCount = frameCount;
     v.codec = codec;
     v.frameRate = frameRate;
+    if (frameSize.isValid() && !frameSize.isEmpty()) {
+        v.width = frameSize.width();
+        v.height = frameSize.height();
+    }
     if (video_.path == v.path && video_.size == v.size && video_.frameCount == v.frameCount && !video_.sha256.isEmpty())
         v.sha256 = video_.sha256;  // the same file opened again
     const bool hash = v.sha256.isEmpty() && info.isFile();
     video_ = v;
+    videosOpened_.insert(path, v);
     if (hash) startHashing(path);
 }
 
@@ -201,6 +207,8 @@ void Pass::startHashing(const QString& path) {
         connect(fingerprint_.get(), &VideoFingerprint::finished, this, [this](const FileFingerprint& r) {
             if (!r.ok()) return;
             if (video_.path == r.path && video_.size == r.size) video_.sha256 = r.sha256;
+            if (const auto seen = videosOpened_.find(r.path); seen != videosOpened_.end() && seen->size == r.size)
+                seen->sha256 = r.sha256;
             // The pass file being measured gets it at once.
             if (!filePath_.isEmpty() && !viewOnly_ && fileVideo_.path == r.path && fileVideo_.size == r.size &&
                 fileVideo_.sha256.isEmpty()) {
@@ -225,6 +233,34 @@ void Pass::setVideoCheck(VideoCheck check) {
     if (videoCheck_ == check) return;
     videoCheck_ = check;
     emit videoCheckChanged();
+}
+
+// ---------------------------------------------------------------- the calibration and the video
+
+namespace {
+QString nameOf(const QString& path) { return path.isEmpty() ? QStringLiteral("a picture") : QFileInfo(path).fileName(); }
+}  // namespace
+
+QString Pass::calibrationProblem() const {
+    const auto& made = calibration_.madeOn();
+    if (!calibration_.valid() || !made || !made->sizeKnown() || video_.width <= 0 || video_.height <= 0) return {};
+    if (made->width == video_.width && made->height == video_.height) return {};
+    return QStringLiteral("The calibration was made on %1 x %2 frames (%3), but the frames of %4 are %5 x %6: its "
+                          "marks do not lie on this video's buoys, so it cannot measure it.\n\nOn the setup screen, "
+                          "load a setup data file made for this camera, or place the four gate buoys on this "
+                          "video's setup frame and press \"Complete\".")
+        .arg(made->width)
+        .arg(made->height)
+        .arg(nameOf(QString::fromStdString(made->video)), nameOf(video_.path))
+        .arg(video_.width)
+        .arg(video_.height);
+}
+
+QString Pass::calibrationFromOtherVideo() const {
+    const auto& made = calibration_.madeOn();
+    if (!made || made->video.empty() || video_.path.isEmpty()) return {};
+    const QString video = QString::fromStdString(made->video);
+    return video == video_.path ? QString() : video;
 }
 
 // ---------------------------------------------------------------- the pass file
@@ -322,10 +358,11 @@ void Pass::replacePoint(std::size_t j, const std::vector<RecordedPoint>& points)
     saveSoon();
 }
 
-QString Pass::addEvent(PassEvent::Kind kind, int point, std::optional<LocalDateTime> time) {
+QString Pass::addEvent(PassEvent::Kind kind, int point, std::optional<LocalDateTime> time,
+                       std::optional<bool> cameraChecked) {
     MeasurementRun* run = activeRun();
     if (!run) return {};
-    run->events.push_back({kind, time ? *time : services_.clock.now(), point});
+    run->events.push_back({kind, time ? *time : services_.clock.now(), point, cameraChecked});
     return save();
 }
 
@@ -412,7 +449,20 @@ CalibrationRecord Pass::calibrationRecord() const {
     c.checkBuoys = calibration_.checkBuoys();
     c.surveyUncertainty = calibration_.surveyUncertainty();
     c.markStep = calibration_.markStep();
-    if (const auto& picture = calibration_.setupPicture()) c.driftReferenceFrame = picture->frame;
+    const SetupPicture* reference = calibration_.reference();
+    if (reference) c.driftReferenceFrame = reference->frame;
+    if (const auto& made = calibration_.madeOn(); made && made->sizeKnown()) {
+        c.frameWidth = made->width;
+        c.frameHeight = made->height;
+    }
+    // The video of the frames it was made on (the reference frame's), when
+    // it is not the one measured.
+    const SetupPicture* origin = reference ? reference : (calibration_.madeOn() ? &*calibration_.madeOn() : nullptr);
+    if (origin && !origin->video.empty() && QString::fromStdString(origin->video) != video_.path) {
+        const QString path = QString::fromStdString(origin->video);
+        c.madeOnVideo = videosOpened_.value(path);
+        c.madeOnVideo.path = path;
+    }
     return c;
 }
 
@@ -631,8 +681,18 @@ std::optional<PassHolder> Pass::load(const PassRecord& r, const QString& path, b
     calibration_.setCheckBuoys(r.calibration.checkBuoys.empty() ? standardCheckBuoys() : r.calibration.checkBuoys);
     calibration_.setSurveyUncertainty(r.calibration.surveyUncertainty);
     calibration_.setMarkStep(r.calibration.markStep);
-    // The picture of another pass's setup frame is no reference for this one.
+    // The picture of another pass's setup frame is no reference for this
+    // one; the frames the calibration was made on are this pass's (or the
+    // video it names), whose picture is read again when the pass is
+    // measured again (Session).
     calibration_.setSetupPicture(std::nullopt);
+    const CalibrationRecord& c = r.calibration;
+    SetupPicture made;
+    made.frame = c.driftReferenceFrame;
+    made.video = (c.madeOnVideo.path.isEmpty() ? r.video.path : c.madeOnVideo.path).toStdString();
+    made.width = c.frameWidth > 0 ? c.frameWidth : (c.madeOnVideo.path.isEmpty() ? r.video.width : 0);
+    made.height = c.frameHeight > 0 ? c.frameHeight : (c.madeOnVideo.path.isEmpty() ? r.video.height : 0);
+    if (made.frame > 0 || made.sizeKnown()) calibration_.restoreMadeOn(made);
     video_ = r.video;
     fileVideo_ = r.video;
     fileSamplePlan_ = r.samplePlan;

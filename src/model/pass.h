@@ -48,9 +48,11 @@
 #include "model/pass_signature.h"
 #include "model/video_check.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <QSize>
 #include <memory>
 
 namespace wl {
@@ -105,10 +107,12 @@ public:
 
     // --- the video ------------------------------------------------------------------
     const VideoIdentity& video() const { return video_; }
-    // The player has opened `path` with this many frames, codec and rate. Its
-    // size is taken now and its SHA-256 is computed on a worker thread; the
-    // pass file gets it as soon as it is known.
-    void videoOpened(const QString& path, int frameCount, const QString& codec, double frameRate);
+    // The player has opened `path` with this many frames, codec, rate and
+    // frame size (pixels; empty when unknown). Its size in bytes is taken now
+    // and its SHA-256 is computed on a worker thread; the pass file gets it as
+    // soon as it is known.
+    void videoOpened(const QString& path, int frameCount, const QString& codec, double frameRate,
+                     QSize frameSize = {});
     // Waits for the SHA-256 of the video being hashed.
     void waitForVideoHash();
     // Waits for it only when the pass file being measured still lacks it (the end of the program).
@@ -117,6 +121,15 @@ public:
     // by whoever opens the file; the results screen marks its report).
     VideoCheck videoCheck() const { return videoCheck_; }
     void setVideoCheck(VideoCheck check);
+
+    // --- the calibration and the video ----------------------------------------------
+    // Why the calibration cannot measure the video open now: it was made on
+    // frames of another size (the operator's words, naming both). Empty when
+    // it can, or when either size is unknown.
+    QString calibrationProblem() const;
+    // The video the calibration was made on, when it is not the video open
+    // now (a setup kept for a later pass); empty otherwise.
+    QString calibrationFromOtherVideo() const;
 
     // --- the measurements and the pass file ---------------------------------------
     bool measurementDone() const { return state.MeasurementDone != 0; }
@@ -153,7 +166,9 @@ public:
     // Returns once the pass file holds every change made so far.
     void waitForSaves();
     // An event now, or at `time` (a report notes the time the report shows).
-    QString addEvent(PassEvent::Kind kind, int point = 0, std::optional<LocalDateTime> time = {});
+    // A resumed measurement says whether camera movement goes on being measured.
+    QString addEvent(PassEvent::Kind kind, int point = 0, std::optional<LocalDateTime> time = {},
+                     std::optional<bool> cameraChecked = {});
     // The measurement is complete, or aborted (which adds the abort event).
     QString endMeasurement(MeasurementRun::Status status);
     // The operator asks for the drift-corrected measurement beside the
@@ -259,6 +274,9 @@ private:
     PassDetails details_;
     FrameChoice frames_;
     VideoIdentity video_;
+    // Every video opened in this run, by path, with its SHA-256 once known:
+    // the pass file names the video a calibration was made on.
+    QHash<QString, VideoIdentity> videosOpened_;
     std::unique_ptr<VideoFingerprint> fingerprint_;
     std::unique_ptr<PassWriter> writer_;
     PassLock lock_;

@@ -1,13 +1,20 @@
 #include "model/pass_comparison.h"
 
+#include "model/pass_uncertainty.h"
+
 namespace wl {
 
 namespace {
 
-std::vector<OfficialPoint> officialPoints(const MeasurementRun& run) {
+// Each point as the report's uncertainty reads it: its line's step and the
+// camera movement at it.
+std::vector<OfficialPoint> officialPoints(const CalibrationValues& calibration, const MeasurementRun& run) {
     std::vector<OfficialPoint> out;
-    for (const RecordedPoint& p : run.points)
-        out.push_back({p.number, p.index, p.frame, p.distance, p.line, p.deviation, p.course.y});
+    for (const RecordedPoint& p : run.points) {
+        const PointReading reading = pointReading(calibration, p);
+        out.push_back({p.number, p.index, p.frame, p.distance, p.line, p.deviation, p.course.y, reading.lineStep,
+                       reading.cameraEffect});
+    }
     return out;
 }
 
@@ -29,8 +36,12 @@ std::variant<PassComparison, QString> comparePass(const PassRecord& record) {
     in.startFrame = first.startFrame;
     in.endFrame = first.endFrame;
     in.calibration = record.calibration.values;
-    in.first = officialPoints(first);
-    in.second = officialPoints(second->run);
+    const UncertaintySettings settings = uncertaintyContext(record.calibration, first).settings;
+    in.markStep = settings.markStep;
+    in.surveyUncertainty = settings.surveyUncertainty;
+    in.checkRms = settings.checkRms;
+    in.first = officialPoints(record.calibration.values, first);
+    in.second = officialPoints(record.calibration.values, second->run);
 
     PassComparison out;
     out.comparison = compareMeasurements(in);

@@ -92,6 +92,10 @@ QJsonObject videoObject(const VideoIdentity& v) {
                   {"codec", v.codec},
                   {"frameRate", v.frameRate}};
     if (!v.sha256.isEmpty()) o.insert("sha256", v.sha256);
+    if (v.width > 0 && v.height > 0) {
+        o.insert("width", v.width);
+        o.insert("height", v.height);
+    }
     return o;
 }
 
@@ -158,6 +162,11 @@ QJsonObject calibrationObject(const CalibrationRecord& c) {
                   {"markStep", c.markStep}};
     if (!c.checkBuoys.empty()) o.insert("checkBuoys", checkBuoysArray(c));
     if (c.driftReferenceFrame > 0) o.insert("driftReferenceFrame", c.driftReferenceFrame);
+    if (c.frameWidth > 0 && c.frameHeight > 0) {
+        o.insert("frameWidth", c.frameWidth);
+        o.insert("frameHeight", c.frameHeight);
+    }
+    if (!c.madeOnVideo.path.isEmpty()) o.insert("madeOnVideo", videoObject(c.madeOnVideo));
     return o;
 }
 
@@ -186,6 +195,7 @@ QJsonObject runObject(const MeasurementRun& run) {
     for (const PassEvent& e : run.events) {
         QJsonObject o{{"type", eventName(e.kind)}, {"time", isoDateTime(e.time)}};
         if (e.kind == PassEvent::Kind::Resample) o.insert("point", e.point);
+        if (e.cameraChecked) o.insert("cameraChecked", *e.cameraChecked);
         events.append(o);
     }
     QJsonObject o{{"official", run.official},
@@ -369,6 +379,7 @@ constexpr double kMaxCoefficient = 1e12;
 constexpr double kMaxFrame = 1e7;
 constexpr double kMaxDeviation = 1e4;
 constexpr double kMaxPixels = 1e6;       // camera movement
+constexpr double kMaxPicture = 100000;   // a frame's width or height, pixels
 constexpr std::size_t kMaxCheckBuoys = 1000;
 
 PassDetails readDetails(const Node& n, double& lineLength) {
@@ -407,6 +418,10 @@ VideoIdentity readVideo(const Node& n) {
         static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
         if (!hex.match(v.sha256).hasMatch())
             fail(PassFileError::Kind::WrongType, n.at("sha256"), QStringLiteral("64 lower-case hexadecimal digits"));
+    }
+    if (n.has("width") || n.has("height")) {
+        v.width = n.whole("width", 1, kMaxPicture);
+        v.height = n.whole("height", 1, kMaxPicture);
     }
     return v;
 }
@@ -474,6 +489,11 @@ CalibrationRecord readCalibration(const Node& n) {
             c.checkBuoys.push_back(std::move(buoy));
         }
     if (n.has("driftReferenceFrame")) c.driftReferenceFrame = n.whole("driftReferenceFrame", 0, kMaxFrame);
+    if (n.has("frameWidth") || n.has("frameHeight")) {
+        c.frameWidth = n.whole("frameWidth", 1, kMaxPicture);
+        c.frameHeight = n.whole("frameHeight", 1, kMaxPicture);
+    }
+    if (n.has("madeOnVideo")) c.madeOnVideo = readVideo(n.object("madeOnVideo"));
     return c;
 }
 
@@ -549,6 +569,8 @@ MeasurementRun readRun(const Node& n, const VideoIdentity& video) {
         event.kind = e.choice("type", kEvents);
         event.time = e.time("time");
         if (event.kind == PassEvent::Kind::Resample) event.point = e.whole("point", 0, kMaxSamples);
+        if (event.kind == PassEvent::Kind::Resumed && e.has("cameraChecked"))
+            event.cameraChecked = e.flag("cameraChecked");
         run.events.push_back(event);
     }
     if (n.has("driftCorrected")) run.driftCorrected = n.flag("driftCorrected");

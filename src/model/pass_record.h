@@ -42,6 +42,7 @@ struct VideoIdentity {
     QString codec;        // the decoder's name
     double frameRate = 0; // frames per second
     QString sha256;       // of the whole file, lower-case hex; empty until computed
+    int width = 0, height = 0;  // the frames' size, pixels; 0 when unknown (files of earlier programs)
     bool operator==(const VideoIdentity&) const = default;
 };
 
@@ -64,6 +65,12 @@ struct CalibrationRecord {
     double surveyUncertainty = kDefaultSurveyUncertainty;  // metres, each surveyed coordinate
     double markStep = 15;               // twips: how finely the gate buoy marks are placed
     int driftReferenceFrame = 0;        // the setup frame camera movement was measured against; 0: none
+    // The frames it was made on: their size (0 when unknown: files of earlier
+    // programs, or no picture), and the video, when it is not the video
+    // measured (a setup kept for a later pass; empty path: the video measured).
+    // The drift reference frame is a frame of that video.
+    int frameWidth = 0, frameHeight = 0;
+    VideoIdentity madeOnVideo;
     bool operator==(const CalibrationRecord&) const = default;
 };
 
@@ -101,6 +108,9 @@ struct PassEvent {
     Kind kind = Kind::Report;
     LocalDateTime time;
     int point = 0;  // Resample: the index (sample or frame) of the point
+    // Resumed: whether camera movement is measured from there on (the setup
+    // frame read again from the video); none in files of earlier programs.
+    std::optional<bool> cameraChecked = std::nullopt;
     bool operator==(const PassEvent&) const = default;
 };
 

@@ -19,10 +19,6 @@ double effectOf(const CalibrationValues& calibration, const RecordedPoint& p) {
     return correction->effect(p.line).value_or(0.0);
 }
 
-PointReading readingOf(const CalibrationValues& calibration, const RecordedPoint& p) {
-    return {p.line, p.deviation, lineStepOf(p), effectOf(calibration, p)};
-}
-
 bool everyFrame(MeasurementMethod m) { return m == MeasurementMethod::EveryFrame; }
 
 // The points of the report in its order: the frames of a full path, or the
@@ -87,6 +83,10 @@ std::string driftCorrectedText(const CalibrationValues& calibration, const Repor
 
 double lineStepOf(const RecordedPoint& point) { return point.lineStep; }
 
+PointReading pointReading(const CalibrationValues& calibration, const RecordedPoint& p) {
+    return {p.line, p.deviation, lineStepOf(p), effectOf(calibration, p)};
+}
+
 std::optional<double> driftCorrectedDeviation(const CalibrationValues& calibration, const RecordedPoint& point) {
     if (!point.drift || !point.drift->measured()) return std::nullopt;
     const auto correction = driftCorrection(calibration, *point.drift);
@@ -117,6 +117,11 @@ UncertaintyContext uncertaintyContext(const CalibrationRecord& calibration, cons
     }
     const std::vector<FrameMovement> movements = cameraMovements(calibration.values, run);
     if (!movements.empty()) c.camera = summariseCameraMovement(movements);
+    // A resume that kept whether camera movement went on being measured.
+    int resumes = 0;
+    for (const PassEvent& e : run.events) resumes += e.kind == PassEvent::Kind::Resumed && e.cameraChecked.has_value();
+    if (resumes > 0)
+        c.resumed = ResumedMeasuring{resumes, static_cast<int>(movements.size()), static_cast<int>(run.points.size())};
     return c;
 }
 
@@ -133,14 +138,14 @@ std::string uncertaintySection(const CalibrationRecord& calibration, const Measu
     std::string text;
     if (fullPath) {
         std::vector<PointReading> readings;
-        for (const RecordedPoint* p : points.frames) readings.push_back(readingOf(values, *p));
+        for (const RecordedPoint* p : points.frames) readings.push_back(pointReading(values, *p));
         const FullPathStatistics stats = fullPathStatistics(state);
         text = fullPathUncertaintyText(fullPathUncertainty(stats, readings, values.coefficients, cal, context.settings),
                                        context);
     } else {
         BuoySamples samples;
         for (std::size_t b = 0; b < 6; ++b)
-            for (const RecordedPoint* p : points.buoys[b]) samples[b].push_back(readingOf(values, *p));
+            for (const RecordedPoint* p : points.buoys[b]) samples[b].push_back(pointReading(values, *p));
         const auto figures = recordCheckFigures(state, report.direction);
         text = recordCheckUncertaintyText(
             recordCheckUncertainty(figures, samples, report.direction, values.coefficients, cal, context.settings),
@@ -156,7 +161,7 @@ std::vector<std::optional<double>> pointUncertainties(const CalibrationRecord& c
     std::vector<std::optional<double>> out;
     for (const RecordedPoint& p : run.points) {
         const PointUncertainty u =
-            pointUncertainty(calibration.values.coefficients, cal, readingOf(calibration.values, p), context.settings);
+            pointUncertainty(calibration.values.coefficients, cal, pointReading(calibration.values, p), context.settings);
         if (u.outcome == UncertaintyOutcome::Ok && cal.outcome() == UncertaintyOutcome::Ok)
             out.push_back(expandedMillimetres(u.standard(), context.settings.coverageFactor));
         else

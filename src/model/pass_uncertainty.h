@@ -29,6 +29,10 @@ namespace wl {
 // fraction of a pixel).
 double lineStepOf(const RecordedPoint& point);
 
+// A recorded point as the uncertainty reads it: its line position, value,
+// step and the camera movement's effect there (0 where not measured).
+PointReading pointReading(const CalibrationValues& calibration, const RecordedPoint& point);
+
 // The deviation of a point by the drift-corrected calibration (the marks
 // moved as its frame shows them), as the measurement screen shows it; none
 // when its frame's movement was not measured.

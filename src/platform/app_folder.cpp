@@ -24,6 +24,11 @@ QString created(const QString& folder) {
 }
 }  // namespace
 
+QString folderWriteProblem(const QString& folder) {
+    if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir()) return QStringLiteral("it cannot be made");
+    return writable(folder) ? QString() : QStringLiteral("it is read-only");
+}
+
 QString installedMarkerPath(const QString& executableFolder) {
     return QDir::cleanPath(executableFolder + QStringLiteral("/" WAKELINE_INSTALLED_MARKER));
 }

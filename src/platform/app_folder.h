@@ -20,6 +20,10 @@ namespace wl {
 
 QString chooseApplicationFolder(const QString& executableFolder);
 
+// Why files cannot be written in `folder` (made first when missing): "it
+// cannot be made" or "it is read-only"; empty when they can.
+QString folderWriteProblem(const QString& folder);
+
 // Where an executable in `executableFolder` looks for the installed marker
 // (<prefix>/share/wakeline/installed for <prefix>/bin/wakeline).
 QString installedMarkerPath(const QString& executableFolder);

@@ -13,6 +13,7 @@ class QPrinter;
 namespace wl {
 
 enum class MessageIcon { None, Information, Exclamation, Question, Critical };
+// YesNoCancel: Escape (and the box's close button) answers Cancel.
 enum class MessageButtons { Ok, YesNo, RetryCancel, YesNoCancel };
 enum class MessageAnswer { Ok, Yes, No, Retry, Cancel };
 
@@ -21,6 +22,9 @@ struct MessageRequest {
     MessageIcon icon = MessageIcon::None;
     QString title;  // empty: the application title, "Wakeline"
     MessageButtons buttons = MessageButtons::Ok;
+    // The button that Enter presses when the box opens; none: the first
+    // (Yes, Retry or OK). A question whose Yes loses work makes No the default.
+    std::optional<MessageAnswer> defaultAnswer = std::nullopt;
 };
 
 struct InputRequest {
@@ -48,6 +52,9 @@ public:
     // The chosen full path, or nullopt when the operator cancels.
     virtual std::optional<QString> openFile(const FileRequest& request) = 0;
     virtual std::optional<QString> saveFile(const FileRequest& request) = 0;
+    // A folder chosen by the operator (request.title and request.folder, where
+    // the dialog starts), or nullopt when cancelled.
+    virtual std::optional<QString> chooseFolder(const FileRequest& request) = 0;
     // Shows a folder in the desktop's file manager; false when that cannot be done.
     virtual bool openFolder(const QString& folder) = 0;
     // The system's print dialog for `printer`: true when the operator chose to

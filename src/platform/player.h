@@ -85,6 +85,8 @@ public:
 
     virtual int position() const = 0;    // the frame shown; 0 without a file
     virtual int frameCount() const = 0;  // 0 without a file
+    // The size of the video's frames, pixels; empty without a file.
+    virtual QSize videoSize() const { return {}; }
     virtual double framesPerSecond() const = 0;  // of the open video
     virtual QString codecName() const = 0;       // the decoder's name; empty without a file
     // Why the frame shown could not be decoded; empty when it is shown.

@@ -81,12 +81,24 @@ MessageAnswer QtDialogs::message(const MessageRequest& r) {
             box.setDefaultButton(QMessageBox::Cancel);
             break;
     }
+    if (r.defaultAnswer) {
+        switch (*r.defaultAnswer) {
+            case MessageAnswer::Ok: box.setDefaultButton(QMessageBox::Ok); break;
+            case MessageAnswer::Yes: box.setDefaultButton(QMessageBox::Yes); break;
+            case MessageAnswer::No: box.setDefaultButton(QMessageBox::No); break;
+            case MessageAnswer::Retry: box.setDefaultButton(QMessageBox::Retry); break;
+            case MessageAnswer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
+        }
+    }
     switch (box.exec()) {
         case QMessageBox::Yes: return MessageAnswer::Yes;
         case QMessageBox::No: return MessageAnswer::No;
         case QMessageBox::Retry: return MessageAnswer::Retry;
         case QMessageBox::Cancel: return MessageAnswer::Cancel;
-        default: return r.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        default:
+            return r.buttons == MessageButtons::YesNo         ? MessageAnswer::No
+                   : r.buttons == MessageButtons::YesNoCancel ? MessageAnswer::Cancel
+                                                              : MessageAnswer::Ok;
     }
 }
 
@@ -106,6 +118,12 @@ bool QtDialogs::openFolder(const QString& folder) { return QDesktopServices::ope
 std::optional<QString> QtDialogs::openFile(const FileRequest& r) { return askForFile(r, FileDialogKind::Open); }
 
 std::optional<QString> QtDialogs::saveFile(const FileRequest& r) { return askForFile(r, FileDialogKind::Save); }
+
+std::optional<QString> QtDialogs::chooseFolder(const FileRequest& r) {
+    const QString folder = QFileDialog::getExistingDirectory(owner(), titleOrApplication(r.title), r.folder);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder;
+}
 
 bool QtDialogs::choosePrinter(QPrinter& printer, const QString& title) {
     QPrintDialog dialog(&printer, QApplication::activeWindow());

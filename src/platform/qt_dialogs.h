@@ -13,6 +13,7 @@ public:
     std::optional<QString> input(const InputRequest& request) override;
     std::optional<QString> openFile(const FileRequest& request) override;
     std::optional<QString> saveFile(const FileRequest& request) override;
+    std::optional<QString> chooseFolder(const FileRequest& request) override;
     bool openFolder(const QString& folder) override;
     bool choosePrinter(QPrinter& printer, const QString& title) override;
 };

@@ -77,8 +77,7 @@ public:
     void prefetch(int frame) override;
     void setPositioning(bool positioning) override { positioning_ = positioning; }
 
-    // The video's own size; empty without a file.
-    QSize videoSize() const;
+    QSize videoSize() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

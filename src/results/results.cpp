@@ -326,11 +326,15 @@ void Results::Form_Load() {
     const std::string text = reportWithUncertainty(report, pass.record().calibration, pass.currentRun(), input_, state);
     reportBuilt_ = true;
     // The pass file notes the report, with the details and frames it shows.
-    if (const QString error = pass.addEvent(PassEvent::Kind::Report, 0, now); !error.isEmpty())
+    // (Nothing is told again of a folder the official knows cannot be written.)
+    const ModelServices& services = pass.services();
+    if (const QString error = pass.addEvent(PassEvent::Kind::Report, 0, now);
+        !error.isEmpty() && services.tellsWriteFailure(pass.filePath()))
         session().dialogs().inform(error, MessageIcon::Exclamation);
     if (report.originalMeasurements) {
         const QString path = session().pathInApplicationFolder(QStringLiteral("originalmeasurements.txt"));
-        if (const FileError e = writeFileAtomically(filePath(path), *report.originalMeasurements); e != FileError::None)
+        if (const FileError e = writeFileAtomically(filePath(path), *report.originalMeasurements);
+            e != FileError::None && services.tellsWriteFailure(path))
             session().dialogs().inform(words(e, path) + QStringLiteral("\nThe full-path statistics file was not written; "
                                                                        "the report is complete."));
     }
@@ -338,7 +342,8 @@ void Results::Form_Load() {
 
     state.ResultLogName = resultLogName(now);
     const QString log = session().pathInApplicationFolder(QString::fromStdString(state.ResultLogName));
-    if (const FileError e = appendToFile(filePath(log), resultLogEntry(text)); e != FileError::None)
+    if (const FileError e = appendToFile(filePath(log), resultLogEntry(text));
+        e != FileError::None && services.tellsWriteFailure(log))
         session().dialogs().inform(words(e, log) + QStringLiteral("\nThe report was not added to the day's result log; "
                                                                   "it is shown and can be saved."));
     Timer1->start();

@@ -68,6 +68,7 @@ Form1::Form1(Session& session) : ScreenWindow(session, QStringLiteral("Form1"), 
     Label1->setFont(title);
     Label1->setAlignment(Qt::AlignCenter);
     layout->addWidget(Label1);
+    layout->addWidget(buildFolderProblem());
     layout->addWidget(buildResumeOffer());
 
     auto* columns = new QHBoxLayout;
@@ -133,6 +134,31 @@ QWidget* Form1::buildResumeOffer() {
     row->addWidget(btnSetAside_);
     resumeOffer_->hide();
     return resumeOffer_;
+}
+
+// A folder where nothing can be saved stays said, with the way out.
+QWidget* Form1::buildFolderProblem() {
+    folderProblem_ = new QFrame;
+    folderProblem_->setObjectName(QStringLiteral("frameFolder"));
+    folderProblem_->setFrameShape(QFrame::StyledPanel);
+    folderProblem_->setStyleSheet(QStringLiteral("QFrame#frameFolder { background: #ffd7d2; border: 1px solid #c62828;"
+                                                 " border-radius: 4px; }"));
+    auto* row = new QHBoxLayout(folderProblem_);
+    folderText_ = makeLabel(folderProblem_, QStringLiteral("lblFolder"), QString());
+    folderText_->setWordWrap(true);
+    folderText_->setTextFormat(Qt::PlainText);
+    row->addWidget(folderText_, 1);
+    btnChooseFolder_ = makeButton(folderProblem_, QStringLiteral("btnChooseFolder"), QStringLiteral("Choose Folder..."));
+    btnChooseFolder_->setToolTip(QStringLiteral("A folder where the pass files, the logs and the result files can be saved"));
+    row->addWidget(btnChooseFolder_);
+    folderProblem_->hide();
+    return folderProblem_;
+}
+
+void Form1::showFolderProblem(const QString& problem) {
+    folderText_->setText(problem);
+    folderText_->setAccessibleName(problem);
+    folderProblem_->setVisible(!problem.isEmpty());
 }
 
 QWidget* Form1::buildPassDetails() {
@@ -262,6 +288,7 @@ void Form1::connectControls() {
     connect(mnuExit, &QAction::triggered, this, &Form1::mnuExit_Click);
     connect(btnResume_, &QPushButton::clicked, this, [this] { this->session().resumeOfferedPass(); });
     connect(btnSetAside_, &QPushButton::clicked, this, [this] { this->session().setOfferedPassAside(); });
+    connect(btnChooseFolder_, &QPushButton::clicked, this, [this] { this->session().chooseApplicationFolder(); });
 }
 
 void Form1::showDetails() {

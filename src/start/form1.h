@@ -31,6 +31,8 @@ public:
     void showResumeOffer(const QString& unfinishedPass);
     // What the offer is doing meanwhile ("Checking the video..."); empty when done.
     void showResumeProgress(const QString& text);
+    // That the application folder cannot be written, with "Choose Folder"; empty hides it.
+    void showFolderProblem(const QString& problem);
 
     void Form_Load();
     void Command2_Click();  // Browse
@@ -45,6 +47,7 @@ private:
     QWidget* buildPassDetails();
     QWidget* buildOptions();
     QWidget* buildResumeOffer();
+    QWidget* buildFolderProblem();
     void connectControls();
     std::optional<QString> choosePassFile(const QString& title);
     // Shows the pass's details and options where they differ from the controls.
@@ -61,6 +64,9 @@ private:
     QLabel* resumeProgress_ = nullptr;
     QPushButton* btnResume_ = nullptr;
     QPushButton* btnSetAside_ = nullptr;
+    QFrame* folderProblem_ = nullptr;
+    QLabel* folderText_ = nullptr;
+    QPushButton* btnChooseFolder_ = nullptr;
 
 private:
     // The controls: other code finds them by their object names.

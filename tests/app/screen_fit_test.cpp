@@ -3,6 +3,9 @@
 // 1024 x 768): for videos from 320 x 240 to 1920 x 1080 every control lies on
 // the screen and the picture is shown whole, scaled to the room it has.
 #include "app/session.h"
+#include "exact_calibration.h"
+#include "model/measurement_loop.h"
+#include "platform/picture_view.h"
 #include "calibration/grid_setup.h"
 #include "frames/fselect.h"
 #include "measure/measure.h"
@@ -13,8 +16,12 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QtTest>
+#include <cmath>
 
 using namespace wl;
 using wl::test::child;
@@ -40,6 +47,49 @@ QString offScreen(QWidget& window, QSize screen) {
         const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
         if (!inside.contains(r)) return QStringLiteral("%1 lies at %2,%3 %4 x %5").arg(w->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
+    return {};
+}
+
+// What the picture of a screen shows and can be brought to show: "Fit"
+// shows the whole frame in the window, and at every zoom step the scroll bars
+// reach its last pixel. Empty when all is well, else what is wrong.
+QString pictureProblem(QWidget& window, QSize frame) {
+    auto* area = child<QScrollArea>(window, "pictureArea");
+    auto* canvas = child<PictureCanvas>(window, "picture");
+    auto* view = qobject_cast<PictureView*>(area->parentWidget());
+    if (!view) return QStringLiteral("no picture view");
+    if (canvas->picture().size() != frame)
+        return QStringLiteral("the picture is %1 x %2, the frame %3 x %4")
+            .arg(canvas->picture().width()).arg(canvas->picture().height()).arg(frame.width()).arg(frame.height());
+    child<QToolButton>(window, "btnZoomFit")->click();
+    QCoreApplication::processEvents();
+    const QRect viewport = area->viewport()->rect();
+    // The picture's corners, shown in the window.
+    const auto shown = [&](QPoint pixel) {
+        const QPointF at = canvas->toWidget(QPointF(pixel) * kTwipsPerPixel);
+        return QRectF(viewport).contains(canvas->mapTo(area->viewport(), at));
+    };
+    const QPoint last(frame.width() - 1, frame.height() - 1);
+    if (!shown({0, 0}) || !shown(last))
+        return QStringLiteral("Fit (%1 %) does not show the whole frame: the picture at %2,%3 %4 x %5 in a %6 x %7 window")
+            .arg(std::lround(canvas->zoom() * 100))
+            .arg(canvas->x()).arg(canvas->y()).arg(canvas->width()).arg(canvas->height())
+            .arg(viewport.width()).arg(viewport.height());
+    for (int step = 0; step < 40 && canvas->zoom() < PictureCanvas::kMaxZoom; ++step) {
+        child<QToolButton>(window, "btnZoomIn")->click();
+        QCoreApplication::processEvents();
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        if (!shown(last))
+            return QStringLiteral("at %1 % the last pixel cannot be scrolled to").arg(std::lround(canvas->zoom() * 100));
+        area->horizontalScrollBar()->setValue(0);
+        area->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        if (!shown({0, 0}))
+            return QStringLiteral("at %1 % the first pixel cannot be scrolled to").arg(std::lround(canvas->zoom() * 100));
+    }
+    child<QToolButton>(window, "btnZoomFit")->click();
     return {};
 }
 
@@ -96,6 +146,45 @@ private slots:
         QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("measurement: ") + why));
         QTRY_VERIFY(wholePicture(m));
         m.hide();
+    }
+
+    // The frames the screens take from the player ("Proceed to Setup", each
+    // measuring point) are the whole frame at every size up to 4K, on a
+    // 1366 x 768 screen: "Fit" shows all of it, and zoom and scroll reach
+    // every pixel.
+    void theWholeFrameIsTakenShownAndReached_data() {
+        QTest::addColumn<QSize>("video");
+        for (QSize s : {QSize(640, 480), QSize(1280, 720), QSize(1920, 1080), QSize(3840, 2160)})
+            QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(s.width()).arg(s.height()))) << s;
+    }
+    void theWholeFrameIsTakenShownAndReached() {
+        QFETCH(QSize, video);
+        const QSize screen(1366, 768);
+        test::TestSession t(test::OnScreen{screen});
+        t.player().setVideo(500, video);
+        fSelect& frames = test::openFrameSelection(t);
+        auto* selected = child<QLineEdit>(frames, "Text1");
+        for (const auto& [frame, button] : {std::pair{"1", "btnSelectSetup"}, std::pair{" 100", "btnSelectStart"},
+                                            std::pair{" 400", "btnSelectLast"}}) {
+            selected->setText(QString::fromLatin1(frame));
+            child<QPushButton>(frames, button)->click();
+        }
+        child<QPushButton>(frames, "btnGoToSetup")->click();
+        Grid_Setup& grid = t->gridSetup();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QString why = pictureProblem(grid, video);
+        QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("calibration: ") + why));
+        grid.hide();
+
+        test::calibrateExactly(t->state);
+        child<QPushButton>(frames, "btnGoToMeasure")->click();
+        Measure& m = t->measure();
+        QVERIFY(QTest::qWaitFor([&] { return m.loop().state() == MeasurementLoop::State::Waiting; }, 5000));
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        why = pictureProblem(m, video);
+        QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("measurement: ") + why));
+        QVERIFY2(offScreen(m, screen).isEmpty(), qPrintable(offScreen(m, screen)));
+        m.loop().answer(MeasurementLoop::Answer::Abort);
     }
 };
 

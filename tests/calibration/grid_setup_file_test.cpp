@@ -112,7 +112,11 @@ private slots:
 
         t.dialogs.answerOpen(path);
         child<QAction>(g, "gridLoad")->trigger();
-        const FileRequest& request = t.dialogs.calls().back().file;
+        // (The far gate, 80 of the picture's 800 pixels, is warned of after the dialog.)
+        const auto open = std::find_if(t.dialogs.calls().rbegin(), t.dialogs.calls().rend(),
+                                       [](const ScriptedDialogs::Call& c) { return c.kind == ScriptedDialogs::Kind::Open; });
+        QVERIFY(open != t.dialogs.calls().rend());
+        const FileRequest& request = open->file;
         QCOMPARE(request.filter, QStringLiteral("All Files (*.*)|*.*|Text Files (*.TXT)|*.TXT|Parameter Files (*.ipt)|*.ipt|"));
         QCOMPARE(request.filterIndex, 3);
         QCOMPARE(request.folder, t.folder());
@@ -336,19 +340,25 @@ private slots:
         QCOMPARE(t->state.SetupValid, 1.0);
     }
 
+    // The far gate's width against the frame's (the setup picture's), the
+    // screen's only when there is no picture; the screen's width changes nothing.
     void theLoadWarnsOfANarrowFarGate_data() {
+        QTest::addColumn<int>("frameWidth");  // 0: no picture
         QTest::addColumn<QString>("screenWidth");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("1024 pixels") << "1024"
-                                     << QStringList{"Warning - back ratio is  7% where  16% minimum is required"};
-        QTest::newRow("400 pixels") << "400" << QStringList{};
-        QTest::newRow("unknown width") << "0" << QStringList{};
+        QTest::newRow("a 1024-pixel frame on a 1366 screen")
+            << 1024 << "1366" << QStringList{"Warning - back ratio is  7% where  16% minimum is required"};
+        QTest::newRow("a 400-pixel frame on a 1366 screen") << 400 << "1366" << QStringList{};
+        QTest::newRow("no picture, a 1024 screen")
+            << 0 << "1024" << QStringList{"Warning - back ratio is  7% where  16% minimum is required"};
+        QTest::newRow("no picture, unknown width") << 0 << "0" << QStringList{};
     }
     void theLoadWarnsOfANarrowFarGate() {
+        QFETCH(int, frameWidth);
         QFETCH(QString, screenWidth);
         QFETCH(QStringList, messages);
         test::TestSession t;
-        Grid_Setup& g = test::openGridSetup(t);
+        Grid_Setup& g = test::openGridSetup(t, frameWidth > 0 ? test::setupFrame({frameWidth, 700}) : QImage());
         test::calibrate(g);  // far gate 6000 .. 7200 twips
         const QString path = saveCalibration(t, g);
         t->state.ScreenWidthText = screenWidth.toStdString();
@@ -357,8 +367,9 @@ private slots:
         child<QAction>(g, "gridLoad")->trigger();
         QCOMPARE(t.dialogs.messageTexts(), messages);
         QCOMPARE(t->state.SetupValid, 1.0);
-        if (screenWidth == "0") QCOMPARE(t->state.BackRatio, 0.0);
-        else QCOMPARE(t->state.BackRatio, 1200.0 * 100 / (screenWidth.toDouble() * 15));
+        const double width = frameWidth > 0 ? frameWidth : screenWidth.toDouble();
+        if (width == 0) QCOMPARE(t->state.BackRatio, 0.0);
+        else QCOMPARE(t->state.BackRatio, 1200.0 * 100 / (width * 15));
     }
 
     // All eight coefficients 0 send every point to one course point: they are

@@ -174,10 +174,10 @@ private slots:
 
     void completeWorksOutTheGateRatiosForTheAccuracyReport() {
         test::TestSession t;
-        t->state.ScreenWidthText = "1024";
-        Grid_Setup& g = test::openGridSetup(t);
+        t->state.ScreenWidthText = "1366";  // the screen's width changes nothing
+        Grid_Setup& g = test::openGridSetup(t, test::setupFrame({1024, 700}));
         test::calibrate(g);
-        // Near gate 400 pixels, far gate 80 pixels of 1024.
+        // Near gate 400 pixels, far gate 80 pixels of the frame's 1024.
         QCOMPARE(t->state.FrontRatio, 6000.0 * 100 / (1024 * 15));
         QCOMPARE(t->state.BackRatio, 1200.0 * 100 / (1024 * 15));
         QVERIFY(t.dialogs.messageTexts().isEmpty());  // the warning belongs to loading a file
@@ -394,11 +394,29 @@ private slots:
         QCOMPARE(g.stateIconName(), QStringLiteral("msgbox03"));
     }
 
-    void closingTheScreenEndsTheProgram() {
+    // The title bar's close button acts as "Exit": with a setup that is not
+    // complete it asks first; the marks and the calibration stay.
+    void closingTheScreenActsAsExit() {
         test::TestSession t;
+        t.player().setVideo(1500, test::setupFrame().size());
+        test::openFrameSelection(t).hide();
         Grid_Setup& g = test::openGridSetup(t);
-        g.close();
-        QCOMPARE(t.programEnded, 1);
+        test::placeMarks(g);
+        t.dialogs.answerMessage(MessageAnswer::No);
+        QVERIFY(!g.close());
+        QCOMPARE(t.dialogs.lastMessage(), kLeaveQuestion);
+        QVERIFY(g.isVisible());
+        QCOMPARE(t.programEnded, 0);
+
+        child<QPushButton>(g, "Load")->click();  // "Complete"
+        QCOMPARE(t->state.SetupValid, 1.0);
+        t.dialogs.clearCalls();
+        QVERIFY(!g.close());
+        QVERIFY(t.dialogs.messageTexts().isEmpty());
+        QVERIFY(!g.isVisible());
+        QVERIFY(t->frameSelection().isVisible());
+        QCOMPARE(t->state.SetupValid, 1.0);
+        QCOMPARE(t.programEnded, 0);
     }
 
     // The picture is taken when the screen is first made. Coming back with

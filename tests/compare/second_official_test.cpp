@@ -16,6 +16,8 @@
 #include "test_session.h"
 #include "test_videos.h"
 #include "app/command_line.h"
+#include "platform/qt_dialogs.h"
+#include "scripted_dialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -38,6 +40,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 #include <cmath>
 #include <functional>
@@ -140,6 +144,7 @@ public:
     bool measureFirst(const std::function<double(int)>& deviation) {
         Form1& start = t->form1();
         child<QLineEdit>(start, "txtSkierName")->setText(QStringLiteral("Anna Smith"));
+        child<QLineEdit>(start, "txtOfficial")->setText(QStringLiteral("Ada Official"));
         child<QLineEdit>(start, "txtCapturedFiles")->setText(video);
         child<QPushButton>(start, "Command1")->click();
         fSelect& frames = t->frameSelection();
@@ -289,6 +294,68 @@ private slots:
         child<QPushButton>(screen, "cmdReturn")->click();
         QVERIFY(!screen.isVisible());
         QVERIFY(o.t->frameSelection().isVisible());
+
+        // "Compare Officials" shows it again; the title bar's close button
+        // acts as "Return", and the program goes on.
+        o.t->frameSelection().hide();
+        o.t->form1().show();
+        o.t.dialogs.answerOpen(o.passFile);
+        child<QAction>(o.t->form1(), "mnuCompare")->trigger();
+        QVERIFY(screen.isVisible());
+        QVERIFY(!o.t->form1().isVisible());
+        QSignalSpy lastWindow(qApp, &QGuiApplication::lastWindowClosed);
+        QVERIFY(!screen.close());
+        QVERIFY(!screen.isVisible());
+        QVERIFY(o.t->form1().isVisible());
+        QCOMPARE(lastWindow.count(), 0);
+        QCOMPARE(o.t.programEnded, 0);
+    }
+
+    // One uncertainty, one number: each official's buoy figures in the
+    // comparison are those of the report (the calibration, checked here
+    // against two buoys that lie 3 cm off, is part of them), and the column
+    // of differences, which leaves the shared calibration out, says so.
+    void theComparisonGivesEachFigureTheReportsUncertainty() {
+        Officials o;
+        std::vector<CheckBuoy> checks = standardCheckBuoys();
+        for (std::size_t i = 0; i < 2; ++i) {
+            const PlanePoint image = test::exactImageOf(checks[i].course.x + 0.03, checks[i].course.y);
+            checks[i].image = image;
+        }
+        o.t->pass().calibration().setCheckBuoys(checks);
+        QVERIFY(o.measureFirst(truthOf));
+        o.startBlind(QStringLiteral("Jane Roe"), false);
+        MeasurementLoop& loop = o.t->measure().loop();
+        QVERIFY(waitForPoint(loop, 0));
+        const int total = int(loop.plan().points.size());
+        for (int j = 0; j < total; ++j) QVERIFY(o.measureSecondPoint(j, truthOf));
+        QVERIFY(QTest::qWaitFor([&] { return o.t->comparison() && o.t->comparison()->isVisible(); }, 10000));
+        const QStringList comparison = child<QPlainTextEdit>(*o.t->comparison(), "txtComparison")->toPlainText().split('\n');
+
+        // The report of the first official's measurement, as the results screen and the PDF give it.
+        const CommandLineResult r = runCommandLine({QStringLiteral("wakeline"), QStringLiteral("report"), o.passFile});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList report = QString::fromUtf8(r.out).remove(QLatin1Char('\r')).split('\n');
+        QVERIFY2(!report.filter(QStringLiteral("Check buoys: 2 clicked")).isEmpty(), r.out.constData());
+        const auto rowOf = [](const QStringList& lines, const QString& heading, int buoy) {
+            const qsizetype at = lines.indexOf(heading);
+            if (at < 0) return QString();
+            for (qsizetype i = at + 1; i < lines.size(); ++i)
+                if (lines[i].startsWith(QStringLiteral("%1  ").arg(buoy, 5))) return lines[i];
+            return QString();
+        };
+        const qsizetype head = report.indexOf(QRegularExpression(QStringLiteral(" Buoy  Deviation.*")));
+        QVERIFY(head > 0);
+        const qsizetype compared = comparison.indexOf(QRegularExpression(QStringLiteral(" Buoy .*First.*")));
+        QVERIFY(compared > 0);
+        for (int b = 1; b <= 6; ++b) {
+            const QString fromReport = rowOf(report, report[head], b).mid(7, 16);
+            const QString fromComparison = rowOf(comparison, comparison[compared], b).mid(7, 16);
+            QVERIFY2(fromReport.contains(QStringLiteral("\u00b1")), qPrintable(rowOf(report, report[head], b)));
+            QCOMPARE(fromComparison, fromReport);
+        }
+        QVERIFY2(comparison[compared].contains(QStringLiteral("without the shared calibration")),
+                 qPrintable(comparison[compared]));
     }
 
     // While the second official measures, no screen shows anything of the first
@@ -396,6 +463,10 @@ private slots:
         MeasurementLoop& loop = m.loop();
         const int total = int(loop.plan().points.size());
         QVERIFY(total >= 5);
+        // The measuring screen says what is measured, and by whom.
+        QVERIFY(waitForPoint(loop, 0));
+        const QStringList said = visibleTexts().filter(QStringLiteral("Blind re-measure"));
+        QVERIFY2(!said.isEmpty() && said.first().contains(QStringLiteral("Jane Roe")), qPrintable(said.join(" | ")));
         for (int j = 0; j < total; ++j) {
             QVERIFY(o.measureSecondPoint(j, [](int index) { return truthOf(index) + 0.03; }));
             if (j == 1) {  // point 2 taken back and measured again
@@ -429,6 +500,35 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         file.close();
+
+        // The first official cannot measure again as the second: asked again.
+        o.t.dialogs.answerOpen(o.passFile).answerInput(QStringLiteral(" ada  OFFICIAL ")).answerInput(std::nullopt);
+        o.t.dialogs.clearCalls();
+        child<QAction>(o.t->form1(), "mnuRemeasureBlind")->trigger();
+        QVERIFY(!o.t->measure().loop().running());
+        QCOMPARE(o.t.dialogs.messageTexts().size(), 1);
+        QVERIFY2(o.t.dialogs.lastMessage().contains(QStringLiteral("Ada Official measured this pass")),
+                 qPrintable(o.t.dialogs.lastMessage()));
+        int inputs = 0;
+        for (const auto& call : o.t.dialogs.calls()) inputs += call.kind == ScriptedDialogs::Kind::Input;
+        QCOMPARE(inputs, 2);
+
+        // Escape on the question of the order cancels: nothing starts. The
+        // question is shown by the program's own message box, and Escape
+        // pressed on it.
+        o.t.dialogs.answerOpen(o.passFile).answerInput(QStringLiteral("Jane Roe")).answerMessage(MessageAnswer::Cancel);
+        o.t.dialogs.clearCalls();
+        child<QAction>(o.t->form1(), "mnuRemeasureBlind")->trigger();
+        QVERIFY(!o.t->measure().loop().running());
+        QVERIFY(!o.t->pass().blind());
+        QVERIFY(!o.t->measure().isVisible());
+        const MessageRequest order = *o.t.dialogs.lastMessageRequest();
+        QVERIFY(order.text.startsWith(QStringLiteral("Show the measuring frames in a shuffled order?")));
+        QtDialogs dialogs;
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QCOMPARE(dialogs.message(order), MessageAnswer::Cancel);
 
         // No name: nothing starts.
         o.startBlind(QStringLiteral("   "), false);

@@ -91,6 +91,30 @@ TEST(UncertaintyReport, HeadLinesOfOtherCases) {
     EXPECT_TRUE(fullPathUncertaintyText(none, c).ends_with("\r\n\r\nNo frames measured\r\n"));
 }
 
+// A measurement resumed after the program ended: one line last in the
+// camera movement's lines, whatever they are; none when it was not resumed,
+// so the section of every pass before stays as it was.
+TEST(UncertaintyReport, AResumedMeasurementSaysSoWithTheFramesChecked) {
+    UncertaintyContext c = context();
+    const std::string before = recordCheckUncertaintyText(recordCheck(), c);
+    c.resumed = ResumedMeasuring{1, 42, 42};
+    std::string expected = before;
+    const std::string last = "              116, 117\r\n";
+    const std::size_t at = expected.find(last);
+    ASSERT_NE(at, std::string::npos);
+    expected.insert(at + last.size(), "Measuring was resumed once after the program ended; camera movement was "
+                                      "checked on 42 of 42 frames\r\n");
+    EXPECT_EQ(recordCheckUncertaintyText(recordCheck(), c), expected);
+
+    UncertaintyContext unmeasured;
+    unmeasured.resumed = ResumedMeasuring{2, 19, 42};
+    const std::string text = fullPathUncertaintyText(FullPathUncertainty{}, unmeasured);
+    EXPECT_NE(text.find("\r\nCamera movement: not measured\r\nMeasuring was resumed 2 times after the program ended; "
+                        "camera movement was checked on 19 of 42 frames\r\n\r\n"),
+              std::string::npos)
+        << text;
+}
+
 TEST(UncertaintyReport, CameraMovementOfAPassSummarised) {
     const auto frame = [](int n, int found, PlanePoint shift, double effect) {
         FrameMovement f;

@@ -8,6 +8,12 @@
 // same application folder offers the unfinished pass on its start screen;
 // "Resume" brings back the video, the frames, the calibration and every
 // recorded point, and the measurement goes on at the sixth point to its end.
+// The setup frame camera movement is measured against is read again from the
+// video, so every frame after the resume has its movement measured too, and
+// the report says that the measurement was resumed and on how many frames the
+// camera was checked.
+#include "buoy_pictures.h"
+#include "calibration/grid_setup.h"
 #include "core/number_text.h"
 #include "exact_calibration.h"
 #include "measure/measure.h"
@@ -21,12 +27,14 @@
 #include "test_session.h"
 #include "test_videos.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPainter>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -45,6 +53,20 @@ bool waitForPoint(MeasurementLoop& loop, int index, int ms = 10000) {
     return QTest::qWaitFor([&] { return loop.state() == State::Waiting && loop.pointIndex() == index; }, ms);
 }
 
+// A video whose frames carry their number (frame_code.h) and the four gate
+// buoys of the test calibration (exact_calibration.h) as red discs, where the
+// camera stands still.
+QString writeVideoWithBuoys(const QString& path, int frames) {
+    QString error;
+    auto writer = AviWriter::create(path, test::videoSettings(AviCodec::Mjpeg, {320, 400}), &error);
+    if (!writer) return error;
+    const QPointF* b = test::kExactGateBuoys;
+    for (int n = 1; n <= frames; ++n)
+        if (!writer->write(test::withBuoys(test::frameWithCode(n, {320, 400}), {b[0], b[1], b[2], b[3]}, {}, 6)))
+            return writer->error();
+    return writer->finish() ? QString() : writer->error();
+}
+
 // Where the operator puts the line for point j: a few pixels either side of the start.
 double lineFor(int j) { return test::kLineStartX + 15.0 * ((j * 7) % 5 - 2); }
 
@@ -58,8 +80,14 @@ int measureUntilKilled(const QString& folder, const QString& video) {
     child<QLineEdit>(start, "txtCapturedFiles")->setText(video);
     child<QPushButton>(start, "Command1")->click();
     fSelect& frames = t->frameSelection();
-    test::calibrateExactly(t->state);
     auto* selected = child<QLineEdit>(frames, "Text1");
+    // Frame 1 taken to the setup screen: camera movement is measured against it.
+    selected->setText(QStringLiteral("1"));
+    child<QPushButton>(frames, "btnSelectSetup")->click();
+    child<QPushButton>(frames, "btnGoToSetup")->click();
+    t.dialogs.answerMessage(MessageAnswer::Yes);  // leave the setup screen without a calibration of its own
+    child<QAction>(t->gridSetup(), "gridExit")->trigger();
+    test::calibrateExactly(t->state);
     selected->setText(QStringLiteral(" 100"));
     child<QPushButton>(frames, "btnSelectStart")->click();
     selected->setText(QStringLiteral(" 400"));
@@ -82,7 +110,7 @@ int measureUntilKilled(const QString& folder, const QString& video) {
 // program says it has recorded its points. Empty, or what went wrong.
 QString startFirstLife(QProcess& program, const QTemporaryDir& folder) {
     const QString video = folder.filePath(QStringLiteral("anna.avi"));
-    const QString error = test::writeCodedVideo(video, test::videoSettings(AviCodec::Mjpeg, {160, 120}), 420);
+    const QString error = writeVideoWithBuoys(video, 420);
     if (!error.isEmpty()) return error;
     program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure-until-killed"), folder.path(), video});
     if (!QTest::qWaitFor([&] { return program.canReadLine() || program.state() == QProcess::NotRunning; }, 60000))
@@ -121,6 +149,8 @@ private slots:
         const MeasurementRun& killed = before.record->measurements.back();
         QCOMPARE(killed.status, MeasurementRun::Status::Measuring);
         QCOMPARE(killed.points.size(), std::size_t{kKilledAfter});
+        QCOMPARE(before.record->calibration.driftReferenceFrame, 1);
+        for (const RecordedPoint& p : killed.points) QVERIFY(p.drift && p.drift->measured() && !p.drift->moved());
 
         // ---- the second life: the start screen offers it ------------------------------
         test::TestSession t(test::ProgramPlayerAndKeys{}, folder.path());
@@ -179,6 +209,10 @@ private slots:
         for (int j = 0; j < kKilledAfter; ++j) QVERIFY(run.points[std::size_t(j)] == killed.points[std::size_t(j)]);
         QVERIFY(std::any_of(run.events.begin(), run.events.end(),
                             [](const PassEvent& e) { return e.kind == PassEvent::Kind::Resumed; }));
+        // The setup frame was read again from the video: every frame after the
+        // resume had its camera movement measured, as the frames before it.
+        for (const RecordedPoint& p : run.points)
+            QVERIFY2(p.drift && p.drift->measured() && !p.drift->moved(), qPrintable(QString::number(p.frame)));
         // deviation.txt holds every point, as a replay of the pass file gives it.
         const auto outputs = replayPass(*after.record);
         QVERIFY(std::holds_alternative<PassOutputs>(outputs));
@@ -186,8 +220,33 @@ private slots:
         QVERIFY2(test::sameBytes(t.readFile(QStringLiteral("deviation.txt")),
                                  QByteArray::fromStdString(*std::get<PassOutputs>(outputs).deviation), &difference),
                  qPrintable(difference));
+        // The report (on the results screen, in the files and the evidence)
+        // says so, where its camera movement lines are.
+        const QString report = QString::fromStdString(std::get<PassOutputs>(outputs).report);
+        const QString checked = QStringLiteral("Camera movement: none over 0.5 pixel on %1 frames\r\n"
+                                               "Measuring was resumed once after the program ended; camera movement "
+                                               "was checked on %1 of %1 frames\r\n")
+                                    .arg(total);
+        QVERIFY2(report.contains(checked), qPrintable(report));
         // Nothing unfinished is offered any more.
         QVERIFY(findUnfinishedPasses(folder.path()).empty());
+
+        // ---- a second official re-measures it blind ---------------------------------------
+        // The setup frame is read again from the video for the re-measure too.
+        t.dialogs.answerOpen(passFile).answerInput(QStringLiteral("Jane Roe")).answerMessage(MessageAnswer::No);
+        child<QAction>(start, "mnuRemeasureBlind")->trigger();
+        QVERIFY(t->pass().blind());
+        for (int j = 0; j < total; ++j) {
+            QVERIFY(waitForPoint(loop, j));
+            m.placeMeasuringLine(lineFor(j));
+            child<QPushButton>(m, "Command1")->click();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return loop.state() == State::Done; }, 10000));
+        const PassFileRead blind = loadPassFile(passFile);
+        QVERIFY(blind.ok());
+        QCOMPARE(blind.record->secondMeasurements.size(), std::size_t{1});
+        for (const RecordedPoint& p : blind.record->secondMeasurements.front().run.points)
+            QVERIFY2(p.drift && p.drift->measured() && !p.drift->moved(), qPrintable(QString::number(p.frame)));
     }
 
     // One writer per pass file: while the first program measures, a second one

@@ -322,8 +322,10 @@ private slots:
         QTest::newRow("1024x768") << "cb1024x768" << QSize(320, 240) << QSize(1024, 768);
         QTest::newRow("800x600") << "cb800x600" << QSize(320, 240) << QSize(800, 600);
         QTest::newRow("640x480") << "cb640x480" << QSize(320, 240) << QSize(640, 480);
-        QTest::newRow("higher than the screen") << "" << QSize(400, 1000) << QSize(400, 768);
-        QTest::newRow("wider than the screen") << "" << QSize(1500, 200) << QSize(1024, 200);
+        // A frame larger than the screen is taken whole: the screens that
+        // show it fit it to their windows and scroll it.
+        QTest::newRow("higher than the screen: whole") << "" << QSize(400, 1000) << QSize(400, 1000);
+        QTest::newRow("wider than the screen: whole") << "" << QSize(1500, 200) << QSize(1500, 200);
     }
     void theCaptureIsScaledAsTheSizeBoxesSay() {
         QFETCH(QString, box);
@@ -369,11 +371,18 @@ private slots:
         QCOMPARE(t.programEnded, 0);
     }
 
-    void closingTheWindowEndsTheProgram() {
+    // The title bar's close button acts as "Return to Start": the frames and
+    // the calibration stay, and the program goes on.
+    void closingTheWindowReturnsToTheStartScreen() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
-        s.close();
-        QCOMPARE(t.programEnded, 1);
+        child<QLineEdit>(s, "Text1")->setText(QStringLiteral(" 100"));
+        child<QPushButton>(s, "btnSelectStart")->click();
+        QVERIFY(!s.close());
+        QCOMPARE(t.programEnded, 0);
+        QVERIFY(!s.isVisible());
+        QVERIFY(t->form1().isVisible());
+        QCOMPARE(t->pass().frames().start, QStringLiteral(" 100"));
     }
 
     void gettingTheFocusShowsTheFullPathAgain() {

@@ -541,12 +541,16 @@ private slots:
         QVERIFY(t->frameSelection().isVisible());
     }
 
-    void closingTheScreenEndsTheProgram() {
+    // Outside a measurement the title bar's close button leaves as the
+    // answers do: back to the frame selection window, the program going on.
+    void closingTheScreenGoesBackToFrameSelection() {
         test::TestSession t;
         Measure& m = screenOf(t);
         m.show();
-        m.close();
-        QCOMPARE(t.programEnded, 1);
+        QVERIFY(!m.close());
+        QCOMPARE(t.programEnded, 0);
+        QVERIFY(!m.isVisible());
+        QVERIFY(t->frameSelection().isVisible());
     }
 
     void arrowKeysNeverChangeAnOptionOrATextBox() {

@@ -18,10 +18,13 @@
 #include "measure/measure.h"
 #include "results/results.h"
 #include "platform/canvas.h"
+#include "buoy_pictures.h"
 #include "exact_calibration.h"
 #include "test_session.h"
 #include "test_videos.h"
 #include "platform/video_player.h"
+#include "platform/qt_dialogs.h"
+#include <QTimer>
 
 #include <QLabel>
 #include <QToolButton>
@@ -176,15 +179,8 @@ public:
 // A frame of water with the four gate buoys of the test calibration as red
 // discs, moved by `shift` pixels as a turned camera would show them.
 QImage buoysOnWater(QSize size, QPointF shift) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(qRgb(40, 90, 140));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(220, 30, 30));
-    for (const QPointF twips : {QPointF(4096, 1600), QPointF(4096, 5744), QPointF(1536, 1600), QPointF(1536, 5744)})
-        painter.drawEllipse(twips / 15 + shift, 5, 5);
-    return image;
+    const QPointF* b = test::kExactGateBuoys;
+    return test::buoysOnWater(size, {b[0], b[1], b[2], b[3]}, shift);
 }
 
 const std::vector<Sample> kThreeSamples{{210, 20}, {240, 60}, {270, 100}};
@@ -986,6 +982,61 @@ private slots:
         QCOMPARE(p.loop().state(), State::Idle);
         QCOMPARE(p.t.dialogs.messageTexts().size(), 2);
         QVERIFY(p.t.dialogs.lastMessage().contains(QStringLiteral("The 2 points recorded so far")));
+    }
+
+    // "Abort the measurement?" opens with No as its default button, whoever
+    // asks it (the screen before any point, the measurement after some), so
+    // Escape followed by Enter goes on measuring. The question is shown by
+    // the program's own message box, and Enter is pressed on it.
+    void abortIsAskedWithNoAsTheDefault() {
+        MeasuringPass p;
+        p.setSamples(kSevenSamples);
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        QVERIFY(QTest::qWaitForWindowActive(p.m));
+        const auto enterOn = [](const MessageRequest& request) {
+            QtDialogs dialogs;
+            QTimer::singleShot(0, [] {
+                QWidget* box = QApplication::activeModalWidget();
+                if (box) QTest::keyClick(box, Qt::Key_Return);
+            });
+            return dialogs.message(request);
+        };
+        QTest::keyClick(p.m, Qt::Key_Escape);
+        QCOMPARE(p.t.dialogs.lastMessage(), QStringLiteral("Abort the measurement?"));
+        QCOMPARE(enterOn(*p.t.dialogs.lastMessageRequest()), MessageAnswer::No);
+        QCOMPARE(p.loop().state(), State::Waiting);
+        child<QPushButton>(*p.m, "Command1")->click();
+        QVERIFY(p.waitForPoint(1));
+        p.m->activateWindow();  // after the message box
+        QVERIFY(QTest::qWaitForWindowActive(p.m));
+        QTest::keyClick(p.m, Qt::Key_Escape);
+        QVERIFY(p.t.dialogs.lastMessage().startsWith(QStringLiteral("Abort the measurement?\n\nThe point recorded")));
+        QCOMPARE(enterOn(*p.t.dialogs.lastMessageRequest()), MessageAnswer::No);
+        QCOMPARE(p.loop().state(), State::Waiting);
+    }
+
+    // The title bar's close button asks as Escape does: "No" goes on
+    // measuring, "Yes" aborts and the frame selection window comes back; the
+    // program never ends.
+    void closingTheScreenAsksAsEscapeDoes() {
+        MeasuringPass p;
+        p.setSamples(kSevenSamples);
+        p.proceed();
+        QVERIFY(p.waitForPoint(0));
+        child<QPushButton>(*p.m, "Command1")->click();
+        QVERIFY(p.waitForPoint(1));
+        p.t.dialogs.clearCalls();
+        QVERIFY(!p.m->close());
+        QVERIFY(p.t.dialogs.lastMessage().startsWith(QStringLiteral("Abort the measurement?")));
+        QCOMPARE(p.loop().state(), State::Waiting);
+        QVERIFY(p.m->isVisible());
+        p.t.dialogs.answerMessage(MessageAnswer::Yes);
+        QVERIFY(!p.m->close());
+        QCOMPARE(p.loop().state(), State::Idle);
+        QVERIFY(!p.m->isVisible());
+        QVERIFY(p.frames->isVisible());
+        QCOMPARE(p.t.programEnded, 0);
     }
 
     void autoAdvanceSecondsOutsideTheRangeAreBroughtIntoIt() {

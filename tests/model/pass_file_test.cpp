@@ -171,6 +171,48 @@ private slots:
         QCOMPARE(older.record->measurements[0].points[1].lineStep, 15.0);
     }
 
+    // The frames a calibration was made on (their size, and the video when it
+    // is not the one measured), the frames' size of the video, and whether a
+    // resumed measurement went on measuring camera movement: optional keys
+    // that come back exactly; a file without them reads as before, and the
+    // report of a file without the resume's key says nothing new.
+    void theCalibrationsFramesAndAResumeComeBackExactly() {
+        PassRecord r = passWithUncertaintyParts();
+        r.video.width = 1280;
+        r.video.height = 720;
+        r.calibration.frameWidth = 1280;
+        r.calibration.frameHeight = 720;
+        r.calibration.madeOnVideo = {QStringLiteral("/passes/earlier.avi"), 4567, 300, QStringLiteral("mjpeg"), 25,
+                                     QString(64, QLatin1Char('a')), 1280, 720};
+        PassEvent resumed{PassEvent::Kind::Resumed, test::at(33, 15), 0, true};
+        r.measurements[0].events.insert(r.measurements[0].events.begin() + 1, resumed);
+        const QByteArray written = passFileText(r);
+        const PassFileRead read = parsePassFile(written);
+        QVERIFY2(read.ok(), qPrintable(describe(read.error, "x")));
+        QVERIFY(*read.record == r);
+        QCOMPARE(passFileText(*read.record), written);
+        const QJsonObject root = json(r);
+        QCOMPARE(root["calibration"]["madeOnVideo"]["path"].toString(), QStringLiteral("/passes/earlier.avi"));
+        QCOMPARE(root["measurements"][0]["events"][1]["cameraChecked"].toBool(), true);
+        QVERIFY(uncertaintyContext(r.calibration, r.measurements[0]).resumed);
+
+        QJsonObject old = root;
+        for (const char* key : {"video.width", "video.height", "calibration.frameWidth", "calibration.frameHeight",
+                                "calibration.madeOnVideo", "measurements.0.events.1.cameraChecked"})
+            old = without(old, QString::fromLatin1(key));
+        const PassFileRead older = parsePassFile(text(old));
+        QVERIFY2(older.ok(), qPrintable(describe(older.error, "x")));
+        QCOMPARE(older.record->video.width, 0);
+        QCOMPARE(older.record->calibration.frameWidth, 0);
+        QVERIFY(older.record->calibration.madeOnVideo.path.isEmpty());
+        QVERIFY(!older.record->measurements[0].events[1].cameraChecked);
+        QVERIFY(!uncertaintyContext(older.record->calibration, older.record->measurements[0]).resumed);
+        // A frame size that is no size is refused.
+        const PassFileRead bad = parsePassFile(text(edited(root, "calibration.frameWidth", [](QJsonValueRef v) { v = 0; })));
+        QVERIFY(!bad.ok());
+        QVERIFY2(describe(bad.error, "x").contains("frameWidth"), qPrintable(describe(bad.error, "x")));
+    }
+
     // A point placed by quarter pixels has the smaller placement part, from
     // the file alone; the other points keep theirs.
     void aFinerLineStepShrinksThatPointsUncertainty() {

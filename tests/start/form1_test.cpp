@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 using namespace wl;
@@ -82,8 +83,10 @@ private slots:
         QVERIFY(damaged.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         official->setText(QStringLiteral("Cy <b>Third</b>"));
         QCOMPARE(key->text(), QStringLiteral("Key cannot be used"));
-        QVERIFY2(key->toolTip().startsWith(QStringLiteral("The signing key of Cy <b>Third</b>, ")), qPrintable(key->toolTip()));
-        QVERIFY(key->toolTip().contains(QStringLiteral("is damaged: it is not a Wakeline signing key")));
+        // The name shows as typed, not as markup.
+        const QString shown = QTextDocumentFragment::fromHtml(key->toolTip()).toPlainText();
+        QVERIFY2(shown.startsWith(QStringLiteral("The signing key of Cy <b>Third</b>, ")), qPrintable(key->toolTip()));
+        QVERIFY(shown.contains(QStringLiteral("is damaged: it is not a Wakeline signing key")));
     }
 
     // Whichever way the option is chosen: a click, the space key or assistive software.

@@ -2,6 +2,8 @@
 // Helpers of the calibration screen tests: a setup frame, the screen opened
 // with it, and the four marks placed by clicks on the picture.
 #include "calibration/grid_setup.h"
+#include "core/setup_file.h"
+#include "core/transform.h"
 #include "platform/canvas.h"
 #include "test_session.h"
 
@@ -75,6 +77,15 @@ inline void placeMarks(Grid_Setup& g, const MarkPixels& marks = kMarkPixels) {
 inline void calibrate(Grid_Setup& g, const MarkPixels& marks = kMarkPixels) {
     placeMarks(g, marks);
     child<QPushButton>(g, "Load")->click();
+}
+
+// The coefficients c1..c8 solved from the four gate buoys of `values` (a
+// setup data file written by a test); the test stops when they do not solve.
+inline Coefficients coefficientsOf(const CalibrationValues& values) {
+    PassState s;
+    applyCalibration(s, values);
+    if (!SolveTransform(s).solved()) qFatal("the test's gate buoys do not solve");
+    return s.TransformCoefficients;
 }
 
 inline int countLines(const QByteArray& text) { return static_cast<int>(text.count("\r\n")); }

@@ -64,6 +64,7 @@ public:
 
     int position() const override { return position_; }
     int frameCount() const override { return fileName_.isEmpty() ? 0 : frames_; }
+    QSize videoSize() const override { return fileName_.isEmpty() ? QSize() : videoSize_; }
     double framesPerSecond() const override { return 25; }
     QString codecName() const override { return fileName_.isEmpty() ? QString() : QStringLiteral("recording"); }
     void seekFrame(int frame) override;

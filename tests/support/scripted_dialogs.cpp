@@ -10,6 +10,7 @@ const char* kindName(ScriptedDialogs::Kind k) {
         case ScriptedDialogs::Kind::Open: return "open dialog";
         case ScriptedDialogs::Kind::Save: return "save dialog";
         case ScriptedDialogs::Kind::Print: return "print dialog";
+        case ScriptedDialogs::Kind::Folder: return "folder dialog";
     }
     return "dialog";
 }
@@ -29,6 +30,10 @@ ScriptedDialogs& ScriptedDialogs::answerOpen(std::optional<QString> path) {
 }
 ScriptedDialogs& ScriptedDialogs::answerSave(std::optional<QString> path) {
     script_.push_back({Kind::Save, MessageAnswer::Ok, !path.has_value(), path.value_or(QString())});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::answerFolder(std::optional<QString> path) {
+    script_.push_back({Kind::Folder, MessageAnswer::Ok, !path.has_value(), path.value_or(QString())});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::answerPrint(std::function<bool(QPrinter&)> choose) {
@@ -82,6 +87,13 @@ std::optional<QString> ScriptedDialogs::saveFile(const FileRequest& request) {
     calls_.push_back({Kind::Save, {}, {}, request});
     if (auto a = take(Kind::Save)) return a->result();
     errors_ << QStringLiteral("unscripted %1: %2").arg(kindName(Kind::Save), request.filter);
+    return std::nullopt;
+}
+
+std::optional<QString> ScriptedDialogs::chooseFolder(const FileRequest& request) {
+    calls_.push_back({Kind::Folder, {}, {}, request});
+    if (auto a = take(Kind::Folder)) return a->result();
+    errors_ << QStringLiteral("unscripted %1: %2").arg(kindName(Kind::Folder), request.title);
     return std::nullopt;
 }
 

@@ -22,18 +22,19 @@ namespace wl {
 
 class ScriptedDialogs final : public Dialogs {
 public:
-    enum class Kind { Message, Input, Open, Save, Print };
+    enum class Kind { Message, Input, Open, Save, Print, Folder };
     struct Call {
         Kind kind;
         MessageRequest message;  // for Message
         InputRequest input;      // for Input
-        FileRequest file;        // for Open and Save; Print: its title in file.title
+        FileRequest file;        // for Open, Save and Folder; Print: its title in file.title
     };
 
     ScriptedDialogs& answerMessage(MessageAnswer answer = MessageAnswer::Ok);
     ScriptedDialogs& answerInput(std::optional<QString> text);
     ScriptedDialogs& answerOpen(std::optional<QString> path);
     ScriptedDialogs& answerSave(std::optional<QString> path);
+    ScriptedDialogs& answerFolder(std::optional<QString> path);
     // Runs when the next message box shows, as the operator would act while it is open.
     // The print dialog: `choose` sets the printer up as the operator would
     // (a test prints into a PDF file) and answers whether to print.
@@ -44,6 +45,7 @@ public:
     std::optional<QString> input(const InputRequest& request) override;
     std::optional<QString> openFile(const FileRequest& request) override;
     std::optional<QString> saveFile(const FileRequest& request) override;
+    std::optional<QString> chooseFolder(const FileRequest& request) override;
     // Records the folder; answers true.
     bool openFolder(const QString& folder) override {
         openedFolders.append(folder);

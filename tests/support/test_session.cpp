@@ -34,6 +34,10 @@ TestSession::TestSession(OnScreen screen) : screen_(screen.size) {
     startSession([](QWidget* parent) -> Player* { return new RecordingPlayer(parent); }, keys);
 }
 
+TestSession::TestSession(InFolder folder) : folder_(folder.path) {
+    startSession([](QWidget* parent) -> Player* { return new RecordingPlayer(parent); }, keys);
+}
+
 void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyState& sessionKeys) {
     // Remembered settings (the folders of the file dialogs) and the cache of
     // the videos' SHA-256 stay in this test's folder.

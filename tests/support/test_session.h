@@ -36,6 +36,11 @@ struct RecordingPlayerAndProgramKeys {};
 struct OnScreen {
     QSize size;
 };
+// The recording player and scripted keys, the application folder `path`
+// (which need not exist, nor be writable).
+struct InFolder {
+    QString path;
+};
 
 class TestSession {
 public:
@@ -46,6 +51,7 @@ public:
     TestSession(ProgramPlayerAndKeys, const QString& folder);
     explicit TestSession(RecordingPlayerAndProgramKeys);
     explicit TestSession(OnScreen screen);
+    explicit TestSession(InFolder folder);
     ~TestSession();
 
     Session& operator*() { return *session; }

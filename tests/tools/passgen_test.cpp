@@ -244,8 +244,8 @@ private slots:
     }
 
     // The default camera frames the course as a record asks: the far gate at
-    // least 1/6 of a 1024-pixel screen at zoom 100, so loading its setup file
-    // gives no back-ratio warning; the wide camera's does.
+    // least 1/6 of the frame's width, so loading its setup file gives no
+    // back-ratio warning; the wide camera's does.
     void theStandardCameraMeetsTheBackRatioRuleAndTheWideOneDoesNot() {
         for (PassLens lens : {PassLens::Standard, PassLens::Wide}) {
             PassSettings s;
@@ -253,7 +253,7 @@ private slots:
             const PassTruth t = passTruth(s);
             // The official clicks whole pixels: the marks as the screen stores them.
             const auto field = [&](int k) { return numberText(15 * std::round(t.gateBuoy(k).imageX / 15)); };
-            const GridCheck check = grid_check(field(2), field(4), field(1), field(3), "1024");
+            const GridCheck check = grid_check(field(2), field(4), field(1), field(3), plainNumberText(s.size.width()));
             QVERIFY(check.measured);
             QCOMPARE(!check.warning, lens == PassLens::Standard);
             if (lens == PassLens::Standard) QVERIFY(check.backRatio >= kMinimumBackRatio);
@@ -263,6 +263,57 @@ private slots:
                 QVERIFY(t.gateBuoy(k).imageY > 0 && t.gateBuoy(k).imageY < 15 * (s.size.height() - 1));
             }
         }
+    }
+
+    // Every pass the generator makes shows its four gate buoys, whatever the
+    // picture's shape and size, with either camera and on every frame, shaken
+    // or not: far enough inside the picture for the official to click them.
+    // Settings whose shake would take a buoy out of the picture are refused.
+    void everyPassShowsItsFourGateBuoys_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("lens");
+        for (QSize size : {QSize(64, 48), QSize(320, 240), QSize(640, 480), QSize(720, 480), QSize(720, 576),
+                           QSize(1280, 720), QSize(1920, 1080), QSize(2560, 1080), QSize(3840, 2160), QSize(4096, 4096),
+                           QSize(480, 640), QSize(1080, 1920), QSize(4096, 48)})
+            for (PassLens lens : {PassLens::Standard, PassLens::Wide})
+                QTest::newRow(qPrintable(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
+                                             .arg(lens == PassLens::Standard ? "standard" : "wide")))
+                    << size << int(lens);
+    }
+    void everyPassShowsItsFourGateBuoys() {
+        QFETCH(QSize, size);
+        QFETCH(int, lens);
+        constexpr double kMargin = 4;  // pixels between a buoy's centre and the picture's edge
+        for (const double shake : {0.0, 2.0, 20.0}) {
+            PassSettings s;
+            s.size = size;
+            s.lens = PassLens(lens);
+            s.shakePixels = shake;
+            s.shakeShare = 1;
+            const QString refused = checkPassSettings(s);
+            if (!refused.isEmpty()) {
+                // Only a shake can be too much for a picture, never the picture alone.
+                QVERIFY2(shake > 0 && refused.contains(QStringLiteral("shake")), qPrintable(refused));
+                continue;
+            }
+            const PassTruth t = passTruth(s);
+            for (int n = 1; n <= s.frameCount; n += 7)
+                for (int k = 1; k <= 4; ++k) {
+                    const GateBuoyValues& b = t.gateBuoy(k);
+                    const auto at = t.imageOf(n, {b.surveyX, b.surveyY});
+                    QVERIFY(at);
+                    const QPointF pixel(at->x / 15, at->y / 15);
+                    QVERIFY2(pixel.x() >= kMargin && pixel.y() >= kMargin && pixel.x() <= size.width() - 1 - kMargin &&
+                                 pixel.y() <= size.height() - 1 - kMargin,
+                             qPrintable(QStringLiteral("shake %1, frame %2: gate buoy %3 at %4, %5")
+                                            .arg(shake).arg(n).arg(k).arg(pixel.x()).arg(pixel.y())));
+                }
+        }
+        // The sizes the README and the issue name, without shake, are never refused.
+        PassSettings plain;
+        plain.size = size;
+        plain.lens = PassLens(lens);
+        QVERIFY(checkPassSettings(plain).isEmpty());
     }
 
     // A shaken frame is the still picture moved by the frame's shake.

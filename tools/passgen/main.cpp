@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     parser.addOptions({
         {"direction", "toward (the default) or away: the boat comes toward the camera or goes away.", "toward|away"},
         {"fps", "Frames per second (default 25).", "N"},
-        {"size", "Picture size in pixels (default 640x480).", "WxH"},
+        {"size", "Picture size in pixels (default 640x480); a wider picture than 4:3 shows more water to each side.",
+         "WxH"},
         {"entrance-frame", "The frame on which the boat is at the entrance gate (default 1.6 s in).", "N"},
         {"exit-frame", "The frame on which it is at the exit gate (default 16.4 s later).", "N"},
         {"frames", "Frames in the video (default the exit frame plus 1.6 s).", "N"},

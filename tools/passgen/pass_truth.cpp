@@ -31,6 +31,8 @@ const GateBuoyValues kSurvey[4] = {
 
 // The closest the boat may come to the camera along the course.
 constexpr double kNearestToCamera = 15.0;
+// Pixels between a gate buoy and the picture's edge, on every frame.
+constexpr double kGateBuoyMargin = 4.0;
 
 }  // namespace
 
@@ -98,6 +100,20 @@ QString checkPassSettings(const PassSettings& s) {
     if (!(s.shakePixels >= 0 && s.shakePixels <= 20)) return QStringLiteral("The shake must be 0 to 20 pixels.");
     if (!(s.shakeShare >= 0 && s.shakeShare <= 1))
         return QStringLiteral("The share of shaken frames must be 0 to 1.");
+    // A shaken frame moves the picture by up to the shake (a little more
+    // toward the edges of the wide camera): the gate buoys must stay far
+    // enough inside to be seen and clicked.
+    const PinholeCamera camera = passCamera(s.size, s.lens);
+    const double room = kGateBuoyMargin + 1.1 * s.shakePixels;
+    for (const GateBuoyValues& b : kSurvey) {
+        const auto at = camera.project({b.surveyX, b.surveyY, 0});
+        if (!at || at->x() < room || at->y() < room || at->x() > s.size.width() - 1 - room ||
+            at->y() > s.size.height() - 1 - room)
+            return QStringLiteral("A shake of %1 pixels would move the gate buoys out of a %2 x %3 picture.")
+                .arg(s.shakePixels)
+                .arg(s.size.width())
+                .arg(s.size.height());
+    }
     const double cameraY = -kCourseLength - lensSettings(s.lens).behindNearGate;
     const double nearest = std::min(courseYOfDistance(s.direction, first), courseYOfDistance(s.direction, last));
     if (nearest - cameraY < kNearestToCamera)

@@ -95,11 +95,13 @@ LensSettings lensSettings(PassLens lens) {
     return {150.0, 2.0, 46.0, 0.05};
 }
 
+double framingWidth(QSize size) { return std::min(double(size.width()), size.height() * 4.0 / 3.0); }
+
 PinholeCamera passCamera(QSize size, PassLens lens) {
     const LensSettings l = lensSettings(lens);
     PinholeCamera c;
     c.size = size;
-    c.focal = l.focalPerWidth * size.width();
+    c.focal = l.focalPerWidth * framingWidth(size);
     c.cx = (size.width() - 1) / 2.0;
     c.cy = (size.height() - 1) / 2.0;
     c.position = {1.25, -259.0 - l.behindNearGate, l.height};

@@ -80,19 +80,23 @@ struct PinholeCamera {
 // The two cameras of the generated passes, scaled with the picture. Each stands
 // on the course centre line behind the near gate, its principal point at the
 // picture's centre, pitched down so that the horizon lies at a given share of
-// the picture's height.
+// the picture's height. The focal length is a multiple of the framing width:
+// the picture's width, or for a picture wider than 4:3 the width of a 4:3
+// picture of its height (framingWidth), so that a wide picture (1280 x 720,
+// 1920 x 1080) frames the course as a 4:3 one does, with more water to each
+// side, and every pass shows its four gate buoys.
 //
 // Standard: 150 m behind the near gate, 2 m above the water, focal length 46 x
-// the picture width (a long telephoto: a horizontal field of 1.25 degrees),
-// horizon 5 % of the way down. It frames the course as the back-ratio rule of
-// the calibration screen asks for a record: at 640 x 480 the far gate is 180
-// px wide on row 168, 17.6 % of the 1024-pixel reference width (the rule asks
-// for 1/6), and the near gate 491 px wide on row 417.
+// the framing width (a long telephoto: a horizontal field of 1.25 degrees at
+// 4:3), horizon 5 % of the way down. It frames the course as the back-ratio
+// rule of the calibration screen asks for a record: at 640 x 480 the far gate
+// is 180 px wide on row 168, 28 % of the frame's width (the rule asks for
+// 1/6), and the near gate 491 px wide on row 417, 87 % of the way down.
 //
 // Wide: 50 m behind the near gate, 4 m above the water, focal length 4 x the
-// width (14.25 degrees), horizon a quarter of the way down. At 640 x 480 the
-// far gate is 21 px wide on row 153 (back ratio 2 %: the calibration screen
-// warns) and the near gate 128 px wide on row 325.
+// framing width (14.25 degrees at 4:3), horizon a quarter of the way down. At
+// 640 x 480 the far gate is 21 px wide on row 153 (back ratio 3 %: the
+// calibration screen warns) and the near gate 128 px wide on row 325.
 enum class PassLens { Standard, Wide };
 
 struct LensSettings {
@@ -103,6 +107,8 @@ struct LensSettings {
 };
 LensSettings lensSettings(PassLens lens);
 
+// min(width, height x 4 / 3), pixels.
+double framingWidth(QSize size);
 PinholeCamera passCamera(QSize size, PassLens lens = PassLens::Standard);
 
 // Camera shake: the camera turned (panned and tilted about its own centre) so
