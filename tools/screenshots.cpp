@@ -57,6 +57,12 @@ using wl::test::child;
 
 namespace {
 
+// The part of the display the windows may take (the whole of it without a desktop panel).
+QRect availableScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 void save(QWidget& w, const QString& path) {
     w.show();
     w.raise();
@@ -229,7 +235,7 @@ QString demoWalk(const QString& video, const QString& out) {
     QTemporaryDir folder;
     wl::Services services{dialogs, clock, clipboard, keys,
                           [&dialogs](QWidget* parent) -> wl::Player* { return new wl::VideoPlayer(dialogs, parent); },
-                          folder.path(), 1366, 768, [] {}};
+                          folder.path(), 1366, 768, [] {}, availableScreen()};
     wl::Session session(services);
     session.start();
     wl::Form1& form = session.form1();
@@ -352,7 +358,7 @@ int main(int argc, char** argv) {
                               if (video.isEmpty()) return new wl::RecordingPlayer(parent);
                               return new wl::VideoPlayer(dialogs, parent);
                           },
-                          folder.path(), 1280, 1024, [] {}};
+                          folder.path(), 1280, 1024, [] {}, availableScreen()};
     wl::Session session(services);
     session.start();
 

@@ -38,6 +38,10 @@ struct CommandLineResult {
 // needs no window.
 CommandLineResult runCommandLine(const QStringList& arguments);
 
+// What the start screen says about the setup data file `path` named on the
+// command line: how to load it, or that it does not exist or cannot be read.
+QString setupFileNotice(const QString& path);
+
 // The usage text, from the table of commands.
 QString commandLineUsage();
 

@@ -24,8 +24,13 @@ QCheckBox* makeCheckBox(QWidget* parent, const QString& objectName, const QStrin
     return named(new QCheckBox(caption, parent), objectName, caption);
 }
 
+// A label's accessible name is the text it shows, read as it stands: a name
+// set here would stay behind when the text changes, and a screen reader would
+// read the old text.
 QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& caption) {
-    return named(new QLabel(caption, parent), objectName, caption);
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(objectName);
+    return label;
 }
 
 QLineEdit* makeTextBox(QWidget* parent, const QString& objectName, const QString& label, const QString& text) {

@@ -327,8 +327,9 @@ void Grid_Setup::sizeToScreen() {
     const int wanted = picture.width() + frame + kPanelWidth + 24;
     const int height = std::max(picture.height() + frame, centralWidget()->sizeHint().height()) +
                        menuBar()->sizeHint().height() + 16;
-    resize(std::min(wanted, session().screenWidthPixels() * 95 / 100),
-           std::min(height, session().screenHeightPixels() * 90 / 100));
+    const QSize room = session().availableGeometry().size();
+    resize(std::min(wanted, room.width() * 95 / 100), std::min(height, room.height() * 90 / 100));
+    if (isVisible()) keepWithinScreen();
 }
 
 }  // namespace wl

@@ -57,8 +57,10 @@ fSelect::fSelect(Session& session)
     auto* right = new QVBoxLayout;
     auto* skierRow = new QHBoxLayout;
     auto* skierLabel = makeLabel(central, QStringLiteral("lblSkierName"), QStringLiteral("Skier Name"));
-    Text2 = makeTextBox(central, QStringLiteral("Text2"), QStringLiteral("Skier Name"),
-                        QStringLiteral("Enter Skier Name"));
+    // The name of the start screen, or a grey "Enter Skier Name" that asks for
+    // one: the prompt is never taken for a name.
+    Text2 = makeTextBox(central, QStringLiteral("Text2"), QStringLiteral("Skier Name"));
+    Text2->setPlaceholderText(QStringLiteral("Enter Skier Name"));
     skierLabel->setBuddy(Text2);
     skierRow->addWidget(skierLabel);
     skierRow->addWidget(Text2, 1);
@@ -438,7 +440,10 @@ void fSelect::placeFileNameBox() {
     // The window follows the player's size, also when it becomes smaller.
     if (centralWidget() && centralWidget()->layout()) {
         centralWidget()->layout()->activate();
-        if (isVisible()) adjustSize();
+        if (isVisible()) {
+            adjustSize();
+            keepWithinScreen();
+        }
     }
 }
 
@@ -447,7 +452,7 @@ void fSelect::fitPlayerToScreen() {
     // player's own rows still show; a larger video is shown smaller (the
     // captured frame keeps the player's size).
     if (!centralWidget() || !centralWidget()->layout()) return;
-    const QSize screen(session().screenWidthPixels(), session().screenHeightPixels());
+    const QSize screen = session().availableGeometry().size();
     if (screen.isEmpty()) return;
     QLayout* columns = centralWidget()->layout();
     const QLayoutItem* left = columns->count() > 0 ? columns->itemAt(0) : nullptr;

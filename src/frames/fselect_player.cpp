@@ -56,6 +56,11 @@ void fSelect::videoFileSet() {
     if (p.frameCount() > 0) {
         session().pass().videoOpened(p.FileName(), p.frameCount(), p.codecName(), p.framesPerSecond());
         frameAudit_->start(p.FileName());
+        // Frames chosen on another video may lie beyond this one's end.
+        session().pass().dropFramesOutsideVideo();
+    } else {
+        // The check of the video opened before says nothing about this file.
+        frameAudit_->noVideo();
     }
     showCurrentFrame();
 }

@@ -434,9 +434,10 @@ void Measure::setPicture(const QImage& image) {
     // A new frame size: the window takes the room the frame wants at 1:1
     // beside the controls, within the screen; the picture fits what it gets.
     QSize wanted = picture->picture().size() + QSize(panelWidth() + 40, 80);
-    wanted = wanted.boundedTo(QSize(session().screenWidthPixels(), session().screenHeightPixels()) - QSize(16, 60));
+    wanted = wanted.boundedTo(session().availableGeometry().size() - QSize(16, 60));
     wanted = wanted.expandedTo(minimumSizeHint());
     resize(wanted);
+    if (isVisible()) keepWithinScreen();
 }
 
 int Measure::autoAdvanceInterval() {

@@ -57,6 +57,7 @@ private:
     QLabel* resumeProgress_ = nullptr;
     QPushButton* btnResume_ = nullptr;
     QPushButton* btnSetAside_ = nullptr;
+    QWidget* frameInterval_ = nullptr;  // "Frame Interval": enabled for the every-frame method only
 
 private:
     // The controls: other code finds them by their object names.

@@ -63,7 +63,9 @@ private slots:
         QCOMPARE(child<QLineEdit>(s, "txtUTimer")->text(), QStringLiteral("500"));
         QVERIFY(s.trackPosition());
         QCOMPARE(s.startLogFlag(), std::int16_t{0});
-        QCOMPARE(child<QLineEdit>(s, "Text2")->text(), QStringLiteral("Enter Skier Name"));
+        // No name yet: the box is empty and asks for one in grey.
+        QCOMPARE(child<QLineEdit>(s, "Text2")->text(), QString());
+        QCOMPARE(child<QLineEdit>(s, "Text2")->placeholderText(), QStringLiteral("Enter Skier Name"));
         QCOMPARE(child<QLineEdit>(s, "txtMCIString")->text(), QStringLiteral("status position"));
         QCOMPARE(s.windowTitle(), QStringLiteral("Start and End Frame Selection Window"));
         // The file-name box sits under the player.
@@ -502,7 +504,8 @@ private slots:
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
         auto* name = child<QLineEdit>(s, "Text2");
-        QCOMPARE(name->text(), QStringLiteral("Enter Skier Name"));
+        QCOMPARE(name->text(), QString());
+        QCOMPARE(name->placeholderText(), QStringLiteral("Enter Skier Name"));
         child<QLineEdit>(t->form1(), "txtSkierName")->setText(QStringLiteral("Anna Smith"));
         QCOMPARE(name->text(), QStringLiteral("Anna Smith"));
         child<QLineEdit>(t->form1(), "txtSkierName")->setText(QStringLiteral("Anna Smyth"));

@@ -27,7 +27,7 @@ private slots:
         QCOMPARE(QString::fromStdString(t->state.ScreenWidthText), QStringLiteral("1024"));
         QCOMPARE(t->state.LineLength, 12.5);
         QVERIFY(child<QRadioButton>(f, "Option6")->isChecked());
-        QCOMPARE(child<QRadioButton>(f, "Option6")->text(), QStringLiteral("11.25"));
+        QCOMPARE(child<QRadioButton>(f, "Option6")->text(), QStringLiteral("11.25 m"));
         QVERIFY(child<QRadioButton>(f, "optTowards")->isChecked());
         QVERIFY(child<QRadioButton>(f, "optRecordPath")->isChecked());
         QVERIFY(child<QRadioButton>(f, "Option11")->isChecked());
@@ -50,7 +50,7 @@ private slots:
         for (int way : {test::Click, test::SpaceKey, test::AccessibleToggle})
             for (int i = 0; i < 10; ++i)
                 QTest::addRow("%s, %s", table[i].caption, test::wayName(way))
-                    << QStringLiteral("Option%1").arg(i + 1) << QString::fromLatin1(table[i].caption) << table[i].stored
+                    << QStringLiteral("Option%1").arg(i + 1) << QString::fromLatin1(table[i].caption) + " m" << table[i].stored
                     << way;
     }
     void lineLengthOptionsStoreTheEffectiveLength() {

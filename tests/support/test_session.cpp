@@ -30,7 +30,7 @@ TestSession::TestSession(RecordingPlayerAndProgramKeys) : tracker(std::make_uniq
     startSession([](QWidget* parent) -> Player* { return new RecordingPlayer(parent); }, *tracker);
 }
 
-TestSession::TestSession(OnScreen screen) : screen_(screen.size) {
+TestSession::TestSession(OnScreen screen) : screen_(screen.size), available_(screen.available) {
     startSession([](QWidget* parent) -> Player* { return new RecordingPlayer(parent); }, keys);
 }
 
@@ -49,7 +49,8 @@ void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyS
                       folder(),
                       screen_.width(),
                       screen_.height(),
-                      [this] { ++programEnded; }};
+                      [this] { ++programEnded; },
+                      available_};
     session = std::make_unique<Session>(services);
 }
 
