@@ -261,6 +261,29 @@ private slots:
         QCOMPARE(t->state.SampleCount, 80.0);
     }
 
+    // A frame typed without Enter and then taken with a select button is the
+    // frame the picture shows afterwards: the official sees what was taken.
+    void aFrameTakenIsTheFrameShown() {
+        test::TestSession t;
+        fSelect& s = test::openFrameSelection(t);
+        auto* shown = child<QLabel>(s, "lblCurrentFrame");
+        const std::pair<const char*, const char*> takes[] = {
+            {"btnSelectSetup", "12"}, {"btnSelectStart", "40"}, {"btnSelectLast", "450"}};
+        for (const auto& [button, frame] : takes) {
+            selectAt(s, QString::fromLatin1(frame), child<QPushButton>(s, button));
+            QCOMPARE(t.player().position(), QString::fromLatin1(frame).toInt());
+            QCOMPARE(shown->text(), QStringLiteral("Frame %1 of 1500").arg(QLatin1String(frame)));
+        }
+        // Taking the frame already shown plays nothing more.
+        t.player().commands.clear();
+        child<QPushButton>(s, "btnSelectLast")->click();
+        QCOMPARE(t.player().commands, QStringList());
+        // A refused frame is not shown: the picture stays on the last one.
+        selectAt(s, QStringLiteral("100"), child<QPushButton>(s, "btnSelectLast"));
+        QCOMPARE(t.dialogs.lastMessage(), kTooClose);
+        QCOMPARE(t.player().position(), 450);
+    }
+
     void selectSetupCopiesTheFrameBox() {
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
