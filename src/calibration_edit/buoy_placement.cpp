@@ -54,8 +54,12 @@ void Grid_Setup::MoveBuoyMarks(const std::function<MarkPosition(Corner, MarkPosi
         canvas->drawLine(old.x, old.y - arm, old.x, old.y + arm, kEraseColor);
 
         const MarkPosition p = newPosition(c, old);
-        // Placed by hand, the marks no longer come from the setup file named.
-        ipt_file_description->setText(QStringLiteral("No File"));
+        // Placed by hand, the marks no longer come from the setup file named,
+        // and its description no longer describes them.
+        if (ipt_file_description->text() != QLatin1String("No File")) {
+            ipt_file_description->setText(QStringLiteral("No File"));
+            ipt_file_description_2->clear();
+        }
         imageXField(c)->setText(QString::fromStdString(numberText(p.x)));
         imageYField(c)->setText(QString::fromStdString(numberText(p.y)));
         calibration().moveMark(c, p);
