@@ -57,6 +57,7 @@ void Grid_Setup::buildControls() {
     canvas->setCursor(Qt::CrossCursor);
     canvas->setBackgroundRole(QPalette::Window);  // its labels draw as on any window
     pictureView = new PictureView(canvas, QStringLiteral("pictureArea"), central);
+    pictureView->setKeepClear([this] { return loupeKeepClear(); });
     pictureArea = pictureView->area();
     auto* pictureColumn = new QVBoxLayout;
     pictureColumn->setSpacing(4);

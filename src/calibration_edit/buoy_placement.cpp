@@ -71,6 +71,20 @@ void Grid_Setup::MoveBuoyMarks(const std::function<MarkPosition(Corner, MarkPosi
     if (selected) pictureView->setFocusPoint(QPointF(s.mark(*selected).x, s.mark(*selected).y));
 }
 
+// The loupe leaves in view the gate buoys already marked and the row of the
+// mark being placed, where the other buoy of its gate lies.
+std::vector<QRectF> Grid_Setup::loupeKeepClear() const {
+    const PassState& s = session().state;
+    std::vector<QRectF> clear;
+    for (Corner c : kCornerOrder)
+        if (imageXField(c)->text() != QLatin1String("auto")) clear.emplace_back(QPointF(s.mark(c).x, s.mark(c).y), QSizeF());
+    if (const std::optional<Corner> selected = selectedCorner()) {
+        const double width = PictureCanvas::toTwips(canvas->picture().isNull() ? 640 : canvas->picture().width());
+        clear.emplace_back(QPointF(0, s.mark(*selected).y), QSizeF(width, 0));
+    }
+    return clear;
+}
+
 void Grid_Setup::picture_MouseDown(double x, double y) {
     const std::optional<Corner> selected = selectedCorner();
     if (!selected) return;

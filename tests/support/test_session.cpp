@@ -35,8 +35,10 @@ TestSession::TestSession(OnScreen screen) : screen_(screen.size), available_(scr
 }
 
 void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyState& sessionKeys) {
-    // Remembered settings (the folders of the file dialogs) stay in this test's folder.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral(".settings")));
+    // Remembered settings (the folders of the file dialogs, the measurement's
+    // zoom) stay in this test's application folder: a later session in the
+    // same folder is the same user's next start.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir(folder()).filePath(QStringLiteral(".settings")));
     Services services{dialogs,
                       clock,
                       clipboard,
