@@ -12,8 +12,8 @@ class QPrinter;
 namespace wl {
 
 enum class MessageIcon { None, Information, Exclamation, Question, Critical };
-enum class MessageButtons { Ok, YesNo, RetryCancel };
-enum class MessageAnswer { Ok, Yes, No, Retry, Cancel };
+enum class MessageButtons { Ok, YesNo, RetryCancel, OkOpen };
+enum class MessageAnswer { Ok, Yes, No, Retry, Cancel, Open };
 
 struct MessageRequest {
     QString text;
@@ -47,8 +47,11 @@ public:
     // The chosen full path, or nullopt when the operator cancels.
     virtual std::optional<QString> openFile(const FileRequest& request) = 0;
     virtual std::optional<QString> saveFile(const FileRequest& request) = 0;
-    // Shows a folder in the desktop's file manager; false when that cannot be done.
+    // Shows a folder in the desktop's file manager; false when that cannot be
+    // done (no file manager, or none that answers).
     virtual bool openFolder(const QString& folder) = 0;
+    // Opens a file (a PDF) in the desktop's application for it; false when that cannot be done.
+    virtual bool openDocument(const QString& path) = 0;
     // The system's print dialog for `printer`: true when the operator chose to
     // print, with the printer set up as chosen; false when cancelled.
     virtual bool choosePrinter(QPrinter& printer, const QString& title) = 0;
