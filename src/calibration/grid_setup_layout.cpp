@@ -131,7 +131,8 @@ QWidget* Grid_Setup::buildFields() {
     auto* box = groupBox(QStringLiteral("frameBuoyPositions"), QStringLiteral("Gate Buoys"));
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(2);
+    grid->setContentsMargins(6, 2, 6, 4);
 
     auto makeField = [&](CalibrationField f, const QString& name, const QString& label, const QString& text, int width) {
         QLineEdit* edit = makeTextBox(box, name, label, text);

@@ -3,6 +3,7 @@
 // residual once the calibration stands, the flag over 10 cm, the survey
 // uncertainty, bad input, and the buoys kept beside a saved setup file.
 #include "test_session.h"
+#include "accessible_text.h"
 #include "calibration/grid_setup.h"
 #include "calibration_helpers.h"
 #include "core/check_buoys.h"
@@ -151,6 +152,8 @@ private slots:
         QVERIFY2(summary->text().contains(QStringLiteral("none over 10 cm. 1 probably on the wrong buoy")),
                  qPrintable(summary->text()));
         QVERIFY(!summary->styleSheet().isEmpty());
+        QCOMPARE(test::staleAccessibleTexts(*window), QStringList());
+        QCOMPARE(test::staleAccessibleTexts(g), QStringList());
         // Pixels of the picture, to two decimals.
         QCOMPARE(cellText(g, 7, 3), QStringLiteral("%1.00, %2.00").arg(std::lround(at.x())).arg(std::lround(at.y())));
         for (int row = 0; row < table(g)->rowCount(); ++row)

@@ -18,6 +18,7 @@
 #include "platform/canvas.h"
 #include "exact_calibration.h"
 #include "test_session.h"
+#include "accessible_text.h"
 #include "test_videos.h"
 #include "platform/video_player.h"
 
@@ -1177,6 +1178,8 @@ private slots:
         QVERIFY(movement->heightForWidth(movement->width()) <= movement->height());
         const auto onWindow = [&](QWidget* w) { return QRect(w->mapTo(p.m, QPoint(0, 0)), w->size()); };
         QVERIFY(!onWindow(box).intersects(onWindow(child<QWidget>(*p.m, "tabOptions"))));
+        // What a screen reader reads is what the screen shows.
+        QCOMPARE(test::staleAccessibleTexts(*p.m), QStringList());
         // The drift-corrected deviation is offered beside, for comparison; the
         // deviation recorded stays the calibration's.
         child<QCheckBox>(*p.m, "chkDriftCorrected")->click();

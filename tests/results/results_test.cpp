@@ -5,6 +5,7 @@
 #include "platform/canvas.h"
 #include "results/results.h"
 #include "test_session.h"
+#include "accessible_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -653,6 +654,8 @@ private slots:
         Results& r = t->openResults();
         r.show();
         QCOMPARE(child<QLabel>(r, "lblOfficial")->text(), QStringLiteral("Measured by Ada Official"));
+        QTRY_VERIFY(!child<PictureCanvas>(r, "picGraph")->ops().empty());
+        QCOMPARE(test::staleAccessibleTexts(r), QStringList());
         QVERIFY(child<QLabel>(r, "lblOfficial")->isVisible());
 
         QStringList order;
