@@ -48,6 +48,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QToolButton>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -63,12 +64,23 @@ QRect availableScreen() {
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// The size of the display (under xvfb-run, the size of its screen).
+QSize screenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(1366, 768);
+}
+
+// The window, and with WAKELINE_SCREENSHOTS_SCREEN set the whole screen beside
+// it (NAME_screen.png: the window manager's frames and the window's place).
 void save(QWidget& w, const QString& path) {
     w.show();
     w.raise();
-    QTest::qWait(200);
+    QTest::qWait(400);
     if (!w.grab().save(path)) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
     else std::printf("%s\n", qPrintable(path));
+    if (qEnvironmentVariableIsSet("WAKELINE_SCREENSHOTS_SCREEN"))
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QString(path).replace(QStringLiteral(".png"), QStringLiteral("_screen.png")));
 }
 
 // Gate buoy marks of a made-up setup frame, in pixels, by corner (upper left,
@@ -235,7 +247,7 @@ QString demoWalk(const QString& video, const QString& out) {
     QTemporaryDir folder;
     wl::Services services{dialogs, clock, clipboard, keys,
                           [&dialogs](QWidget* parent) -> wl::Player* { return new wl::VideoPlayer(dialogs, parent); },
-                          folder.path(), 1366, 768, [] {}, availableScreen()};
+                          folder.path(), screenSize().width(), screenSize().height(), [] {}, availableScreen()};
     wl::Session session(services);
     session.start();
     wl::Form1& form = session.form1();
@@ -285,6 +297,28 @@ QString demoWalk(const QString& video, const QString& out) {
     }
     save(grid, out + "/demo_grid_setup.png");
     save(*child<QWidget>(grid, "frameCheckBuoys"), out + "/demo_check_buoys.png");
+    // A guide buoy clicked on the buoy of the next station: flagged as probably another buoy.
+    for (int row = 0; row + 3 < table->rowCount(); ++row) {
+        if (table->item(row, 0)->text() != QLatin1String("Left guide 109 m")) continue;
+        for (const wl::CourseBuoyTruth& guide : truth.guideBuoys)
+            if (guide.course.x == table->item(row, 1)->text().toDouble() && guide.course.y == -150) {
+                table->selectRow(row);
+                QTest::mouseClick(child<wl::PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier,
+                                  pixelOf(guide.imageX, guide.imageY));
+            }
+    }
+    save(*child<QWidget>(grid, "frameCheckBuoys"), out + "/demo_check_buoys_wrong.png");
+    // The loupe while the upper right gate buoy is placed again.
+    child<QCheckBox>(grid, "chkLoupe")->setChecked(true);
+    {
+        const wl::GateBuoyValues& b = truth.gateBuoy(wl::gateBuoyOf(wl::Corner::UpperLeft));
+        wl::test::selectorOf(grid, wl::Corner::UpperLeft)->click();
+        QTest::mouseClick(child<wl::PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier,
+                          pixelOf(b.imageX, b.imageY));
+        child<QPushButton>(grid, "Load")->click();
+    }
+    save(grid, out + "/demo_grid_loupe.png");
+    child<QCheckBox>(grid, "chkLoupe")->setChecked(false);
     if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(out + "/demo_screen_calibration.png");
     child<QAction>(grid, "gridExit")->trigger();
 
@@ -310,6 +344,17 @@ QString demoWalk(const QString& video, const QString& out) {
         }
         m.updateMeasurement();
         if (j == 8) save(m, out + "/demo_measure.png");
+        if (j == 9) {
+            // Closer: 200 % and the loupe.
+            child<QToolButton>(m, "btnZoomActual")->click();
+            child<QToolButton>(m, "btnZoomIn")->click();
+            child<QToolButton>(m, "btnZoomIn")->click();
+            child<QCheckBox>(m, "chkLoupe")->setChecked(true);
+            m.pointShown();
+            save(m, out + "/demo_measure_zoomed.png");
+            child<QCheckBox>(m, "chkLoupe")->setChecked(false);
+            child<QToolButton>(m, "btnZoomFit")->click();
+        }
         child<QPushButton>(m, "Command1")->click();
     }
     if (!QTest::qWaitFor([&] { return loop.state() == wl::MeasurementLoop::State::Done; }, 20000))
@@ -325,6 +370,10 @@ QString demoWalk(const QString& video, const QString& out) {
     text->moveCursor(QTextCursor::End);
     text->ensureCursorVisible();
     save(*results, out + "/demo_results_uncertainty.png");
+    // The evidence, to look at its pages.
+    dialogs.answerSave(out + "/demo_evidence.pdf");
+    child<QPushButton>(*results, "btnExportEvidence")->click();
+    if (!dialogs.messageTexts().isEmpty()) std::printf("%s\n", qPrintable(dialogs.lastMessage()));
     return {};
 }
 

@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,8 +138,12 @@ Results::Results(Session& session) : ScreenWindow(session, QStringLiteral("Resul
     title.setBold(true);
     Label1->setFont(title);
     Label1->setAlignment(Qt::AlignCenter);
-    layout->addWidget(Label1);
-    layout->addWidget(buildOfficialLine(central));
+    // The official stands at the right of the title's line, so that the
+    // screen keeps to a 768-pixel screen under a desktop panel.
+    auto* titleRow = new QGridLayout;
+    titleRow->addWidget(Label1, 0, 0, Qt::AlignCenter);
+    titleRow->addWidget(buildOfficialLine(central), 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    layout->addLayout(titleRow);
     // Shown for a pass opened from its file: which file, and whether its video is the one measured.
     lblPassFile = makeLabel(central, QStringLiteral("lblPassFile"), QString());
     lblPassFile->setAlignment(Qt::AlignCenter);
@@ -246,13 +251,15 @@ QWidget* Results::buildGraph() {
     List1->setTextElideMode(Qt::ElideMiddle);
     List1->setSelectionMode(QAbstractItemView::NoSelection);
     List1->setFocusPolicy(Qt::NoFocus);
-    List1->setFixedHeight(List1->fontMetrics().height() * 5 + 12);
+    List1->setFixedHeight(List1->fontMetrics().height() * 3 + 12);  // more paths scroll
 
     column->addWidget(buildGraphTitle(box));
     column->addWidget(graphView_, 0, Qt::AlignHCenter);
     column->addWidget(List1);
     column->addStretch(1);
-    box->setFixedWidth(px(kGraphRight - kGraphLeft) + 120);
+    // Wide enough for the side note on one line.
+    box->setFixedWidth(std::max(px(kGraphRight - kGraphLeft) + 120,
+                                lblGraphSide->fontMetrics().horizontalAdvance(lblGraphSide->text()) + 40));
     return box;
 }
 

@@ -105,7 +105,7 @@ void Results::btnOpenResultsFolder_Click() {
 
 QLabel* Results::buildOfficialLine(QWidget* parent) {
     lblOfficial = makeLabel(parent, QStringLiteral("lblOfficial"), QString());
-    lblOfficial->setAlignment(Qt::AlignCenter);
+    lblOfficial->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblOfficial->setTextFormat(Qt::PlainText);
     lblOfficial->hide();
     return lblOfficial;

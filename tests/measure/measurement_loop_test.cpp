@@ -1180,6 +1180,8 @@ private slots:
         QVERIFY(!onWindow(box).intersects(onWindow(child<QWidget>(*p.m, "tabOptions"))));
         // What a screen reader reads is what the screen shows.
         QCOMPARE(test::staleAccessibleTexts(*p.m), QStringList());
+        if (const QString folder = qEnvironmentVariable("WAKELINE_SCREENSHOTS"); !folder.isEmpty())
+            p.m->grab().save(QDir(folder).filePath(QStringLiteral("measure_camera_moved.png")));
         // The drift-corrected deviation is offered beside, for comparison; the
         // deviation recorded stays the calibration's.
         child<QCheckBox>(*p.m, "chkDriftCorrected")->click();

@@ -87,6 +87,20 @@ private slots:
         QCOMPARE(d.driver, QStringLiteral("J. Smith"));
     }
 
+    // The frame interval steps "Full  Path Every Frame" only: the record path
+    // methods measure their planned samples, and their interval is greyed.
+    void theFrameIntervalIsOfferedForTheEveryFrameMethodOnly() {
+        test::TestSession t;
+        auto* interval = child<QWidget>(t->form1(), "frameInterval");
+        QVERIFY(!interval->isEnabled());  // "Full Record Path" by default
+        child<QRadioButton>(t->form1(), "optAllFrames")->click();
+        QVERIFY(interval->isEnabled());
+        child<QRadioButton>(t->form1(), "optShortRecord")->click();
+        QVERIFY(!interval->isEnabled());
+        t->pass().setMethod(MeasurementMethod::EveryFrame);  // a pass file opened, for one
+        QVERIFY(interval->isEnabled());
+    }
+
     void worstCasesOfTheLineTable() {
         test::TestSession t;
         child<QRadioButton>(t->form1(), "Option10")->click();
