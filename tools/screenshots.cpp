@@ -269,12 +269,14 @@ QString demoWalk(const QString& video, const QString& out) {
     child<QPushButton>(frames, "btnGoToSetup")->click();
     wl::Grid_Setup& grid = session.gridSetup();
     QTest::qWait(300);
-    // The truth's twips are the video's; the picture may show it larger.
-    const QImage frame = child<wl::PictureCanvas>(grid, "picture")->picture();
+    // The truth's twips are the video's; the picture may hold it larger, and
+    // the canvas shows the picture at its zoom.
+    const wl::PictureCanvas* canvas = child<wl::PictureCanvas>(grid, "picture");
+    const QImage frame = canvas->picture();
     const double scaleX = double(frame.width()) / truth.settings.size.width();
     const double scaleY = double(frame.height()) / truth.settings.size.height();
     const auto pixelOf = [&](double x, double y) {
-        return QPoint(int(std::lround(x / 15 * scaleX)), int(std::lround(y / 15 * scaleY)));
+        return canvas->toWidget(QPointF(x * scaleX, y * scaleY)).toPoint();
     };
     for (wl::Corner c : wl::kCornerOrder) {
         const wl::GateBuoyValues& b = truth.gateBuoy(wl::gateBuoyOf(c));
@@ -287,7 +289,7 @@ QString demoWalk(const QString& video, const QString& out) {
     auto* table = child<QTableWidget>(grid, "tblCheckBuoys");
     for (const wl::CourseBuoyTruth& guide : truth.guideBuoys) {
         const QPoint pixel = pixelOf(guide.imageX, guide.imageY);
-        if (!frame.rect().contains(pixel)) continue;
+        if (!canvas->rect().contains(pixel)) continue;
         for (int row = 0; row < table->rowCount(); ++row)
             if (table->item(row, 1)->text().toDouble() == guide.course.x &&
                 table->item(row, 2)->text().toDouble() == guide.course.y) {
