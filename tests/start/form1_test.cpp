@@ -4,6 +4,7 @@
 #include "manual/manual.h"
 #include "model/pass.h"
 #include "test_session.h"
+#include "accessible_text.h"
 #include "ways_to_change.h"
 
 #include <QAction>
@@ -99,6 +100,8 @@ private slots:
         QVERIFY(!interval->isEnabled());
         t->pass().setMethod(MeasurementMethod::EveryFrame);  // a pass file opened, for one
         QVERIFY(interval->isEnabled());
+        // What a screen reader reads of the start screen is what it shows.
+        QCOMPARE(test::staleAccessibleTexts(t->form1()), QStringList());
     }
 
     void worstCasesOfTheLineTable() {
