@@ -135,7 +135,7 @@ Figures measure(const std::function<Player*(QWidget*)>& makePlayer, const QStrin
     MemoryClipboard clipboard;
     ScriptedKeys keys;
     QTemporaryDir folder;
-    Services services{dialogs, clock, clipboard, keys, makePlayer, folder.path(), 1920, 1080, [] {}};
+    Services services{dialogs, clock, clipboard, keys, makePlayer, folder.path(), 1920, 1080, [] {}, {}};
     Session session(services);
     session.start();
     Form1& start = session.form1();

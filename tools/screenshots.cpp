@@ -50,6 +50,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QToolButton>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -59,12 +60,29 @@ using wl::test::child;
 
 namespace {
 
+// The part of the display the windows may take (the whole of it without a desktop panel).
+QRect availableScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// The size of the display (under xvfb-run, the size of its screen).
+QSize screenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(1366, 768);
+}
+
+// The window, and with WAKELINE_SCREENSHOTS_SCREEN set the whole screen beside
+// it (NAME_screen.png: the window manager's frames and the window's place).
 void save(QWidget& w, const QString& path) {
     w.show();
     w.raise();
-    QTest::qWait(200);
+    QTest::qWait(400);
     if (!w.grab().save(path)) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
     else std::printf("%s\n", qPrintable(path));
+    if (qEnvironmentVariableIsSet("WAKELINE_SCREENSHOTS_SCREEN"))
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QString(path).replace(QStringLiteral(".png"), QStringLiteral("_screen.png")));
 }
 
 // Gate buoy marks of a made-up setup frame, in pixels, by corner (upper left,
@@ -243,11 +261,9 @@ QString demoWalk(const QString& video, const QString& out, const QString& otherV
     wl::MemoryClipboard clipboard;
     wl::ScriptedKeys keys;
     QTemporaryDir folder;
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, 1366, 768);
     wl::Services services{dialogs, clock, clipboard, keys,
                           [&dialogs](QWidget* parent) -> wl::Player* { return new wl::VideoPlayer(dialogs, parent); },
-                          folder.path(), screen.width(), screen.height(), [] {}};
+                          folder.path(), screenSize().width(), screenSize().height(), [] {}, availableScreen()};
     services.signingKeyFolder = QDir(folder.path()).filePath("keys");
     wl::Session session(services);
     session.start();
@@ -273,12 +289,14 @@ QString demoWalk(const QString& video, const QString& out, const QString& otherV
     child<QPushButton>(frames, "btnGoToSetup")->click();
     wl::Grid_Setup& grid = session.gridSetup();
     QTest::qWait(300);
-    // The truth's twips are the video's; the picture may show it larger.
-    const QImage frame = child<wl::PictureCanvas>(grid, "picture")->picture();
+    // The truth's twips are the video's; the picture may hold it larger, and
+    // the canvas shows the picture at its zoom.
+    const wl::PictureCanvas* canvas = child<wl::PictureCanvas>(grid, "picture");
+    const QImage frame = canvas->picture();
     const double scaleX = double(frame.width()) / truth.settings.size.width();
     const double scaleY = double(frame.height()) / truth.settings.size.height();
     const auto pixelOf = [&](double x, double y) {
-        return QPoint(int(std::lround(x / 15 * scaleX)), int(std::lround(y / 15 * scaleY)));
+        return canvas->toWidget(QPointF(x * scaleX, y * scaleY)).toPoint();
     };
     // Clicks at 1:1, where a pixel of the picture is a pixel of the canvas.
     child<QToolButton>(grid, "btnZoomActual")->click();
@@ -293,7 +311,7 @@ QString demoWalk(const QString& video, const QString& out, const QString& otherV
     auto* table = child<QTableWidget>(grid, "tblCheckBuoys");
     for (const wl::CourseBuoyTruth& guide : truth.guideBuoys) {
         const QPoint pixel = pixelOf(guide.imageX, guide.imageY);
-        if (!frame.rect().contains(pixel)) continue;
+        if (!canvas->rect().contains(pixel)) continue;
         for (int row = 0; row < table->rowCount(); ++row)
             if (table->item(row, 1)->text().toDouble() == guide.course.x &&
                 table->item(row, 2)->text().toDouble() == guide.course.y) {
@@ -304,6 +322,28 @@ QString demoWalk(const QString& video, const QString& out, const QString& otherV
     child<QToolButton>(grid, "btnZoomFit")->click();
     save(grid, out + "/demo_grid_setup.png");
     save(*child<QWidget>(grid, "frameCheckBuoys"), out + "/demo_check_buoys.png");
+    // A guide buoy clicked on the buoy of the next station: flagged as probably another buoy.
+    for (int row = 0; row + 3 < table->rowCount(); ++row) {
+        if (table->item(row, 0)->text() != QLatin1String("Left guide 109 m")) continue;
+        for (const wl::CourseBuoyTruth& guide : truth.guideBuoys)
+            if (guide.course.x == table->item(row, 1)->text().toDouble() && guide.course.y == -150) {
+                table->selectRow(row);
+                QTest::mouseClick(child<wl::PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier,
+                                  pixelOf(guide.imageX, guide.imageY));
+            }
+    }
+    save(*child<QWidget>(grid, "frameCheckBuoys"), out + "/demo_check_buoys_wrong.png");
+    // The loupe while the upper right gate buoy is placed again.
+    child<QCheckBox>(grid, "chkLoupe")->setChecked(true);
+    {
+        const wl::GateBuoyValues& b = truth.gateBuoy(wl::gateBuoyOf(wl::Corner::UpperLeft));
+        wl::test::selectorOf(grid, wl::Corner::UpperLeft)->click();
+        QTest::mouseClick(child<wl::PictureCanvas>(grid, "picture"), Qt::LeftButton, Qt::NoModifier,
+                          pixelOf(b.imageX, b.imageY));
+        child<QPushButton>(grid, "Load")->click();
+    }
+    save(grid, out + "/demo_grid_loupe.png");
+    child<QCheckBox>(grid, "chkLoupe")->setChecked(false);
     saveScreen(out + "/demo_screen_calibration.png");
     child<QAction>(grid, "gridExit")->trigger();
 
@@ -336,6 +376,17 @@ QString demoWalk(const QString& video, const QString& out, const QString& otherV
             if (j == 8) {
                 save(m, out + "/" + shot + ".png");
                 saveScreen(out + "/" + shot + "_screen.png");
+            }
+            if (blockSaves && j == 9) {
+                // Closer: 200 % and the loupe.
+                child<QToolButton>(m, "btnZoomActual")->click();
+                child<QToolButton>(m, "btnZoomIn")->click();
+                child<QToolButton>(m, "btnZoomIn")->click();
+                child<QCheckBox>(m, "chkLoupe")->setChecked(true);
+                m.pointShown();
+                save(m, out + "/demo_measure_zoomed.png");
+                child<QCheckBox>(m, "chkLoupe")->setChecked(false);
+                child<QToolButton>(m, "btnZoomFit")->click();
             }
             if (blockSaves && j == 17) save(m, out + "/demo_measure_unsaved.png");
             child<QPushButton>(m, "Command1")->click();
@@ -382,6 +433,10 @@ QString demoWalk(const QString& video, const QString& out, const QString& otherV
     if (!pdf.error.isEmpty()) return pdf.error;
     std::printf("%s\n%s\n", qPrintable(out + "/demo_evidence.pdf"), qPrintable(pdf.signature));
     QFile::copy(session.pass().filePath(), out + "/demo.wlpass");
+    // The evidence as the official exports it, with what the program says then.
+    dialogs.answerSave(out + "/demo_evidence_exported.pdf");
+    child<QPushButton>(*results, "btnExportEvidence")->click();
+    if (!dialogs.messageTexts().isEmpty()) std::printf("%s\n", qPrintable(dialogs.lastMessage()));
     saveScreen(out + "/demo_results_screen.png");
 
     // A second official re-measures it blind, and the comparison comes.
@@ -458,7 +513,7 @@ int main(int argc, char** argv) {
                               if (video.isEmpty()) return new wl::RecordingPlayer(parent);
                               return new wl::VideoPlayer(dialogs, parent);
                           },
-                          folder.path(), 1280, 1024, [] {}};
+                          folder.path(), 1280, 1024, [] {}, availableScreen()};
     services.signingKeyFolder = QDir(folder.path()).filePath("keys");
     wl::findOrMakeSigningKey(services.signingKeyFolder, "Ada Official", "2026-12-07T09:00:00");
     wl::Session session(services);

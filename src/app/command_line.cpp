@@ -336,6 +336,17 @@ QString commandLineUsage() {
     return usage;
 }
 
+QString setupFileNotice(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists())
+        return QStringLiteral("The setup data file %1 does not exist. Wakeline starts with nothing named.").arg(path);
+    if (!file.isFile() || !file.isReadable())
+        return QStringLiteral("The setup data file %1 cannot be read. Wakeline starts with nothing named.").arg(path);
+    return QStringLiteral("%1 is a setup data file. Name the pass video and choose its setup frame, then load "
+                          "it on the setup screen with \"Load Setup Data File\".")
+        .arg(path);
+}
+
 void CommandLineResult::flush() {
     if (!write || (out.isEmpty() && err.isEmpty())) return;
     write(out, err);

@@ -50,6 +50,10 @@ struct CommandLineResult {
 // needs no window; `write`, when given, receives output as it comes.
 CommandLineResult runCommandLine(const QStringList& arguments, CommandLineWriter write = {});
 
+// What the start screen says about the setup data file `path` named on the
+// command line: how to load it, or that it does not exist or cannot be read.
+QString setupFileNotice(const QString& path);
+
 // The usage text, from the table of commands.
 QString commandLineUsage();
 

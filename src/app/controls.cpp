@@ -26,8 +26,12 @@ QCheckBox* makeCheckBox(QWidget* parent, const QString& objectName, const QStrin
     return named(new QCheckBox(caption, parent), objectName, caption);
 }
 
+// A label's accessible name is the text it shows, read as it stands: a name
+// set here would stay behind when the text changes, and a screen reader would
+// read the old text.
 QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& caption) {
-    auto* label = named(new QLabel(caption, parent), objectName, caption);
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
     return label;
 }

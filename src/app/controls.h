@@ -1,7 +1,8 @@
 #pragma once
 // Naming of controls: every control carries its specified name as objectName
 // and its caption (or the label beside it) as accessible name, so tests and
-// assistive software find it by either.
+// assistive software find it by either. A label's accessible name is the text
+// it shows at the moment (Qt reads it from the label), so it never lags behind.
 //
 // Text stays text: a label shows its text as plain text (a label with markup
 // of its own says Qt::RichText and escapes what it shows), and a tooltip that

@@ -46,14 +46,18 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Wakeline"));  // settings in ~/.config/Wakeline/
     QApplication::setApplicationName(QStringLiteral("Wakeline"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Wakeline"));
+    // No display name: the window system would add it to every caption, and
+    // the start screen's "Wakeline Version 20.0" would read "... - Wakeline".
+    // Message boxes without a title of their own are titled "Wakeline" by QtDialogs.
     wl::applyDesktopIdentity();
 
     wl::QtDialogs dialogs;
     wl::SystemClock clock;
     wl::SystemClipboard clipboard;
     wl::ArrowKeyTracker keys;
-    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    const QScreen* primary = QApplication::primaryScreen();
+    const QRect screen = primary ? primary->geometry() : QRect(0, 0, 1024, 768);
+    const QRect available = primary ? primary->availableGeometry() : screen;
     // The usual folder, or the one the official chose when it could not be
     // written (WAKELINE_HOME always wins).
     QString folder = wl::chooseApplicationFolder(QApplication::applicationDirPath());
@@ -70,7 +74,8 @@ int main(int argc, char** argv) {
                           folder,
                           screen.width(),
                           screen.height(),
-                          [] { QCoreApplication::exit(0); }};
+                          [] { QCoreApplication::exit(0); },
+                          available};
     services.signingKeyFolder = wl::defaultSigningKeyFolder();
     wl::Session session(services);
     session.start();
@@ -81,11 +86,7 @@ int main(int argc, char** argv) {
     // video and its setup frame first.
     QTimer::singleShot(0, [&session, launch] {
         if (!launch.passFile.isEmpty()) session.openPassFile(QFileInfo(launch.passFile).absoluteFilePath());
-        if (!launch.setupFile.isEmpty())
-            session.dialogs().inform(
-                QStringLiteral("%1 is a setup data file. Name the pass video and choose its setup frame, then load "
-                               "it on the setup screen with \"Load Setup Data File\".")
-                    .arg(launch.setupFile));
+        if (!launch.setupFile.isEmpty()) session.dialogs().inform(wl::setupFileNotice(launch.setupFile));
     });
     const int code = QApplication::exec();
     // A pass file still waiting for its video's SHA-256 gets it before the program ends.

@@ -348,7 +348,10 @@ bool Session::resumePassFile(const QString& path) {
     frames.openVideo(record.video.path);
     frames.show();
     form1().hide();
-    return measurement().resume();
+    if (!measurement().resume()) return false;
+    // Looked at as before the crash: the zoom and the loupe.
+    measure().restoreRememberedView();
+    return true;
 }
 
 void Session::readCameraReference(const PassRecord& record) {

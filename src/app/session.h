@@ -17,6 +17,7 @@
 #include "platform/clipboard.h"
 #include "platform/frame_audit.h"
 
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <cstdint>
@@ -56,6 +57,9 @@ struct Services {
     int screenWidthPixels = 1024;
     int screenHeightPixels = 768;
     std::function<void()> endProgram;  // closing a main screen ends the program (once nothing is left unsaved)
+    // The part of the screen that windows may take: the screen without the
+    // desktop's panels and docks. Empty: the whole screen.
+    QRect availableGeometry = {};
     // The officials' signing keys (platform/signing_keys.h); empty: passes are not signed.
     QString signingKeyFolder = {};
 };
@@ -85,6 +89,12 @@ public:
     QString pathInApplicationFolder(const QString& name) const;
     int screenWidthPixels() const { return services_.screenWidthPixels; }
     int screenHeightPixels() const { return services_.screenHeightPixels; }
+    // Where windows may lie: the screen without the desktop's panels.
+    QRect availableGeometry() const {
+        return services_.availableGeometry.isEmpty()
+                   ? QRect(0, 0, services_.screenWidthPixels, services_.screenHeightPixels)
+                   : services_.availableGeometry;
+    }
 
     // The frame-integrity audit of the video the frame selection window opened
     // (frames/frame_audit_line.h): its path, and its result once complete.

@@ -25,11 +25,13 @@
 #include "platform/clipboard.h"
 
 #include <QImage>
+#include <QRectF>
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QButtonGroup;
@@ -120,6 +122,8 @@ private:
     QLineEdit* field(CalibrationField f) const { return fields_[static_cast<std::size_t>(f)]; }
     QRadioButton* selector(Corner c) const;
     QLineEdit* imageXField(Corner c) const;
+    // What the loupe leaves in view, image twips.
+    std::vector<QRectF> loupeKeepClear() const;
     QLineEdit* imageYField(Corner c) const;
 
     // grid_setup_layout.cpp

@@ -57,6 +57,7 @@ void Grid_Setup::buildControls() {
     canvas->setCursor(Qt::CrossCursor);
     canvas->setBackgroundRole(QPalette::Window);  // its labels draw as on any window
     pictureView = new PictureView(canvas, QStringLiteral("pictureArea"), central);
+    pictureView->setKeepClear([this] { return loupeKeepClear(); });
     pictureArea = pictureView->area();
     auto* pictureColumn = new QVBoxLayout;
     pictureColumn->setSpacing(4);
@@ -130,7 +131,8 @@ QWidget* Grid_Setup::buildFields() {
     auto* box = groupBox(QStringLiteral("frameBuoyPositions"), QStringLiteral("Gate Buoys"));
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(2);
+    grid->setContentsMargins(6, 2, 6, 4);
 
     auto makeField = [&](CalibrationField f, const QString& name, const QString& label, const QString& text, int width) {
         QLineEdit* edit = makeTextBox(box, name, label, text);
@@ -152,8 +154,18 @@ QWidget* Grid_Setup::buildFields() {
         {"lower left", "lower_left", "ll_survey", "2.5", "-259", CalibrationField::LowerLeftX, CalibrationField::LlSurveyX},
         {"lower right", "lower_right", "lr_survey", "0", "-259", CalibrationField::LowerRightX, CalibrationField::LrSurveyX},
     };
-    constexpr int kImageWidth = 64, kSurveyWidth = 54;
-    int r = 0;
+    // An image position shows whole, all 15 digits and a sign ("-3442.87889962116"
+    // from a setup file); the captions head their columns so that it has the room.
+    QLineEdit probe(box);
+    const int kImageWidth = probe.fontMetrics().horizontalAdvance(QStringLiteral("-00000.0000000000")) + 12;
+    constexpr int kSurveyWidth = 54;
+    auto* screenCaption = makeLabel(box, QStringLiteral("lbl_screen_xy"), QStringLiteral("screen x,y"));
+    auto* surveyCaption = makeLabel(box, QStringLiteral("lbl_survey_xy"), QStringLiteral("survey x,y"));
+    screenCaption->setAlignment(Qt::AlignCenter);
+    surveyCaption->setAlignment(Qt::AlignCenter);
+    grid->addWidget(screenCaption, 0, 1, 1, 2);
+    grid->addWidget(surveyCaption, 0, 3, 1, 2);
+    int r = 1;
     for (const Row& row : rows) {
         const QString title = QString::fromLatin1(row.title);
         auto* name = makeLabel(box, QStringLiteral("lbl_%1").arg(QString::fromLatin1(row.prefix)), title);
@@ -161,27 +173,22 @@ QWidget* Grid_Setup::buildFields() {
         bold.setBold(true);
         name->setFont(bold);
         grid->addWidget(name, r, 0);
-        grid->addWidget(smallCaption(box, QStringLiteral("lbl_%1_screen").arg(QString::fromLatin1(row.prefix)),
-                                     QStringLiteral("screen x,y")),
-                        r, 1);
         const auto image = static_cast<int>(row.firstImage);
         const auto survey = static_cast<int>(row.firstSurvey);
         const QString prefix = QString::fromLatin1(row.prefix);
         const QString surveyPrefix = QString::fromLatin1(row.survey);
         grid->addWidget(makeField(CalibrationField(image), prefix + "_x", title + " screen x", QStringLiteral("auto"),
                               kImageWidth),
-                        r, 2);
+                        r, 1);
         grid->addWidget(makeField(CalibrationField(image + 1), prefix + "_y", title + " screen y", QStringLiteral("auto"),
                               kImageWidth),
-                        r, 3);
-        grid->addWidget(smallCaption(box, QStringLiteral("lbl_%1_survey").arg(prefix), QStringLiteral("survey x,y")),
-                        r, 4);
+                        r, 2);
         grid->addWidget(makeField(CalibrationField(survey), surveyPrefix + "_x", title + " survey x",
                               QString::fromLatin1(row.sx), kSurveyWidth),
-                        r, 5);
+                        r, 3);
         grid->addWidget(makeField(CalibrationField(survey + 1), surveyPrefix + "_y", title + " survey y",
                               QString::fromLatin1(row.sy), kSurveyWidth),
-                        r, 6);
+                        r, 4);
         ++r;
     }
     auto* jumpName = makeLabel(box, QStringLiteral("lbl_jump"), QStringLiteral("jump point"));
@@ -189,13 +196,13 @@ QWidget* Grid_Setup::buildFields() {
     bold.setBold(true);
     jumpName->setFont(bold);
     grid->addWidget(jumpName, r, 0);
-    grid->addWidget(smallCaption(box, QStringLiteral("lbl_jump_xy"), QStringLiteral("jump x,y")), r, 4);
+    grid->addWidget(smallCaption(box, QStringLiteral("lbl_jump_xy"), QStringLiteral("jump x,y")), r, 1, 1, 2);
     grid->addWidget(makeField(CalibrationField::JumpX, QStringLiteral("jump_x"), QStringLiteral("jump x"),
                           QStringLiteral("jump x"), kSurveyWidth),
-                    r, 5);
+                    r, 3);
     grid->addWidget(makeField(CalibrationField::JumpY, QStringLiteral("jump_y"), QStringLiteral("jump y"),
                           QStringLiteral("jump y"), kSurveyWidth),
-                    r, 6);
+                    r, 4);
     grid->setColumnStretch(0, 1);
 
     upper_left_x = field(CalibrationField::UpperLeftX);
@@ -327,8 +334,9 @@ void Grid_Setup::sizeToScreen() {
     const int wanted = picture.width() + frame + kPanelWidth + 24;
     const int height = std::max(picture.height() + frame, centralWidget()->sizeHint().height()) +
                        menuBar()->sizeHint().height() + 16;
-    resize(std::min(wanted, session().screenWidthPixels() * 95 / 100),
-           std::min(height, session().screenHeightPixels() * 90 / 100));
+    const QSize room = session().availableGeometry().size();
+    resize(std::min(wanted, room.width() * 95 / 100), std::min(height, room.height() * 90 / 100));
+    if (isVisible()) keepWithinScreen();
 }
 
 }  // namespace wl

@@ -54,8 +54,12 @@ void Grid_Setup::MoveBuoyMarks(const std::function<MarkPosition(Corner, MarkPosi
         canvas->drawLine(old.x, old.y - arm, old.x, old.y + arm, kEraseColor);
 
         const MarkPosition p = newPosition(c, old);
-        // Placed by hand, the marks no longer come from the setup file named.
-        ipt_file_description->setText(QStringLiteral("No File"));
+        // Placed by hand, the marks no longer come from the setup file named,
+        // and its description no longer describes them.
+        if (ipt_file_description->text() != QLatin1String("No File")) {
+            ipt_file_description->setText(QStringLiteral("No File"));
+            ipt_file_description_2->clear();
+        }
         imageXField(c)->setText(QString::fromStdString(numberText(p.x)));
         imageYField(c)->setText(QString::fromStdString(numberText(p.y)));
         calibration().moveMark(c, p);
@@ -65,6 +69,20 @@ void Grid_Setup::MoveBuoyMarks(const std::function<MarkPosition(Corner, MarkPosi
         canvas->drawLine(p.x, p.y - v, p.x, p.y + v, kMarkColor);
     }
     if (selected) pictureView->setFocusPoint(QPointF(s.mark(*selected).x, s.mark(*selected).y));
+}
+
+// The loupe leaves in view the gate buoys already marked and the row of the
+// mark being placed, where the other buoy of its gate lies.
+std::vector<QRectF> Grid_Setup::loupeKeepClear() const {
+    const PassState& s = session().state;
+    std::vector<QRectF> clear;
+    for (Corner c : kCornerOrder)
+        if (imageXField(c)->text() != QLatin1String("auto")) clear.emplace_back(QPointF(s.mark(c).x, s.mark(c).y), QSizeF());
+    if (const std::optional<Corner> selected = selectedCorner()) {
+        const double width = PictureCanvas::toTwips(canvas->picture().isNull() ? 640 : canvas->picture().width());
+        clear.emplace_back(QPointF(0, s.mark(*selected).y), QSizeF(width, 0));
+    }
+    return clear;
 }
 
 void Grid_Setup::picture_MouseDown(double x, double y) {

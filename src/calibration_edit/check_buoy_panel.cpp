@@ -5,6 +5,7 @@
 #include "model/calibration.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
+#include "platform/window_fit.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -31,6 +33,11 @@ constexpr double kPlaceRadius = 45;       // twips: the calibration's position
 QString text(const std::string& s) { return QString::fromStdString(s); }
 QString plain(double v) { return text(plainNumberText(v)); }
 QString centimetres(double metres) { return text(formatFixed(metres * 100, 1, 1)); }
+QString metresText(double metres) { return text(formatFixed(metres, 1, 1)); }
+// A click's place in pixels of the picture, to two decimals (the table keeps twips).
+QString pixels(const PlanePoint& twips) {
+    return QStringLiteral("%1, %2").arg(text(formatFixed(twips.x / 15, 1, 2)), text(formatFixed(twips.y / 15, 1, 2)));
+}
 
 // A course coordinate typed into the table: a number and nothing else.
 std::optional<double> coordinate(const QString& typed) {
@@ -59,20 +66,25 @@ CheckBuoyPanel::CheckBuoyPanel(Calibration& calibration, Dialogs& dialogs, Pictu
     buildControls();
     picture_.setOverlay([this](std::vector<CanvasOp>& ops) { drawOverlay(ops); });
     refresh();
-    resize(sizeHint().expandedTo(QSize(520, 400)));
+    resize(sizeHint().expandedTo(QSize(560, 400)));
     if (screen) screen->installEventFilter(this);
 }
 
 void CheckBuoyPanel::open() {
     if (!placed_ && parentWidget()) {
+        // Over the calibration screen's lower right corner, and within the
+        // part of the screen that no panel of the desktop covers.
         const QRect screen = parentWidget()->frameGeometry();
         move(screen.right() - width() - 8, screen.bottom() - height() - 8);
         placed_ = true;
     }
+    keepWindowWithin(*this, room_);
     show();
     raise();
     activateWindow();
 }
+
+void CheckBuoyPanel::setAvailableGeometry(const QRect& room) { room_ = room; }
 
 // The window goes with the calibration screen.
 bool CheckBuoyPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -86,7 +98,7 @@ void CheckBuoyPanel::buildControls() {
 
     tblCheckBuoys = named(new QTableWidget(0, 6, this), QStringLiteral("tblCheckBuoys"), QStringLiteral("Check buoys"));
     tblCheckBuoys->setHorizontalHeaderLabels({QStringLiteral("Buoy"), QStringLiteral("x (m)"), QStringLiteral("y (m)"),
-                                              QStringLiteral("Clicked"), QStringLiteral("Across cm"),
+                                              QStringLiteral("Clicked (px)"), QStringLiteral("Across cm"),
                                               QStringLiteral("Along cm")});
     tblCheckBuoys->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblCheckBuoys->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -94,9 +106,17 @@ void CheckBuoyPanel::buildControls() {
                                    QAbstractItemView::AnyKeyPressed);
     tblCheckBuoys->verticalHeader()->hide();
     tblCheckBuoys->verticalHeader()->setDefaultSectionSize(tblCheckBuoys->fontMetrics().height() + 6);
+    // The names keep the room of the longest standard one; the numbers take what they need.
     QHeaderView* header = tblCheckBuoys->horizontalHeader();
     header->setSectionResizeMode(Name, QHeaderView::Stretch);
     for (int c = CourseX; c <= Along; ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    tblCheckBuoys->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QFontMetrics metrics = tblCheckBuoys->fontMetrics();
+    int numbers = 0;
+    for (const char* widest : {"-10.25", "-232", "8888.88, 8888.88", "-8888.8 !", "-8888.8 ?"})
+        numbers += metrics.horizontalAdvance(QString::fromLatin1(widest)) + 16;
+    header->setMinimumSectionSize(metrics.horizontalAdvance(QStringLiteral("x (m)")) + 16);
+    tblCheckBuoys->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("Right guide 232 m")) + 20 + numbers);
     tblCheckBuoys->setToolTip(QStringLiteral(
         "Choose a buoy, then click where it meets the water on the picture. Double-click a name or a "
         "position to change it."));
@@ -123,6 +143,10 @@ void CheckBuoyPanel::buildControls() {
     }
     layout->addLayout(buttons);
 
+    btnCloseCheckBuoys = makeButton(this, QStringLiteral("btnCloseCheckBuoys"), QStringLiteral("Close"));
+    btnCloseCheckBuoys->setToolTip(QStringLiteral("Close this window (Escape); the clicks stay"));
+    btnCloseCheckBuoys->setAutoDefault(false);
+
     auto* survey = new QHBoxLayout;
     auto* surveyLabel =
         makeLabel(this, QStringLiteral("lblSurveyUncertainty"), QStringLiteral("Survey uncertainty (m)"));
@@ -136,6 +160,7 @@ void CheckBuoyPanel::buildControls() {
     survey->addWidget(surveyLabel);
     survey->addWidget(txtSurveyUncertainty);
     survey->addStretch(1);
+    survey->addWidget(btnCloseCheckBuoys);
     layout->addLayout(survey);
 
     connect(tblCheckBuoys, &QTableWidget::cellChanged, this, &CheckBuoyPanel::cellEdited);
@@ -148,6 +173,16 @@ void CheckBuoyPanel::buildControls() {
     connect(btnAddCheckBuoy, &QPushButton::clicked, this, &CheckBuoyPanel::addBuoy);
     connect(btnRemoveCheckBuoy, &QPushButton::clicked, this, &CheckBuoyPanel::removeBuoy);
     connect(btnStandardCheckBuoys, &QPushButton::clicked, this, &CheckBuoyPanel::standardPositions);
+    connect(btnCloseCheckBuoys, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+// Escape closes the window; while a cell is edited it ends the editing first.
+void CheckBuoyPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- showing
@@ -177,10 +212,14 @@ void CheckBuoyPanel::refresh() {
                       .arg(centimetres(check.rmsAcross))
                       .arg(check.flagged == 0 ? QStringLiteral("none") : QString::number(check.flagged))
                       .arg(plain(kCheckFlagLimit * 100));
+        if (check.wrongBuoys > 0)
+            summary += QStringLiteral(". %1 probably on the wrong buoy: metres off along the course (marked ?); "
+                                      "choose the row and click that buoy again")
+                           .arg(check.wrongBuoys);
     }
     lblCheckSummary->setText(summary);
-    lblCheckSummary->setStyleSheet(valid && check.flagged > 0 ? QStringLiteral("QLabel { color: #b00020; font-weight: bold; }")
-                                                              : QString());
+    const bool warn = valid && (check.flagged > 0 || check.wrongBuoys > 0);
+    lblCheckSummary->setStyleSheet(warn ? QStringLiteral("QLabel { color: #b00020; font-weight: bold; }") : QString());
     const QString survey = plain(calibration_.surveyUncertainty());
     const auto typed = coordinate(txtSurveyUncertainty->text());
     if (!typed || *typed != calibration_.surveyUncertainty()) {
@@ -195,20 +234,26 @@ void CheckBuoyPanel::fillRow(int row, const CheckBuoy& b, const std::optional<Ch
     tblCheckBuoys->setItem(row, Name, cell(text(b.name), true, Qt::AlignLeft | Qt::AlignVCenter));
     tblCheckBuoys->setItem(row, CourseX, cell(plain(b.course.x), true));
     tblCheckBuoys->setItem(row, CourseY, cell(plain(b.course.y), true));
-    tblCheckBuoys->setItem(row, Clicked,
-                           cell(b.image ? QStringLiteral("%1, %2").arg(plain(b.image->x), plain(b.image->y))
-                                        : QStringLiteral("-"),
-                                false));
+    QTableWidgetItem* clicked = cell(b.image ? pixels(*b.image) : QStringLiteral("-"), false);
+    if (b.image) clicked->setToolTip(QStringLiteral("Clicked at pixel %1 of the picture").arg(pixels(*b.image)));
+    tblCheckBuoys->setItem(row, Clicked, clicked);
     QTableWidgetItem* across = cell(residual ? centimetres(residual->across) : QString(), false);
     QTableWidgetItem* along = cell(residual ? centimetres(residual->along) : QString(), false);
     if (residual && residual->flagged) {
         across->setText(across->text() + QStringLiteral(" !"));
         across->setToolTip(QStringLiteral("More than %1 cm across the course from where the calibration puts it")
                                .arg(plain(kCheckFlagLimit * 100)));
+    }
+    if (residual && residual->wrongBuoy) {
+        along->setText(along->text() + QStringLiteral(" ?"));
+        along->setToolTip(QStringLiteral("%1 m along the course from this buoy, where one pixel row spans %2 m: "
+                                         "probably another buoy was clicked")
+                              .arg(metresText(residual->along), text(formatFixed(residual->rowSpan, 1, 2))));
+    }
+    if (residual && (residual->flagged || residual->wrongBuoy))
         for (int c = Name; c <= Along; ++c)
             if (QTableWidgetItem* item = c == Across ? across : c == Along ? along : tblCheckBuoys->item(row, c))
                 item->setBackground(kFlagBackground);
-    }
     tblCheckBuoys->setItem(row, Across, across);
     tblCheckBuoys->setItem(row, Along, along);
 }

@@ -15,9 +15,11 @@
 // from where the pass file keeps it; nothing here changes SetupValid.
 //
 // It is a tool window of the calibration screen: open() shows it over the
-// screen's lower right corner, and it hides with the screen.
+// screen's lower right corner, within the screen's available part, and it
+// hides with the screen; "Close" and Escape hide it.
 #include "core/check_buoys.h"
 
+#include <QRect>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -42,6 +44,8 @@ public:
 
     // Shows the window (first over the screen's lower right corner) and brings it forward.
     void open();
+    // The part of the screen the window keeps to (the desktop's panels left out).
+    void setAvailableGeometry(const QRect& room);
 
     // Columns of tblCheckBuoys.
     enum Column { Name, CourseX, CourseY, Clicked, Across, Along };
@@ -61,6 +65,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 signals:
     // A buoy was chosen for the next click: no gate buoy may stay chosen.
@@ -84,6 +89,7 @@ private:
     bool filling_ = false;  // the table is being filled: its edits are the panel's own
     bool calibrationOk_ = false;
     bool placed_ = false;   // the window has been put in its first place
+    QRect room_;            // where it may lie on the screen
 
     // The controls: other code finds them by their object names.
     QTableWidget* tblCheckBuoys;
@@ -93,6 +99,7 @@ private:
     QPushButton* btnRemoveCheckBuoy;   // "Remove Buoy"
     QPushButton* btnStandardCheckBuoys;  // "Standard Positions"
     QLineEdit* txtSurveyUncertainty;   // "Survey uncertainty (m)"
+    QPushButton* btnCloseCheckBuoys;   // "Close" (and Escape)
 };
 
 }  // namespace wl

@@ -26,6 +26,7 @@ namespace wl {
 // before "Exit", shows it.
 void Grid_Setup::buildCheckBuoys() {
     checkBuoys_ = new CheckBuoyPanel(calibration(), session().dialogs(), *canvas, this);
+    checkBuoys_->setAvailableGeometry(session().availableGeometry());
     mnuCheckBuoys_ = new QAction(QStringLiteral("Check &Buoys"), this);
     mnuCheckBuoys_->setObjectName(QStringLiteral("mnuCheckBuoys"));
     mnuCheckBuoys_->setToolTip(QStringLiteral("Check the calibration against more buoys with known positions"));

@@ -114,7 +114,9 @@ QWidget* Grid_Setup::buildAccuracy() {
     displayLayout->addStretch(1);
 
     fmAccuracyConfig = groupBox(QStringLiteral("fmAccuracyConfig"), QStringLiteral("Display"));
-    auto* configLayout = new QVBoxLayout(fmAccuracyConfig);
+    // Two to a row, so that the panel keeps to a 768-pixel screen.
+    auto* configLayout = new QGridLayout(fmAccuracyConfig);
+    configLayout->setVerticalSpacing(2);
     optDisplayDistance = makeOption(fmAccuracyConfig, QStringLiteral("optDisplayDistance"), QStringLiteral("Distance"));
     optDetailMeasurement = makeOption(fmAccuracyConfig, QStringLiteral("optDetailMeasurement"), QStringLiteral("Detail "));
     optHomolgationLevel = makeOption(fmAccuracyConfig, QStringLiteral("optHomolgationLevel"), QStringLiteral("Hom.Lvl"));
@@ -123,9 +125,11 @@ QWidget* Grid_Setup::buildAccuracy() {
     optDetailMeasurement->setToolTip(QStringLiteral("Metres of course across one pixel"));
     optHomolgationLevel->setToolTip(QStringLiteral("Level code of the resolution"));
     displayGroup_ = new QButtonGroup(this);
+    int place = 0;
     for (QRadioButton* o : {optDisplayDistance, optDetailMeasurement, optHomolgationLevel}) {
         displayGroup_->addButton(o);
-        configLayout->addWidget(o);
+        configLayout->addWidget(o, place / 2, place % 2);
+        ++place;
     }
 
     // What the label colours mean.

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace wl {
@@ -156,6 +157,8 @@ Compare::Compare(Session& session) : ScreenWindow(session, QStringLiteral("Compa
     buttons->addWidget(cmdReturn);
     layout->addLayout(buttons);
     connect(cmdReturn, &QPushButton::clicked, this, &Compare::cmdReturn_Click);
+    // Escape leaves as "Return" does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &Compare::cmdReturn_Click);
 
     setCentralWidget(central);
     resize(1100, 700);
@@ -188,7 +191,9 @@ void Compare::showComparison(const PassComparison& c, const QString& path) {
                                    .arg(cm(p->difference), cm(p->first), cm(p->second),
                                         p->expanded ? cm(*p->expanded) : QStringLiteral("-")));
     if (lstSecondLook->count() == 0) lstSecondLook->addItem(QStringLiteral("None: every point agrees within its uncertainty."));
-    lblLegend->setText(QStringLiteral("Black, solid: %1\nBlue, dashed: %2\nRed circles: points for a second look")
+    // Each path by its official, and by the order they measured (their names may be the same).
+    lblLegend->setText(QStringLiteral("Black, solid: %1 (first official)\nBlue, dashed: %2 (second official)\n"
+                                      "Red circles: points for a second look")
                            .arg(first, second));
     picPaths->setComparison(c);
 }

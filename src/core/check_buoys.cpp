@@ -2,6 +2,7 @@
 
 #include "core/sample_plan.h"  // the buoy stations
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -63,9 +64,16 @@ CalibrationCheck checkCalibration(const Coefficients& c, const std::vector<Check
                 r.along = mapped->y - b.course.y;
                 // A nanometre over the limit is the arithmetic's, not the calibration's.
                 r.flagged = std::fabs(r.across) > kCheckFlagLimit + 1e-9;
+                // One pixel row below the click: how far along the course the
+                // picture can place it (no row there: too far to tell).
+                if (const auto below = imageToCourse(c, {b.image->x, b.image->y + 15})) {
+                    r.rowSpan = std::fabs(below->y - mapped->y);
+                    r.wrongBuoy = std::fabs(r.along) > std::max(kWrongBuoyAlong, kWrongBuoyRows * r.rowSpan);
+                }
                 residual = r;
                 ++check.clicked;
                 check.flagged += r.flagged ? 1 : 0;
+                check.wrongBuoys += r.wrongBuoy ? 1 : 0;
                 sumSquares += r.across * r.across;
             }
         }

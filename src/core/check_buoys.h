@@ -24,6 +24,14 @@
 // for the record only. A check buoy is flagged when |across| > 0.10 m; the RMS
 // is over the across parts of the clicked buoys.
 //
+// The along part does tell a click on another buoy: the stations lie 41 m
+// apart, so a click on the guide buoy of the next station is tens of metres
+// off along the course while its across part may be small. A click is
+// probably on the wrong buoy when |along| is over 5 m and over what three
+// pixel rows span along the course there (rowSpan, the course distance
+// between the click and the point one pixel row, 15 twips, below it): a click
+// that the picture cannot place better than that is not called wrong.
+//
 // Side file (NAME.check.txt next to the setup file NAME.ipt; the setup file
 // keeps its layout), CR LF lines, fields separated by one blank, numbers in
 // their shortest form that reads back to the same double, "-" for a buoy not
@@ -52,6 +60,8 @@ struct CheckBuoy {
 
 inline constexpr double kSkierBuoyOffset = 11.5;  // metres to the side of the centre line
 inline constexpr double kCheckFlagLimit = 0.10;   // metres across the course
+inline constexpr double kWrongBuoyAlong = 5.0;    // metres along the course, at least
+inline constexpr double kWrongBuoyRows = 3.0;     // pixel rows, at least
 
 // The 18 standard buoys, none clicked: at each station from the y = 0 end the
 // right guide, the left guide and the skier buoy.
@@ -62,6 +72,8 @@ struct CheckResidual {
     double across = 0;  // metres, x' - x
     double along = 0;   // metres, y' - y
     bool flagged = false;
+    double rowSpan = 0;      // metres along the course that one pixel row spans at the click
+    bool wrongBuoy = false;  // along the course too far from the buoy: probably another one was clicked
 };
 
 struct CalibrationCheck {
@@ -69,6 +81,7 @@ struct CalibrationCheck {
     int clicked = 0;         // buoys with a residual
     double rmsAcross = 0;    // metres; 0 when none
     int flagged = 0;
+    int wrongBuoys = 0;      // clicks probably on another buoy
 };
 
 CalibrationCheck checkCalibration(const Coefficients& c, const std::vector<CheckBuoy>& buoys);

@@ -65,7 +65,10 @@ void head(TextLines& out, const UncertaintyContext& c, std::string_view shared, 
         out.line("Check buoys: " + std::to_string(k.clicked) + " clicked, RMS across the course " +
                  centimetres(k.rmsAcross) + " cm, " +
                  (k.flagged == 0 ? std::string("none") : std::to_string(k.flagged)) + " over " +
-                 plain(kCheckFlagLimit * 100, 1) + " cm");
+                 plain(kCheckFlagLimit * 100, 1) + " cm" +
+                 (k.wrongBuoys == 0 ? std::string()
+                                    : ", " + std::to_string(k.wrongBuoys) +
+                                          " probably on the wrong buoy (metres off along the course)"));
     }
 
     const auto resumedLine = [&] {

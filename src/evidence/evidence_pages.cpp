@@ -18,6 +18,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -44,6 +45,7 @@ struct Block {
     std::function<void(QPainter&, const QRectF&)> paint;
     bool newPage = false;  // starts a page
     std::function<void(int)> placed;  // told the number of the page it lands on
+    bool keepWithNext = false;  // a heading: on the page of the block after it
 };
 
 const QColor kLineColour(255, 40, 40);
@@ -81,6 +83,16 @@ QString methodText(MeasurementMethod m) {
     return {};
 }
 
+// The gate buoys by their index (1 upper right, 2 lower right, 3 upper left,
+// 4 lower left), in the order and with the names of the setup screen.
+constexpr std::array<int, 4> kGateBuoysAsOnScreen{3, 1, 4, 2};
+QString gateBuoyName(int k, bool capital) {
+    static const char* names[] = {"", "upper right", "lower right", "upper left", "lower left"};
+    QString name = QString::fromLatin1(names[k]);
+    if (capital) name[0] = name[0].toUpper();
+    return name;
+}
+
 QString orNone(const QString& s, const QString& none = QStringLiteral("(not given)")) {
     return s.trimmed().isEmpty() ? none : s;
 }
@@ -112,6 +124,9 @@ public:
 
     void space(double mm) { add(u_.mm(mm), [](QPainter&, const QRectF&) {}); }
 
+    // The last block added goes onto the page of the block after it.
+    void keepWithNext() { blocks.back().keepWithNext = true; }
+
     void heading(const QString& text) {
         space(2);
         const QFont font = bodyFont(13, true);
@@ -121,6 +136,7 @@ public:
             p.setPen(Qt::black);
             p.drawText(r, Qt::AlignLeft | Qt::AlignTop, text);
         });
+        keepWithNext();
     }
 
     // Wrapped text, one block a line so that it can run onto the next page.
@@ -285,10 +301,10 @@ void paintCalibration(QPainter& p, const QImage& image, const QRectF& area, cons
         }
         p.drawPolyline(path);
     }
-    // The marks, numbered as the setup screen numbers the gate buoys.
+    // The marks, named as the setup screen names the gate buoys.
     QFont font = bodyFont(8, true);
     p.setFont(font);
-    for (int k = 1; k <= 4; ++k) {
+    for (const int k : kGateBuoysAsOnScreen) {
         const QPointF m = toArea({values.buoy(k).imageX, values.buoy(k).imageY});
         QPen mark(kLineColour);
         mark.setWidthF(std::max(1.0, s * 1.5));
@@ -297,7 +313,11 @@ void paintCalibration(QPainter& p, const QImage& image, const QRectF& area, cons
         p.drawEllipse(m, r, r);
         p.drawLine(m - QPointF(r * 1.6, 0), m + QPointF(r * 1.6, 0));
         p.drawLine(m - QPointF(0, r * 1.6), m + QPointF(0, r * 1.6));
-        p.drawText(m + QPointF(r * 1.8, -r * 1.2), QString::number(k));
+        // Beside the mark, on the side away from the course.
+        const QString name = gateBuoyName(k, false);
+        const bool left = k == 3 || k == 4;
+        const double w = QFontMetricsF(font, p.device()).horizontalAdvance(name);
+        p.drawText(m + QPointF(left ? -r * 1.8 - w : r * 1.8, -r * 1.2), name);
     }
     p.restore();
     p.setPen(kGrey);
@@ -575,6 +595,7 @@ void addIdentity(Flow& f, const Evidence& e) {
                         : QStringLiteral("The measuring frames could not be checked: the video could not be audited."));
     } else {
         f.paragraph(QStringLiteral("Measuring frames flagged by the frame audit:"), 9.5, true, kLineColour);
+        f.keepWithNext();
         for (const QString& s : flagged) f.paragraph(s, 9.5, false, kLineColour);
     }
 }
@@ -582,8 +603,8 @@ void addIdentity(Flow& f, const Evidence& e) {
 void addCalibration(Flow& f, const Evidence& e) {
     f.pageBreak();
     f.heading(QStringLiteral("Calibration"));
-    f.paragraph(QStringLiteral("The setup frame (frame %1) with the four gate buoy marks (red, numbered) and the boat "
-                               "path's corridor between the gates (yellow, the centre line dashed).")
+    f.paragraph(QStringLiteral("The setup frame (frame %1) with the four gate buoy marks (red, named as on the setup "
+                               "screen) and the boat path's corridor between the gates (yellow, the centre line dashed).")
                     .arg(e.record.frames.setup.trimmed()));
     f.space(2);
     if (e.setupPicture.isNull()) {
@@ -615,8 +636,8 @@ void addCalibration(Flow& f, const Evidence& e) {
                         9.5, true, kLineColour);
     }
     std::vector<std::pair<QString, QString>> rows;
-    for (int k = 1; k <= 4; ++k)
-        rows.push_back({QStringLiteral("Gate buoy %1").arg(k),
+    for (const int k : kGateBuoysAsOnScreen)
+        rows.push_back({gateBuoyName(k, true) + QStringLiteral(" gate buoy"),
                         QStringLiteral("mark at pixel %1, %2; surveyed at x %3 m, y %4 m")
                             .arg(v.buoy(k).imageX / kTwipsPerPixel, 0, 'g', 6)
                             .arg(v.buoy(k).imageY / kTwipsPerPixel, 0, 'g', 6)
@@ -703,6 +724,7 @@ void addFrames(Flow& f, const Evidence& e) {
         if (p.buoy != lastBuoy && p.buoy > 0) {
             f.space(1);
             f.paragraph(QStringLiteral("Buoy %1").arg(p.buoy), 11, true);
+            f.keepWithNext();
         }
         lastBuoy = p.buoy;
         QString caption = QStringLiteral("Point %1, frame %2: deviation %3 m, line at pixel %4, %5, course %6 m, %7 m%8")
@@ -800,8 +822,16 @@ int paintEvidence(const Evidence& e, QPagedPaintDevice& device) {
     // Pages first: each block on the page where it fits, a block taller than a page alone on its own.
     std::vector<std::vector<std::pair<const Block*, double>>> pages(1);
     double y = 0;
-    for (const Block& b : flow.blocks) {
-        const bool full = y > 0 && (b.newPage || y + b.height > body.height());
+    const std::vector<Block>& blocks = flow.blocks;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const Block& b = blocks[i];
+        // A heading goes with the start of what it heads: it and the blocks it
+        // keeps with, up to the first that it does not, on one page.
+        double together = b.height;
+        for (std::size_t j = i; j + 1 < blocks.size() && blocks[j].keepWithNext && !blocks[j + 1].newPage; ++j)
+            together += blocks[j + 1].height;
+        if (together > body.height()) together = b.height;
+        const bool full = y > 0 && (b.newPage || y + together > body.height());
         if (full) {
             pages.emplace_back();
             y = 0;

@@ -9,17 +9,23 @@
 
 namespace wl {
 
+namespace {
+const QString kNoVideo = QStringLiteral("Frame check: no video opened");
+const QString kWhatIsChecked = QStringLiteral(
+    "Every frame of the video decoded once: missing (dropped) frames, duplicated frames, the frame count and the "
+    "frame rate");
+}  // namespace
+
 FrameAuditLine::FrameAuditLine(Session& session, QWidget* parent) : QWidget(parent), session_(session) {
     setObjectName(QStringLiteral("frameAuditLine"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    lblFrameAudit = makeLabel(this, QStringLiteral("lblFrameAudit"), QStringLiteral("Frame check: no video opened"));
+    lblFrameAudit = makeLabel(this, QStringLiteral("lblFrameAudit"), kNoVideo);
     lblFrameAudit->setWordWrap(true);
     // Two lines, whatever the text: the window's layout stays as it is when the check ends.
     lblFrameAudit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     lblFrameAudit->setFixedHeight(lblFrameAudit->fontMetrics().lineSpacing() * 2 + 2);
-    lblFrameAudit->setToolTip(QStringLiteral("Every frame of the video decoded once: missing (dropped) frames, "
-                                             "duplicated frames, the frame count and the frame rate"));
+    lblFrameAudit->setToolTip(kWhatIsChecked);
     prgFrameAudit = named(new QProgressBar(this), QStringLiteral("prgFrameAudit"), QStringLiteral("Frame check"));
     prgFrameAudit->setMaximumWidth(160);
     prgFrameAudit->setTextVisible(false);
@@ -48,6 +54,18 @@ void FrameAuditLine::start(const QString& path) {
     prgFrameAudit->setRange(0, 0);
     prgFrameAudit->show();
     watcher_.setFuture(startFrameAudit(path));
+}
+
+void FrameAuditLine::noVideo() {
+    watcher_.disconnect(this);
+    watcher_.cancel();
+    connect(&watcher_, &QFutureWatcher<FrameAuditResult>::finished, this, &FrameAuditLine::finished);
+    path_.clear();
+    session_.frameAudit = {};
+    prgFrameAudit->hide();
+    lblFrameAudit->setText(kNoVideo);
+    lblFrameAudit->setToolTip(kWhatIsChecked);
+    lblFrameAudit->setStyleSheet(QString());
 }
 
 void FrameAuditLine::finished() {

@@ -24,6 +24,8 @@ public:
 
     // Audits `path` (a later start, or the same path again while running, cancels or keeps the running one).
     void start(const QString& path);
+    // No video is open: a running audit stops and the last one is forgotten.
+    void noVideo();
 
 private:
     void finished();

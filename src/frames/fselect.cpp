@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "frames/frame_audit_line.h"
 #include "platform/player.h"
+#include "platform/window_fit.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -57,8 +58,10 @@ fSelect::fSelect(Session& session)
     auto* right = new QVBoxLayout;
     auto* skierRow = new QHBoxLayout;
     auto* skierLabel = makeLabel(central, QStringLiteral("lblSkierName"), QStringLiteral("Skier Name"));
-    Text2 = makeTextBox(central, QStringLiteral("Text2"), QStringLiteral("Skier Name"),
-                        QStringLiteral("Enter Skier Name"));
+    // The name of the start screen, or a grey "Enter Skier Name" that asks for
+    // one: the prompt is never taken for a name.
+    Text2 = makeTextBox(central, QStringLiteral("Text2"), QStringLiteral("Skier Name"));
+    Text2->setPlaceholderText(QStringLiteral("Enter Skier Name"));
     skierLabel->setBuddy(Text2);
     skierRow->addWidget(skierLabel);
     skierRow->addWidget(Text2, 1);
@@ -438,25 +441,33 @@ void fSelect::placeFileNameBox() {
     // The window follows the player's size, also when it becomes smaller.
     if (centralWidget() && centralWidget()->layout()) {
         centralWidget()->layout()->activate();
-        if (isVisible()) adjustSize();
+        if (isVisible()) {
+            adjustSize();
+            keepWithinScreen();
+        }
     }
 }
 
 void fSelect::fitPlayerToScreen() {
     // The room the screen leaves beside the frame boxes and under which the
     // player's own rows still show; a larger video is shown smaller (the
-    // captured frame keeps the player's size).
+    // captured frame keeps the player's size). The player may take the whole
+    // width of its column, whatever the rows under it need: the room does not
+    // depend on the size the player has now, so "Zoom" never shows less.
     if (!centralWidget() || !centralWidget()->layout()) return;
-    const QSize screen(session().screenWidthPixels(), session().screenHeightPixels());
+    const QSize screen = session().availableGeometry().size();
     if (screen.isEmpty()) return;
-    QLayout* columns = centralWidget()->layout();
-    const QLayoutItem* left = columns->count() > 0 ? columns->itemAt(0) : nullptr;
-    if (!left) return;
-    const QSize others(columns->sizeHint().width() - playerArea_->width(),
-                       left->sizeHint().height() - playerArea_->height());
-    constexpr int kWindowFrame = 60;  // title bar, borders and the desktop's panel
-    const QSize room(screen.width() - others.width() - 24,
-                     screen.height() - others.height() - kFileNameGap - txtFilename->sizeHint().height() - kWindowFrame);
+    auto* columns = qobject_cast<QBoxLayout*>(centralWidget()->layout());
+    QWidget* group = playerArea_->parentWidget();
+    if (!columns || columns->count() < 2 || !group || !group->layout()) return;
+    const QMargins outer = columns->contentsMargins();
+    const QMargins inner = group->layout()->contentsMargins();
+    const int besides = outer.left() + outer.right() + columns->spacing() + columns->itemAt(1)->sizeHint().width() +
+                        group->width() - group->contentsRect().width() + inner.left() + inner.right();
+    const int above = columns->itemAt(0)->sizeHint().height() - playerArea_->height();
+    const QSize room(screen.width() - besides - kAssumedWindowFrame.width() - 8,
+                     screen.height() - above - kFileNameGap - txtFilename->sizeHint().height() -
+                         kAssumedWindowFrame.height() - outer.top() - outer.bottom());
     ezAVIWnd1->setDisplayRoom(room.expandedTo(QSize(160, 120)));
 }
 

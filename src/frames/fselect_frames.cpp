@@ -35,8 +35,16 @@ void fSelect::btnSelectStart_Click() { selectFrame(FrameRole::Start); }
 void fSelect::btnSelectLast_Click() { selectFrame(FrameRole::End); }
 
 // The selected frame, exactly as its box holds it, becomes the frame; the
-// pass applies the rule between the starting and ending frames.
-void fSelect::selectFrame(FrameRole role) { session().pass().selectFrame(role, Text1->text()); }
+// pass applies the rule between the starting and ending frames. The picture
+// then shows the frame taken, also when it was typed without Enter.
+void fSelect::selectFrame(FrameRole role) {
+    const QString selected = Text1->text();
+    if (!session().pass().selectFrame(role, selected) || sequenceRunning()) return;
+    const int frame = static_cast<int>(readNumber(selected.toStdString()));
+    if (ezAVIWnd1->frameCount() <= 0 || ezAVIWnd1->position() == frame) return;
+    showFrameOf(selected);
+    showCurrentFrame();
+}
 
 void fSelect::showFrames() {
     const FrameChoice& f = session().pass().frames();

@@ -82,15 +82,18 @@ std::optional<int> fSelect::loopCount(QLineEdit* box, const QString& what) {
 // "Skier Name" follows the start screen's skier name, so it is not asked
 // twice; a name the operator typed here stays until the start screen's changes.
 void fSelect::followSkierName() {
-    static const QString kAskForName = QStringLiteral("Enter Skier Name");
     const QString name = session().pass().details().skierName.trimmed();
     const QString shown = Text2->text();
-    if (shown != kAskForName && shown != followedSkierName_) return;
-    followedSkierName_ = name.isEmpty() ? kAskForName : name;
-    if (shown != followedSkierName_) Text2->setText(followedSkierName_);
+    if (!shown.isEmpty() && shown != followedSkierName_) return;  // a name typed here stays
+    followedSkierName_ = name;
+    if (shown != name) Text2->setText(name);
 }
 
-void fSelect::writeStartLine() { logs_.writeStartTime(Text2->text(), Text1->text(), ezAVIWnd1->FileName()); }
+// Without a name the line says so with the box's prompt, "Enter Skier Name".
+void fSelect::writeStartLine() {
+    const QString skier = Text2->text().isEmpty() ? Text2->placeholderText() : Text2->text();
+    logs_.writeStartTime(skier, Text1->text(), ezAVIWnd1->FileName());
+}
 
 void fSelect::btnStart_Click() {
     if (sequenceRunning_) return;

@@ -25,7 +25,7 @@ namespace {
 constexpr double kMaxZoom = 400;
 constexpr double kMaxSpeed = 100000;  // 100 times normal speed
 constexpr double kMaxVolume = 1000;
-constexpr double kMaxPlayerSide = 4096;  // pixels
+constexpr double kMaxPlayerSide = 8192;  // pixels: a 4K video at "Zoom" (200 %) keeps its shape
 constexpr double kMaxUpdateTimer = std::numeric_limits<std::int32_t>::max();
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
@@ -56,6 +56,11 @@ void fSelect::videoFileSet() {
     if (p.frameCount() > 0) {
         session().pass().videoOpened(p.FileName(), p.frameCount(), p.codecName(), p.framesPerSecond(), p.videoSize());
         frameAudit_->start(p.FileName());
+        // Frames chosen on another video may lie beyond this one's end.
+        session().pass().dropFramesOutsideVideo();
+    } else {
+        // The check of the video opened before says nothing about this file.
+        frameAudit_->noVideo();
     }
     showCurrentFrame();
 }

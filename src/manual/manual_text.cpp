@@ -45,7 +45,11 @@ HOW THE PROGRAM WORKS
 
 The program leads you through its screens in this order: the Start Screen, the
 Video Screen, the Setup Screen, back to the Video Screen, the Measurement
-Screen, the Video Screen again and the Results Screen.
+Screen, the Video Screen again and the Results Screen. Each is a window with a
+title of its own: the Start Screen is "Wakeline Version 20.0", the Video
+Screen "Start and End Frame Selection Window", the Setup Screen "Grid Setup",
+the Measurement Screen "Measure Boat Path Deviation" and the Results Screen
+"Slalom Pass Deviation".
 
 Start Screen
 
@@ -63,10 +67,11 @@ Name. Press Next Screen to go on to the Video Screen.
 
 Video Screen
 
-The Video Screen shows the pass video. Step Back and Step FWD move one frame
-at a time; the Selected Frame box shows the frame on screen. The start panel
-plays the run-up to the starting frame at a chosen speed, and Review replays
-any stretch between two points you choose. Proceed as follows:
+The Video Screen (the window "Start and End Frame Selection Window") shows the
+pass video. Step Back and Step FWD move one frame at a time; the Selected Frame
+box shows the frame on screen. The start panel plays the run-up to the starting
+frame at a chosen speed, and Review replays any stretch between two points you
+choose. Proceed as follows:
 1. Find a frame in which all four gate buoys are clearly visible and press
    Select Setup. This frame is used to calibrate the course.
 2. Find the frame in which the boat's pylon is level with the entrance gate

@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,6 +52,7 @@ const QString kPause = QStringLiteral("Pause");
 const QString kResume = QStringLiteral("Resume");
 
 constexpr double kMaxAutoSeconds = 65.535;  // the interval is held in milliseconds, 0..65535
+const QString kViewSettings = QStringLiteral("measureView");
 
 bool isArrowKey(const QEvent* event) {
     const auto type = event->type();
@@ -99,6 +101,9 @@ Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measu
     // While the pass file lags behind, a bar over the picture says so: the
     // panel beside it has no room to spare on a laptop's screen.
     pictureColumn->addWidget(buildSaveState(central));
+    // Under the picture, as wide as it: the camera's movement, whose warning
+    // and advice take as many lines as they need without pushing the panel's
+    // controls off a 768-pixel screen.
     pictureColumn->addWidget(pictureView_, 1);
     layout->addLayout(pictureColumn, 1);
     chkHideOverlays = makeCheckBox(pictureView_, QStringLiteral("chkHideOverlays"), QStringLiteral("Hide Overlays"));
@@ -109,10 +114,20 @@ Measure::Measure(Session& session) : ScreenWindow(session, QStringLiteral("Measu
     connect(hideKey, &QShortcut::activated, chkHideOverlays, &QCheckBox::toggle);
     picture->setCursor(Qt::CrossCursor);
     layout->addWidget(buildPanel(), 0);
+    pictureColumn->addWidget(buildCameraMovement());
     setCentralWidget(central);
 
     buildLines();
     for (CanvasLine* l : {lnMeasure, lnHorizPos}) connect(l, &CanvasLine::changed, this, &Measure::updateCameraMovement);
+    // The loupe leaves the boat in view: a boat width each side of the line at
+    // the reference line, and a boat width above it.
+    pictureView_->setKeepClear([this] {
+        const double half = std::max(std::abs(right_edge->X1() - left_edge->X1()), 150.0);
+        const double x = lnMeasure->X1(), y = lnHorizPos->Y1();
+        return std::vector<QRectF>{QRectF(QPointF(x - half, y - 2 * half), QPointF(x + half, y + half / 2))};
+    });
+    connect(pictureView_, &PictureView::zoomChanged, this, &Measure::updateMeasurement);
+    connect(pictureView_, &PictureView::viewStateChanged, this, &Measure::rememberView);
     picture->setOverlay([this](std::vector<CanvasOp>& ops) {
         const int size = crossSize();
         this->session().state.CrossRadius = 2.0 * size;
@@ -151,6 +166,7 @@ QWidget* Measure::buildPanel() {
     panel->setFixedWidth(panelWidth());
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(6, 0, 0, 0);
+    column->setSpacing(4);  // the whole panel fits a 768-pixel screen under a desktop panel
 
     lblProgress = makeLabel(panel, QStringLiteral("lblProgress"), QString());
     QFont progressFont = lblProgress->font();
@@ -169,22 +185,38 @@ QWidget* Measure::buildPanel() {
     column->addWidget(lblFrameFlag);
 
     auto* fields = new QGridLayout;
-    auto field = [&](QLineEdit*& box, const char* name, const char* label, int row) {
+    fields->setVerticalSpacing(4);
+    auto field = [&](QLineEdit*& box, const char* name, const char* label) {
         box = readOnlyField(panel, name, label);
         auto* caption = makeLabel(panel, QStringLiteral("lbl") + QString::fromLatin1(name).mid(3),
                                   QString::fromLatin1(label));
         caption->setBuddy(box);
-        fields->addWidget(caption, row, 0);
-        fields->addWidget(box, row, 1);
+        return caption;
     };
-    field(txtSample, "txtSample", "Sample Number:", 0);
-    field(txtFrame, "txtFrame", "Frame Number:", 1);
-    field(txtDistance, "txtDistance", "Distance from start:", 2);
-    field(txtDeviation, "txtDeviation", "Deviation from Center:", 3);
+    // The sample and the frame share the first row.
+    auto* numbers = new QHBoxLayout;
+    numbers->addWidget(field(txtSample, "txtSample", "Sample Number:"));
+    numbers->addWidget(txtSample, 1);
+    numbers->addSpacing(6);
+    numbers->addWidget(field(txtFrame, "txtFrame", "Frame Number:"));
+    numbers->addWidget(txtFrame, 1);
+    fields->addLayout(numbers, 0, 0, 1, 2);
+    fields->addWidget(field(txtDistance, "txtDistance", "Distance from start:"), 1, 0);
+    fields->addWidget(txtDistance, 1, 1);
+    fields->addWidget(field(txtDeviation, "txtDeviation", "Deviation from Center:"), 2, 0);
+    fields->addWidget(txtDeviation, 2, 1);
     QFont big = txtDeviation->font();
     big.setPointSizeF(big.pointSizeF() * 1.4);
     big.setBold(true);
     txtDeviation->setFont(big);
+    // What one press of an arrow key moves the line, in pixels and in centimetres
+    // across the course where it stands: a step under a centimetre often leaves
+    // the two decimals as they were.
+    lblStep = makeLabel(panel, QStringLiteral("lblStep"), QString());
+    lblStep->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblStep->setToolTip(QStringLiteral("One press of Left or Right moves the line this far; zoomed to 2x or more, "
+                                       "or with Ctrl held, a step is a fraction of a pixel"));
+    fields->addWidget(lblStep, 3, 0, 1, 2);
     column->addLayout(fields);
 
     Command1 = makeButton(panel, QStringLiteral("Command1"), QStringLiteral("Record Deviation"));
@@ -278,7 +310,6 @@ QWidget* Measure::buildPanel() {
     // Room for its tallest page: the list of points is not to be squeezed.
     tabs->setMinimumHeight(tabs->sizeHint().height());
     column->addWidget(tabs);
-    column->addWidget(buildCameraMovement());
 
     Text1 = makeTextBox(panel, QStringLiteral("Text1"), QStringLiteral("Text1"));
     Text1->hide();
@@ -362,6 +393,8 @@ void Measure::buildLines() {
     lnHorizPos = line("lnHorizPos", 4440, 3120, 6120, 3120, 2, highlightText);
     lnMeasure = line("lnMeasure", 3720, 720, 3720, 6360, 1, highlightText);
     lnMeasure1 = line("lnMeasure1", 3735, 720, 3735, 6360, 1, highlightText);
+    // Magnified, the line is one line at the measured position.
+    lnMeasure1->setInLoupe(false);
 }
 
 void Measure::connectControls() {
@@ -499,10 +532,12 @@ void Measure::setPicture(const QImage& image) {
     if (picture->picture().size() == before || picture->picture().isNull()) return;
     // A new frame size: the window takes the room the frame wants at 1:1
     // beside the controls, within the screen; the picture fits what it gets.
-    QSize wanted = picture->picture().size() + QSize(panelWidth() + 40, 80);
-    wanted = wanted.boundedTo(QSize(session().screenWidthPixels(), session().screenHeightPixels()) - QSize(16, 60));
+    QSize wanted = picture->picture().size() +
+                   QSize(panelWidth() + 40, 80 + findChild<QWidget*>(QStringLiteral("frameCameraMovement"))->sizeHint().height());
+    wanted = wanted.boundedTo(session().availableGeometry().size() - QSize(16, 60));
     wanted = wanted.expandedTo(minimumSizeHint());
     resize(wanted);
+    if (isVisible()) keepWithinScreen();
 }
 
 int Measure::autoAdvanceInterval() {
@@ -693,6 +728,36 @@ void Measure::keepMeasuredPointInView() {
 }
 
 void Measure::focusRecord() { Command1->setFocus(Qt::OtherFocusReason); }
+
+// The zoom and the loupe are kept as they change, so that a measurement
+// resumed after a crash goes on as it was looked at.
+void Measure::rememberView() {
+    const PictureViewState v = pictureView_->viewState();
+    QSettings settings;
+    settings.beginGroup(kViewSettings);
+    settings.setValue(QStringLiteral("fit"), v.fit);
+    settings.setValue(QStringLiteral("zoom"), v.zoom);
+    settings.setValue(QStringLiteral("loupe"), v.loupe);
+    settings.setValue(QStringLiteral("loupeZoom"), v.loupeZoom);
+    settings.setValue(QStringLiteral("loupePixels"), v.loupePixels);
+}
+
+void Measure::restoreRememberedView() {
+    QSettings settings;
+    settings.beginGroup(kViewSettings);
+    if (!settings.contains(QStringLiteral("fit"))) return;
+    PictureViewState v;
+    v.fit = settings.value(QStringLiteral("fit"), true).toBool();
+    v.zoom = settings.value(QStringLiteral("zoom"), 1.0).toDouble();
+    v.loupe = settings.value(QStringLiteral("loupe"), false).toBool();
+    v.loupeZoom = settings.value(QStringLiteral("loupeZoom"), 8.0).toDouble();
+    v.loupePixels = settings.value(QStringLiteral("loupePixels"), false).toBool();
+    pictureView_->restoreViewState(v);
+    keepMeasuredPointInView();
+    updateMeasurement();
+}
+
+PictureViewState Measure::viewState() const { return pictureView_->viewState(); }
 
 int Measure::crossSize() const { return session().pass().calibration().crossSize(); }
 

@@ -15,6 +15,7 @@
 #include "app/screen_window.h"
 #include "model/measurement_loop.h"
 #include "model/measurement_view.h"
+#include "platform/picture_view.h"
 
 #include <QString>
 #include <memory>
@@ -70,6 +71,11 @@ public:
     // and measured for the new reference line.
     void pointShown();
 
+    // The zoom and the loupe as they were when last changed (kept across a
+    // crash): a resumed measurement is looked at as before.
+    void restoreRememberedView();
+    PictureViewState viewState() const;
+
     // The cross size of the marks: the calibration screen's cross size scroll
     // bar, 90 until that screen has been opened.
     int crossSize() const;
@@ -122,6 +128,9 @@ private:
     void connectControls();
     void answer(MeasurementLoop::Answer answer, bool autoAdvance = false);
     void focusRecord();
+    void rememberView();
+    // "step 1/4 px = 0.5 cm": what an arrow press moves the line, where it stands.
+    void showStep(const std::optional<PlanePoint>& measured);
     // The recorded points in lstPoints, and what the progress line says.
     void showRecordedPoints();
     QString progressText() const;
@@ -171,6 +180,7 @@ private:
     QLineEdit* txtFrame;      // "Frame Number:"
     QLineEdit* txtDistance;   // "Distance from start:"
     QLineEdit* txtDeviation;  // "Deviation from Center:"
+    QLabel* lblStep;          // the step of an arrow press, in pixels and centimetres
     QPushButton* Command1;    // "Record Deviation"
     QPushButton* cmdResample; // "Resample Frame"
     QPushButton* btnAbort;    // "Abort Measurement"

@@ -14,8 +14,10 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <cmath>
@@ -37,12 +39,26 @@ QString pixelsText(double pixels) {
 QWidget* Measure::buildCameraMovement() {
     auto* box = named(new QGroupBox(QStringLiteral("Camera Movement")), QStringLiteral("frameCameraMovement"),
                       QStringLiteral("Camera Movement"));
-    auto* grid = new QGridLayout(box);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(6, 2, 6, 4);
     lblCameraMovement = makeLabel(box, QStringLiteral("lblCameraMovement"), QString());
     lblCameraMovement->setWordWrap(true);
+    lblCameraMovement->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblCameraMovement->setToolTip(QStringLiteral(
         "The four gate buoys found again in this frame and compared with the setup frame the calibration was made "
         "on. A camera that moved more than half a pixel moves the calibration with it."));
+    // Room for the longest warning with its advice from the start, so the
+    // picture above does not jump when the camera moves.
+    {
+        QFont bold = lblCameraMovement->font();
+        bold.setBold(true);
+        const QString longest = QStringLiteral(
+            "CAMERA MOVED 88.8 pixels since the setup frame, 88.8 cm at the line. The calibration does not fit "
+            "this frame. Tick Drift-Corrected Measurement, or take the setup frame again.");
+        constexpr int kNarrowest = 360;  // the label's width beside the option on a 1024-pixel screen
+        lblCameraMovement->setMinimumHeight(
+            QFontMetrics(bold).boundingRect(QRect(0, 0, kNarrowest, 10000), Qt::TextWordWrap, longest).height() + 8);
+    }
     chkDriftCorrected =
         makeCheckBox(box, QStringLiteral("chkDriftCorrected"), QStringLiteral("Drift-Corrected Measurement"));
     chkDriftCorrected->setToolTip(QStringLiteral(
@@ -53,12 +69,20 @@ QWidget* Measure::buildCameraMovement() {
     txtDriftCorrected->setReadOnly(true);
     txtDriftCorrected->setFocusPolicy(Qt::NoFocus);
     txtDriftCorrected->setToolTip(QStringLiteral("For comparison only: not recorded"));
+    txtDriftCorrected->setMaximumWidth(90);
     lblDriftCorrected->setBuddy(txtDriftCorrected);
-    grid->addWidget(lblCameraMovement, 0, 0, 1, 2);
-    grid->addWidget(chkDriftCorrected, 1, 0, 1, 2);
-    grid->addWidget(lblDriftCorrected, 2, 0);
-    grid->addWidget(txtDriftCorrected, 2, 1);
-    grid->setColumnStretch(1, 1);
+    auto* option = new QGridLayout;
+    option->addWidget(chkDriftCorrected, 0, 0, 1, 2);
+    option->addWidget(lblDriftCorrected, 1, 0);
+    option->addWidget(txtDriftCorrected, 1, 1);
+    row->addWidget(lblCameraMovement, 1);
+    row->addLayout(option, 0);
+    // The drift-corrected value comes and goes with the option; its room stays.
+    for (QWidget* w : {static_cast<QWidget*>(lblDriftCorrected), static_cast<QWidget*>(txtDriftCorrected)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     lblDriftCorrected->hide();
     txtDriftCorrected->hide();
 
@@ -112,6 +136,11 @@ void Measure::updateCameraMovement() {
         text = warn ? QStringLiteral("CAMERA MOVED %1 since %3%2. The calibration does not fit this frame.")
                           .arg(pixelsText(drift_->pixels()), at, since)
                     : QStringLiteral("Still: %1 since %3%2.").arg(pixelsText(drift_->pixels()), at, since);
+        // What to do about it.
+        if (warn)
+            text += chkDriftCorrected->isChecked() ? QStringLiteral(" The drift-corrected deviation shows beside, for comparison.")
+                                                   : QStringLiteral(" Tick Drift-Corrected Measurement, or take the "
+                                                                    "setup frame again.");
     }
     lblCameraMovement->setText(text);
     lblCameraMovement->setStyleSheet(warn ? kWarningStyle : QString());
@@ -128,6 +157,7 @@ void Measure::chkDriftCorrected_Click() {
     const bool on = chkDriftCorrected->isChecked();
     lblDriftCorrected->setVisible(on);
     txtDriftCorrected->setVisible(on);
+    updateCameraMovement();
     if (const QString error = session().pass().setDriftCorrected(on); !error.isEmpty())
         session().dialogs().inform(error, MessageIcon::Exclamation);
     focusRecord();

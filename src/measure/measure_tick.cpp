@@ -26,6 +26,18 @@ namespace {
 constexpr double kStepY = 45;
 constexpr double kHighestTop = 720;
 constexpr double kLowestTop = 6000;
+
+// "1 px", "1/4 px" as a fraction sign where there is one.
+QString pixelsOf(double stepTwips) {
+    const long parts = std::lround(kTwipsPerPixel / stepTwips);
+    switch (parts) {
+        case 1: return QStringLiteral("1 px");
+        case 2: return QStringLiteral("\u00bd px");
+        case 4: return QStringLiteral("\u00bc px");
+        case 8: return QStringLiteral("\u215b px");
+        default: return QStringLiteral("1/%1 px").arg(parts);
+    }
+}
 }  // namespace
 
 void Measure::Timer1_Timer() {
@@ -73,6 +85,7 @@ void Measure::updateMeasurement() {
     const PassState& s = session().state;
     const auto m = measureLine(s.TransformCoefficients, {lnMeasure->X1(), lnHorizPos->Y1()});
     measured_ = m.has_value();
+    showStep(m ? std::optional<PlanePoint>(PlanePoint{lnMeasure->X1(), lnHorizPos->Y1()}) : std::nullopt);
     if (!m) {
         // The lines meet on or beyond the horizon of the water plane: there
         // is no course position, so no deviation to show or record.
@@ -98,6 +111,25 @@ void Measure::updateMeasurement() {
         right_edge->setX2(right->x);
     }
     right_edge->setY2(lnHorizPos->Y1());
+}
+
+// The step of one press, with and without Ctrl, in pixels and in centimetres
+// across the course at the point measured.
+void Measure::showStep(const std::optional<PlanePoint>& at) {
+    QString text;
+    if (at) {
+        const Coefficients& c = session().state.TransformCoefficients;
+        const auto across = [&](double step) -> QString {
+            const auto here = imageToCourse(c, *at), there = imageToCourse(c, {at->x + step, at->y});
+            if (!here || !there) return pixelsOf(step);
+            const double cm = std::fabs(there->x - here->x) * 100;
+            return QStringLiteral("%1 = %2 cm").arg(pixelsOf(step), QString::fromStdString(formatFixed(cm, 1, cm < 0.1 ? 2 : 1)));
+        };
+        const double step = fineStepTwips(picture->zoom(), false), fine = fineStepTwips(picture->zoom(), true);
+        text = QStringLiteral("step ") + across(step);
+        if (fine != step) text += QStringLiteral(" (Ctrl: %1)").arg(across(fine));
+    }
+    if (lblStep->text() != text) lblStep->setText(text);
 }
 
 }  // namespace wl

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cmath>
 
 namespace wl {
@@ -158,6 +159,34 @@ bool Pass::selectFrame(FrameRole role, const QString& selectedText) {
         setFrameText(role, {});
         return false;
     }
+    return true;
+}
+
+bool Pass::dropFramesOutsideVideo() {
+    const int last = video_.frameCount;
+    if (last <= 0) return false;
+    static const std::pair<FrameRole, const char*> kBoxes[] = {
+        {FrameRole::Setup, "setup frame"}, {FrameRole::Start, "starting frame"}, {FrameRole::End, "ending frame"}};
+    QStringList dropped;
+    for (const auto& [role, name] : kBoxes) {
+        const QString text = frames_.text(role).trimmed();
+        if (text.isEmpty() || frameNumberProblem(text).isEmpty()) continue;
+        dropped << QStringLiteral("the %1 %2").arg(QLatin1String(name), text);
+        setFrameText(role, {});
+    }
+    if (dropped.isEmpty()) return false;
+    const bool one = dropped.size() == 1;
+    const QString which = one ? dropped.front()
+                              : QStringList(dropped.mid(0, dropped.size() - 1)).join(QStringLiteral(", ")) +
+                                    QStringLiteral(" and ") + dropped.back();
+    services_.dialogs.inform(
+        QStringLiteral("%1 has frames 1 to %2, so %3 %4 not in it. %5 now empty: select %6 again.")
+            .arg(QFileInfo(video_.path).fileName())
+            .arg(last)
+            .arg(which, one ? QStringLiteral("is") : QStringLiteral("are"),
+                 one ? QStringLiteral("Its box is") : QStringLiteral("Their boxes are"),
+                 one ? QStringLiteral("the frame") : QStringLiteral("the frames")),
+        MessageIcon::Exclamation);
     return true;
 }
 

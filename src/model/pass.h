@@ -100,6 +100,11 @@ public:
     // Why `text` is not a frame of the video: not one whole number, below 1,
     // or after the video's last frame (when the video is known). Empty when it is.
     QString frameNumberProblem(const QString& text) const;
+    // Another video is open: a frame box that names a frame this video does
+    // not have is emptied, and the operator is told which frame and why (so
+    // no later message names a frame of the plan the operator never typed).
+    // False when every frame fits.
+    bool dropFramesOutsideVideo();
     // steps_calculation for the current starting frame, RunFrames and
     // LineLength, and steps.txt. False, with the operator told why, when the
     // plan is refused (the previous plan stays).

@@ -837,8 +837,12 @@ QString describeUnfinished(const UnfinishedPass& u) {
     const QString who = u.record.details.skierName.trimmed().isEmpty() ? QStringLiteral("A pass without a skier name")
                                                                        : u.record.details.skierName.trimmed();
     const LocalDateTime& t = run.started;
-    return QStringLiteral("%1, measured %2 %3:%4, %5 of %6 points recorded")
-        .arg(who, QString::fromStdString(dateText(t)))
+    // An ISO date: "12-14-2026" reads one way in one country and another way elsewhere.
+    return QStringLiteral("%1, measured %2-%3-%4 %5:%6, %7 of %8 points recorded")
+        .arg(who)
+        .arg(t.year, 4, 10, QLatin1Char('0'))
+        .arg(t.month, 2, 10, QLatin1Char('0'))
+        .arg(t.day, 2, 10, QLatin1Char('0'))
         .arg(t.hour, 2, 10, QLatin1Char('0'))
         .arg(t.minute, 2, 10, QLatin1Char('0'))
         .arg(u.recorded)

@@ -186,7 +186,8 @@ QSize PictureCanvas::sizeHint() const {
     return {side(own.width()), side(own.height())};
 }
 
-void PictureCanvas::paintAll(QPainter& p, double zoom, QPointF offset, bool smooth, const QRectF& clip) const {
+void PictureCanvas::paintAll(QPainter& p, double zoom, QPointF offset, bool smooth, const QRectF& clip,
+                             bool magnified) const {
     const View view{zoom, offset};
     p.fillRect(clip, background_);
     if (!picture_.isNull()) {
@@ -227,7 +228,7 @@ void PictureCanvas::paintAll(QPainter& p, double zoom, QPointF offset, bool smoo
         }
     }
     for (const CanvasLine* line : lines_) {
-        if (!line->isVisible()) continue;
+        if (!line->isVisible() || (magnified && !line->inLoupe())) continue;
         p.setPen(penOf(line->color(), line->width(), line->style()));
         const bool aligned = wholePixel(line->X1()) && wholePixel(line->Y1()) && wholePixel(line->X2()) &&
                              wholePixel(line->Y2());
@@ -247,7 +248,7 @@ void PictureCanvas::paintMagnified(QPainter& p, const QRectF& target, QPointF ce
     p.setClipRect(target);
     p.translate(target.topLeft());
     const QPointF offset = View{zoom, {}}.map(centre) - QPointF(target.width() / 2, target.height() / 2);
-    paintAll(p, zoom, offset, smooth, QRectF(QPointF(0, 0), target.size()));
+    paintAll(p, zoom, offset, smooth, QRectF(QPointF(0, 0), target.size()), true);
     p.restore();
 }
 

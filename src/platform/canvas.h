@@ -67,6 +67,10 @@ public:
     void setStyle(Qt::PenStyle s) { set(style_, s); }
     bool isVisible() const { return visible_; }
     void setVisible(bool v) { set(visible_, v); }
+    // Whether the loupe draws it too (a twin line a pixel beside the measuring
+    // line helps the eye at the picture's size, but magnified it is a second line).
+    bool inLoupe() const { return inLoupe_; }
+    void setInLoupe(bool v) { set(inLoupe_, v); }
 
 signals:
     void changed();
@@ -84,6 +88,7 @@ private:
     int width_ = 1;
     Qt::PenStyle style_ = Qt::SolidLine;
     bool visible_ = true;
+    bool inLoupe_ = true;
 };
 
 class PictureCanvas final : public QWidget {
@@ -157,8 +162,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    // Paints in widget space at `zoom`, shifted by `offset` widget pixels.
-    void paintAll(class QPainter& p, double zoom, QPointF offset, bool smooth, const QRectF& clip) const;
+    // Paints in widget space at `zoom`, shifted by `offset` widget pixels;
+    // `magnified`: for the loupe, without the lines it does not draw.
+    void paintAll(class QPainter& p, double zoom, QPointF offset, bool smooth, const QRectF& clip,
+                  bool magnified = false) const;
     void placeAnchoredChildren();
 
     QImage picture_;

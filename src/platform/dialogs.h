@@ -14,8 +14,8 @@ namespace wl {
 
 enum class MessageIcon { None, Information, Exclamation, Question, Critical };
 // YesNoCancel: Escape (and the box's close button) answers Cancel.
-enum class MessageButtons { Ok, YesNo, RetryCancel, YesNoCancel };
-enum class MessageAnswer { Ok, Yes, No, Retry, Cancel };
+enum class MessageButtons { Ok, YesNo, RetryCancel, YesNoCancel, OkOpen };
+enum class MessageAnswer { Ok, Yes, No, Retry, Cancel, Open };
 
 struct MessageRequest {
     QString text;
@@ -55,8 +55,11 @@ public:
     // A folder chosen by the operator (request.title and request.folder, where
     // the dialog starts), or nullopt when cancelled.
     virtual std::optional<QString> chooseFolder(const FileRequest& request) = 0;
-    // Shows a folder in the desktop's file manager; false when that cannot be done.
+    // Shows a folder in the desktop's file manager; false when that cannot be
+    // done (no file manager, or none that answers).
     virtual bool openFolder(const QString& folder) = 0;
+    // Opens a file (a PDF) in the desktop's application for it; false when that cannot be done.
+    virtual bool openDocument(const QString& path) = 0;
     // The system's print dialog for `printer`: true when the operator chose to
     // print, with the printer set up as chosen; false when cancelled.
     virtual bool choosePrinter(QPrinter& printer, const QString& title) = 0;

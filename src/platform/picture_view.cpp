@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,17 +21,35 @@ namespace wl {
 
 // The magnified inset in a corner of the picture's window. It paints the
 // canvas again at its own zoom, so the lines stand exactly where they are.
+// Dragged, it stays where it is put; double-clicked, it finds its own place.
 class Loupe final : public QWidget {
 public:
     Loupe(PictureView& view, QWidget* parent) : QWidget(parent), view_(view) {
         setObjectName(QStringLiteral("loupe"));
         setAccessibleName(QStringLiteral("Loupe"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setToolTip(QStringLiteral("Drag the loupe where it covers nothing you need; double-click it to let it "
+                                  "find its own place again"));
+        setCursor(Qt::OpenHandCursor);
         resize(220, 220);
         hide();
     }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        grab_ = event->position().toPoint();
+        setCursor(Qt::ClosedHandCursor);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!grab_ || !(event->buttons() & Qt::LeftButton)) return;
+        view_.pinLoupe(mapToParent(event->position().toPoint()) - *grab_);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override {
+        grab_.reset();
+        setCursor(Qt::OpenHandCursor);
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override { view_.unpinLoupe(); }
+
     void paintEvent(QPaintEvent*) override {
         const auto focus = view_.focusPoint();
         if (!focus) return;
@@ -63,6 +82,7 @@ protected:
 
 private:
     PictureView& view_;
+    std::optional<QPoint> grab_;  // where the mouse took hold of it
 };
 
 namespace {
@@ -167,9 +187,19 @@ void PictureView::buildControls() {
     connect(btnZoomActual, &QToolButton::clicked, this, &PictureView::actualSize);
     connect(btnZoomOut, &QToolButton::clicked, this, &PictureView::zoomOut);
     connect(btnZoomIn, &QToolButton::clicked, this, &PictureView::zoomIn);
-    connect(chkLoupe, &QCheckBox::toggled, this, &PictureView::placeLoupe);
-    connect(cboLoupe, &QComboBox::currentIndexChanged, loupe_, qOverload<>(&QWidget::update));
-    connect(chkLoupePixels, &QCheckBox::toggled, loupe_, qOverload<>(&QWidget::update));
+    connect(chkLoupe, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on) loupePinned_.reset();  // turned on again, it finds its own place
+        placeLoupe();
+        emit viewStateChanged();
+    });
+    connect(cboLoupe, &QComboBox::currentIndexChanged, this, [this] {
+        loupe_->update();
+        emit viewStateChanged();
+    });
+    connect(chkLoupePixels, &QCheckBox::toggled, this, [this] {
+        loupe_->update();
+        emit viewStateChanged();
+    });
     connect(canvas_, &PictureCanvas::pictureChanged, this, [this] {
         if (fit_) fit();
     });
@@ -242,6 +272,7 @@ void PictureView::zoomOut() {
 void PictureView::showZoom() {
     lblZoom->setText(QStringLiteral("%1%").arg(std::lround(canvas_->zoom() * 100)));
     btnZoomFit->setChecked(fit_);
+    emit viewStateChanged();
 }
 
 void PictureView::setFocusPoint(std::optional<QPointF> twips) {
@@ -258,18 +289,58 @@ bool PictureView::loupeOn() const { return chkLoupe->isChecked(); }
 double PictureView::loupeZoom() const { return cboLoupe->currentData().toDouble(); }
 bool PictureView::loupePixels() const { return chkLoupePixels->isChecked(); }
 
+void PictureView::setKeepClear(std::function<std::vector<QRectF>()> regions) {
+    keepClear_ = std::move(regions);
+    placeLoupe();
+}
+
+void PictureView::pinLoupe(QPoint topLeft) {
+    loupePinned_ = topLeft;
+    placeLoupe();
+}
+
+void PictureView::unpinLoupe() {
+    loupePinned_.reset();
+    placeLoupe();
+}
+
+PictureViewState PictureView::viewState() const {
+    return {fit_, canvas_ ? canvas_->zoom() : 1.0, loupeOn(), loupeZoom(), loupePixels()};
+}
+
+void PictureView::restoreViewState(const PictureViewState& state) {
+    const int loupeIndex = cboLoupe->findData(static_cast<int>(std::lround(state.loupeZoom)));
+    if (loupeIndex >= 0) cboLoupe->setCurrentIndex(loupeIndex);
+    chkLoupePixels->setChecked(state.loupePixels);
+    chkLoupe->setChecked(state.loupe);
+    if (state.fit) fit();
+    else if (std::isfinite(state.zoom)) zoomTo(std::clamp(state.zoom, PictureCanvas::kMinZoom, PictureCanvas::kMaxZoom));
+}
+
 void PictureView::placeLoupe() {
     if (!loupeOn() || !focus_ || !canvas_) {
         loupe_->hide();
         return;
     }
-    // In the upper corner away from the focus point, so it never covers it.
     const QWidget* vp = area_->viewport();
     const int side = std::clamp(std::min(vp->width(), vp->height()) / 2, 120, 260);
     loupe_->resize(side, side);
-    const QPoint focus = canvas_->mapTo(vp, canvas_->toWidget(*focus_).toPoint());
-    const QRect topRight(vp->width() - side - 16, 0, side + 16, side + 16);
-    loupe_->move(topRight.contains(focus) ? 4 : vp->width() - side - 4, 4);
+    if (loupePinned_) {
+        // Where the official put it, kept inside the window.
+        loupe_->move(std::clamp(loupePinned_->x(), 0, std::max(0, vp->width() - side)),
+                     std::clamp(loupePinned_->y(), 0, std::max(0, vp->height() - side)));
+    } else {
+        // A corner clear of the focus point and of what the screen names.
+        const auto toViewport = [&](const QRectF& twips) {
+            const QPointF a = canvas_->toWidget(twips.topLeft()), b = canvas_->toWidget(twips.bottomRight());
+            return QRectF(QPointF(canvas_->mapTo(vp, QPoint(0, 0))) + a, QSizeF(b.x() - a.x(), b.y() - a.y()));
+        };
+        std::vector<QRectF> clear{toViewport(QRectF(*focus_, QSizeF()))};
+        if (keepClear_)
+            for (const QRectF& r : keepClear_()) clear.push_back(toViewport(r));
+        loupeCorner_ = chooseLoupeCorner(vp->size(), side, clear, std::max(24, side / 6), loupeCorner_);
+        loupe_->move(loupeTopLeft(vp->size(), side, loupeCorner_));
+    }
     loupe_->show();
     loupe_->raise();
     loupe_->update();

@@ -13,9 +13,20 @@
 //   "Loupe" (chkLoupe, key L)      a magnified inset (4x to 16x, cboLoupe)
 //                                  around the focus point, smooth or with its
 //                                  pixels as squares ("Pixels", chkLoupePixels)
+//
+// The loupe sits in a corner of the window that leaves the focus point and
+// what the screen names (setKeepClear: the boat, the other gate buoys) clear,
+// and stays there while it can (platform/loupe_place.h). The official can drag
+// it anywhere; it then stays where it was put until it is double-clicked or
+// turned off.
+#include "platform/loupe_place.h"
+
 #include <QPointF>
+#include <QRectF>
 #include <QWidget>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -36,6 +47,16 @@ class PictureCanvas;
 double fineStepTwips(double zoom, bool fine);
 // `twips` on the grid of that step (a click or a drag lands on it).
 double onStepGrid(double twips, double step);
+
+// How the picture is looked at: fitted or at a zoom, and the loupe.
+struct PictureViewState {
+    bool fit = true;
+    double zoom = 1;
+    bool loupe = false;
+    double loupeZoom = 8;
+    bool loupePixels = false;
+    bool operator==(const PictureViewState&) const = default;
+};
 
 class PictureView final : public QWidget {
     Q_OBJECT
@@ -72,11 +93,26 @@ public:
     double loupeZoom() const;
     bool loupePixels() const;
 
+    // What the loupe should leave in view besides the focus point: rectangles
+    // of image twips (a point is a rectangle of no size), asked at each placing.
+    void setKeepClear(std::function<std::vector<QRectF>()> regions);
+    // The loupe dragged to `topLeft` of the picture's window: it stays there.
+    void pinLoupe(QPoint topLeft);
+    // Back to a corner of its own choosing.
+    void unpinLoupe();
+    bool loupePinned() const { return loupePinned_.has_value(); }
+
+    PictureViewState viewState() const;
+    // Fit or the zoom (around the focus point), and the loupe as they were.
+    void restoreViewState(const PictureViewState& state);
+
     // The steps of the zoom controls, smallest first.
     static const std::vector<double>& zoomSteps();
 
 signals:
     void zoomChanged(double zoom);
+    // The zoom, Fit or the loupe's settings changed.
+    void viewStateChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +136,9 @@ private:
     class Loupe* loupe_;
     bool fit_ = true;
     std::optional<QPointF> focus_;
+    std::function<std::vector<QRectF>()> keepClear_;
+    LoupeCorner loupeCorner_ = LoupeCorner::TopRight;
+    std::optional<QPoint> loupePinned_;
 };
 
 }  // namespace wl

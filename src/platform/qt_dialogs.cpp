@@ -8,7 +8,9 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace wl {
 
@@ -80,6 +82,10 @@ MessageAnswer QtDialogs::message(const MessageRequest& r) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Cancel);
             break;
+        case MessageButtons::OkOpen:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Open);
+            box.setDefaultButton(QMessageBox::Ok);
+            break;
     }
     if (r.defaultAnswer) {
         switch (*r.defaultAnswer) {
@@ -88,9 +94,13 @@ MessageAnswer QtDialogs::message(const MessageRequest& r) {
             case MessageAnswer::No: box.setDefaultButton(QMessageBox::No); break;
             case MessageAnswer::Retry: box.setDefaultButton(QMessageBox::Retry); break;
             case MessageAnswer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
+            case MessageAnswer::Open: box.setDefaultButton(QMessageBox::Open); break;
         }
     }
+    // A path or a name in the text can be copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (box.exec()) {
+        case QMessageBox::Open: return MessageAnswer::Open;
         case QMessageBox::Yes: return MessageAnswer::Yes;
         case QMessageBox::No: return MessageAnswer::No;
         case QMessageBox::Retry: return MessageAnswer::Retry;
@@ -113,7 +123,36 @@ std::optional<QString> QtDialogs::input(const InputRequest& r) {
     return text;
 }
 
-bool QtDialogs::openFolder(const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+namespace {
+
+// Opens `path` with the desktop's application for it. xdg-open is asked and
+// its answer read: it exits with an error when no application is set up for
+// the path (no file manager, no PDF viewer), where QDesktopServices only says
+// that xdg-open started. A handler still running after a moment is showing it.
+bool openOnDesktop(const QString& path) {
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    auto* opener = new QProcess(qApp);
+    opener->setProgram(xdgOpen);
+    opener->setArguments({path});
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    QObject::connect(opener, &QProcess::errorOccurred, opener, &QObject::deleteLater);
+    opener->start();
+    if (!opener->waitForStarted(3000)) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool finished = opener->waitForFinished(3000);
+    QApplication::restoreOverrideCursor();
+    if (!finished) return true;
+    return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+}
+
+}  // namespace
+
+bool QtDialogs::openFolder(const QString& folder) { return openOnDesktop(folder); }
+
+bool QtDialogs::openDocument(const QString& path) { return openOnDesktop(path); }
 
 std::optional<QString> QtDialogs::openFile(const FileRequest& r) { return askForFile(r, FileDialogKind::Open); }
 

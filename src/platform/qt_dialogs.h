@@ -15,6 +15,7 @@ public:
     std::optional<QString> saveFile(const FileRequest& request) override;
     std::optional<QString> chooseFolder(const FileRequest& request) override;
     bool openFolder(const QString& folder) override;
+    bool openDocument(const QString& path) override;
     bool choosePrinter(QPrinter& printer, const QString& title) override;
 };
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -88,9 +89,29 @@ void EvidenceButtons::btnExportEvidence_Click() {
     if (!chosen) return;
     Evidence evidence;
     if (!gather(evidence)) return;
-    const Busy busy;
-    const EvidencePdf written = writeEvidencePdf(evidence, *chosen);
-    if (!written.error.isEmpty()) session_.dialogs().inform(written.error, MessageIcon::Exclamation);
+    EvidencePdf written;
+    {
+        const Busy busy;
+        written = writeEvidencePdf(evidence, *chosen);
+    }
+    if (!written.error.isEmpty()) {
+        session_.dialogs().inform(written.error, MessageIcon::Exclamation);
+        return;
+    }
+    // Said when it is done, with a way to look at it.
+    const QFileInfo file(*chosen);
+    const MessageAnswer a = session_.dialogs().message(
+        {QStringLiteral("Evidence saved: %1 (%2 %3)\nin %4")
+             .arg(file.fileName())
+             .arg(written.pages)
+             .arg(written.pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
+             .arg(QDir::toNativeSeparators(file.absolutePath())),
+         MessageIcon::Information, {}, MessageButtons::OkOpen});
+    if (a == MessageAnswer::Open && !session_.dialogs().openDocument(file.absoluteFilePath()))
+        session_.dialogs().inform(QStringLiteral("No application on this computer opens %1. The evidence is saved in "
+                                                 "%2")
+                                      .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())),
+                                  MessageIcon::Exclamation);
 }
 
 void EvidenceButtons::btnPrint_Click() {

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,7 +139,12 @@ Results::Results(Session& session) : ScreenWindow(session, QStringLiteral("Resul
     title.setBold(true);
     Label1->setFont(title);
     Label1->setAlignment(Qt::AlignCenter);
-    layout->addWidget(Label1);
+    // The official stands at the right of the title's line, so that the
+    // screen keeps to a 768-pixel screen under a desktop panel.
+    auto* titleRow = new QGridLayout;
+    titleRow->addWidget(Label1, 0, 0, Qt::AlignCenter);
+    titleRow->addWidget(buildOfficialLine(central), 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    layout->addLayout(titleRow);
     // Shown for a pass opened from its file: which file, and whether its video is the one measured.
     lblPassFile = makeLabel(central, QStringLiteral("lblPassFile"), QString());
     lblPassFile->setAlignment(Qt::AlignCenter);
@@ -175,6 +181,14 @@ Results::Results(Session& session) : ScreenWindow(session, QStringLiteral("Resul
     buttons->addWidget(Command1);
     layout->addLayout(buttons);
     setCentralWidget(central);
+    // Tab goes through the buttons as they stand, left to right, "Return" last.
+    QWidget* previous = btnSaveResults;
+    for (const char* name : {"btnDisplay", "btnSaveGraph", "btnOpenResultsFolder", "btnExportEvidence", "btnPrint",
+                             "btnExportCsv", "Command1"})
+        if (auto* next = central->findChild<QPushButton*>(QString::fromLatin1(name))) {
+            setTabOrder(previous, next);
+            previous = next;
+        }
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -213,7 +227,6 @@ QWidget* Results::buildGraph() {
     // Buoy number labels, placed at their ticks; their numbers follow the direction.
     const auto buoyLabel = [&](const char* name, double x, double y) {
         QLabel* label = makeLabel(picGraph, QString::fromLatin1(name), QString());
-        label->setAccessibleName(QStringLiteral("Buoy number"));
         label->setAlignment(Qt::AlignCenter);
         label->setGeometry(px(x), px(y), px(kLabelWidth), px(kLabelHeight));
         return label;
@@ -226,7 +239,7 @@ QWidget* Results::buildGraph() {
     Label3 = buoyLabel("Label3", 9120, 5400);
 
     auto* caption = named(new AxisCaption(QStringLiteral("20   10    0   10   20"), picGraph), QStringLiteral("Label2"),
-                          QStringLiteral("Deviation in centimetres"));
+                          QStringLiteral("Deviation in centimetres: 20   10    0   10   20"));
     caption->setGeometry(px(kLeftTickEndX), px(kBottomY) + 4, px(kRightTickEndX - kLeftTickEndX), 18);
     for (std::size_t i = 0; i < caption->centres.size(); ++i)
         caption->centres[i] = PictureCanvas::toPixels(kFrameLeftX + 300.0 * static_cast<double>(i) - kLeftTickEndX);
@@ -239,13 +252,15 @@ QWidget* Results::buildGraph() {
     List1->setTextElideMode(Qt::ElideMiddle);
     List1->setSelectionMode(QAbstractItemView::NoSelection);
     List1->setFocusPolicy(Qt::NoFocus);
-    List1->setFixedHeight(List1->fontMetrics().height() * 5 + 12);
+    List1->setFixedHeight(List1->fontMetrics().height() * 3 + 12);  // more paths scroll
 
     column->addWidget(buildGraphTitle(box));
     column->addWidget(graphView_, 0, Qt::AlignHCenter);
     column->addWidget(List1);
     column->addStretch(1);
-    box->setFixedWidth(px(kGraphRight - kGraphLeft) + 120);
+    // Wide enough for the side note on one line.
+    box->setFixedWidth(std::max(px(kGraphRight - kGraphLeft) + 120,
+                                lblGraphSide->fontMetrics().horizontalAdvance(lblGraphSide->text()) + 40));
     return box;
 }
 
@@ -277,7 +292,10 @@ void Results::drawFixedGeometry() {
 void Results::setBuoyLabels(BoatDirection direction) {
     const std::array<QLabel*, 6> topToBottom{Label8, Label7, Label6, Label5, Label4, Label3};
     const std::array<int, 6> numbers = buoyLabelNumbers(direction);
-    for (std::size_t i = 0; i < topToBottom.size(); ++i) topToBottom[i]->setText(QString::number(numbers[i]));
+    for (std::size_t i = 0; i < topToBottom.size(); ++i) {
+        topToBottom[i]->setText(QString::number(numbers[i]));
+        topToBottom[i]->setAccessibleName(QStringLiteral("Buoy %1").arg(numbers[i]));
+    }
 }
 
 void Results::addLegendEntry(const QString& text, QColor color) {
@@ -305,6 +323,7 @@ void Results::Form_Load() {
     }
     addLegendEntry(kMeasuredLegend, kMeasuredLine);
     showGraphTitle();
+    showOfficial();
     showAutoAdvanceNote();
     showFrameCheckNote();
 
@@ -457,7 +476,8 @@ QImage Results::graphImage() const {
     const int lineHeight = std::max(metrics.height(), swatchSize) + 4;
     // The title and the side note above the graph, as the screen shows them.
     const QString title = graphTitle();
-    const QStringList heading = title.isEmpty() ? QStringList{graphSideNote()} : QStringList{title, graphSideNote()};
+    QStringList heading = title.isEmpty() ? QStringList{graphSideNote()} : QStringList{title, graphSideNote()};
+    if (!lblOfficial->text().isEmpty()) heading.insert(title.isEmpty() ? 0 : 1, lblOfficial->text());
     int width = graphSize.width();
     for (int i = 0; i < List1->count(); ++i)
         width = std::max(width, swatchSize + gap + metrics.horizontalAdvance(List1->item(i)->text()));

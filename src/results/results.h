@@ -77,6 +77,8 @@ private:
     QPushButton* buildOpenResultsFolder(QWidget* parent);
     QWidget* buildGraphTitle(QWidget* parent);
     void showGraphTitle();
+    QLabel* buildOfficialLine(QWidget* parent);
+    void showOfficial();
 
     ReportInput input_;        // the pass details and options the report was built from
     bool reportBuilt_ = false;
@@ -86,6 +88,7 @@ private:
 private:
     // The controls: other code finds them by their object names.
     QLabel* Label1;               // "Pass Results"
+    QLabel* lblOfficial;          // "Measured by Ada Official": who measured the pass reported
     QLabel* lblPassFile;          // the pass file of a pass opened with "Open Pass", and its video's state
     QLabel* lblAutoAdvance;       // how many points auto-advance recorded, when any
     QLabel* lblFrameCheck;        // the measuring frames the frame audit flags, when any

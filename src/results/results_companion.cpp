@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "results/results.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -95,9 +96,30 @@ QPushButton* Results::buildOpenResultsFolder(QWidget* parent) {
 }
 
 void Results::btnOpenResultsFolder_Click() {
-    const QString folder = session().applicationFolder();
-    if (!session().dialogs().openFolder(folder))
-        session().dialogs().inform(QStringLiteral("The file manager could not be opened. The results are in %1").arg(folder));
+    const QString folder = QDir::toNativeSeparators(session().applicationFolder());
+    if (!session().dialogs().openFolder(session().applicationFolder()))
+        session().dialogs().inform(QStringLiteral("No file manager could show the folder on this computer. The "
+                                                  "results are in:\n%1")
+                                       .arg(folder));
+}
+
+QLabel* Results::buildOfficialLine(QWidget* parent) {
+    lblOfficial = makeLabel(parent, QStringLiteral("lblOfficial"), QString());
+    lblOfficial->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblOfficial->setTextFormat(Qt::PlainText);
+    lblOfficial->hide();
+    return lblOfficial;
+}
+
+// Who measured the pass reported: the official its measurement names (the
+// start screen's "Official" for the one just measured).
+void Results::showOfficial() {
+    const MeasurementRun* run = reportedRun(session().pass());
+    QString name = run ? run->official.simplified() : QString();
+    if (name.isEmpty() && !session().pass().viewOnly()) name = session().pass().details().official.simplified();
+    lblOfficial->setText(name.isEmpty() ? QStringLiteral("Measured by: no official named")
+                                        : QStringLiteral("Measured by %1").arg(name));
+    lblOfficial->show();
 }
 
 QWidget* Results::buildGraphTitle(QWidget* parent) {

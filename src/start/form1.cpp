@@ -212,7 +212,8 @@ QWidget* Form1::buildOptions() {
     auto* lineBox = group("frameLineLength", "Line Length");
     for (int i = 0; i < 10; ++i)
         lineLengthOptions[static_cast<std::size_t>(i)] =
-            option(lineBox, QStringLiteral("Option%1").arg(i + 1), QString::fromLatin1(kLineLengthOptions[i].caption));
+            option(lineBox, QStringLiteral("Option%1").arg(i + 1),
+                   QString::fromLatin1(kLineLengthOptions[i].caption) + QStringLiteral(" m"));
 
     auto* directionBox = group("frameBoatDirection", "Boat Direction");
     optTowards = option(directionBox, QStringLiteral("optTowards"), QStringLiteral("Coming toward Camera"));
@@ -227,6 +228,10 @@ QWidget* Form1::buildOptions() {
     for (std::size_t i = 0; i < kFrameIntervals.size(); ++i)
         frameIntervalOptions[i] = option(intervalBox, QStringLiteral("Option%1").arg(11 + i),
                                          QString::number(kFrameIntervals[i]));
+
+    intervalBox->setToolTip(QStringLiteral("The step between measured frames of \"Full  Path Every Frame\"; "
+                                           "the record path methods measure their planned samples"));
+    frameInterval_ = intervalBox;
 
     grid->addWidget(lineBox, 0, 0, 3, 1);
     grid->addWidget(directionBox, 0, 1);
@@ -308,6 +313,8 @@ void Form1::showDetails() {
     for (std::size_t i = 0; i < kFrameIntervals.size(); ++i)
         if (kFrameIntervals[i] == d.frameInterval) interval = frameIntervalOptions[i];
     check(frameIntervalOptions, interval);
+    // Only the every-frame method has a frame interval.
+    frameInterval_->setEnabled(d.method == MeasurementMethod::EveryFrame);
 }
 
 void Form1::Form_Load() {

@@ -67,6 +67,7 @@ private:
     QFrame* folderProblem_ = nullptr;
     QLabel* folderText_ = nullptr;
     QPushButton* btnChooseFolder_ = nullptr;
+    QWidget* frameInterval_ = nullptr;  // "Frame Interval": enabled for the every-frame method only
 
 private:
     // The controls: other code finds them by their object names.

@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "model/auto_advance_note.h"
 #include "model/pass_file.h"
 #include "model/pass_replay.h"
@@ -70,6 +71,20 @@ private slots:
         const Run version = run({"--version"});
         QCOMPARE(version.exitCode, 0);
         QCOMPARE(version.out, QStringLiteral("Wakeline Version 20.0\n"));
+    }
+
+    // A setup data file named on the command line: how to load it, or that it
+    // is not there, never "a setup data file" for a file that does not exist.
+    void aSetupFileNamedIsDescribedAsItIs() {
+        const QString missing = dir_.filePath("nothere.ipt");
+        QCOMPARE(wl::setupFileNotice(missing),
+                 QStringLiteral("The setup data file %1 does not exist. Wakeline starts with nothing named.").arg(missing));
+        QVERIFY(wl::setupFileNotice(dir_.path()).contains("cannot be read"));  // a folder
+        const QString present = dir_.filePath("course.ipt");
+        QFile f(present);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(wl::setupFileNotice(present).startsWith(present + " is a setup data file."));
     }
 
     void unknownOptionsAndTwoVideosAreRefused_data() {

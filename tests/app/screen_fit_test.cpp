@@ -11,6 +11,7 @@
 #include "measure/measure.h"
 #include "platform/canvas.h"
 #include "platform/player.h"
+#include "platform/window_fit.h"
 #include "recording_player.h"
 #include "test_session.h"
 
@@ -185,6 +186,56 @@ private slots:
         QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("measurement: ") + why));
         QVERIFY2(offScreen(m, screen).isEmpty(), qPrintable(offScreen(m, screen)));
         m.loop().answer(MeasurementLoop::Answer::Abort);
+    }
+
+    // Under a desktop panel 40 pixels high, every window with its title bar
+    // lies in the part of the screen the panel leaves free, wherever the
+    // window manager first put it.
+    void everyWindowKeepsClearOfTheDesktopsPanel_data() {
+        QTest::addColumn<QSize>("video");
+        for (QSize s : {QSize(640, 480), QSize(1920, 1080), QSize(3840, 2160)})
+            QTest::addRow("%dx%d", s.width(), s.height()) << s;
+    }
+    void everyWindowKeepsClearOfTheDesktopsPanel() {
+        QFETCH(QSize, video);
+        const QRect available(0, 0, 1366, 728);
+        test::TestSession t(test::OnScreen{{1366, 768}, available});
+        t.player().setVideo(100, video);
+        const auto inside = [&](QWidget& w) {
+            QTest::qWait(150);  // the second look, once a window manager would have framed it
+            // The frame as the window system has it, or as the program takes it until it has one.
+            const QRect outer = w.frameGeometry() != w.geometry() ? w.frameGeometry()
+                                                                  : QRect(w.pos(), w.size() + kAssumedWindowFrame);
+            return available.contains(outer) ? QString()
+                                             : QStringLiteral("%1 lies at %2,%3 %4 x %5 with its frame")
+                                                   .arg(w.objectName())
+                                                   .arg(outer.x()).arg(outer.y()).arg(outer.width()).arg(outer.height());
+        };
+        fSelect& frames = test::openFrameSelection(t);
+        frames.move(200, 300);
+        frames.hide();
+        frames.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frames));
+        QString why = inside(frames);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+
+        t->frames().capture(frameOf(video));
+        Grid_Setup& grid = t->gridSetup();
+        grid.move(0, 120);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        why = inside(grid);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        grid.hide();
+
+        Measure& m = t->measure();
+        m.move(0, 60);
+        m.Form_Activate();
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        why = inside(m);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        m.hide();
     }
 };
 

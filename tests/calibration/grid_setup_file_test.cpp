@@ -202,11 +202,25 @@ private slots:
         QLineEdit* x = test::fieldOf(g, CalibrationField(0));
         x->setText(QStringLiteral(" 34956383.1234567"));
         QCOMPARE(x->toolTip(), QStringLiteral(" 34956383.1234567"));
+        // A screen position of 15 digits, as a setup file holds it, shows whole in its box.
+        for (int i = 0; i < 8; ++i) {
+            QLineEdit* f = test::fieldOf(g, CalibrationField(i));
+            for (const char* value : {" 3442.87889962116", "-3442.87889962116", " 57600.1234567891"}) {
+                f->setText(QString::fromLatin1(value));
+                QVERIFY2(f->fontMetrics().horizontalAdvance(f->text()) <= f->width() - 8,
+                         qPrintable(f->objectName() + QStringLiteral(" is too narrow for ") + f->text()));
+            }
+        }
 
-        // A mark placed by hand no longer comes from the file named.
+        // A mark placed by hand no longer comes from the file named, nor does its description fit it.
         test::placeMark(g, Corner::UpperLeft, {410, 205});
         QCOMPARE(file->text(), QStringLiteral("No File"));
         QCOMPARE(file->toolTip(), QStringLiteral("No File"));
+        QCOMPARE(child<QLineEdit>(g, "ipt_file_description_2")->text(), QString());
+        // A description typed for the marks placed by hand stays while more are placed.
+        child<QLineEdit>(g, "ipt_file_description_2")->setText(QStringLiteral("clicked by hand"));
+        test::placeMark(g, Corner::UpperRight, {490, 205});
+        QCOMPARE(child<QLineEdit>(g, "ipt_file_description_2")->text(), QStringLiteral("clicked by hand"));
     }
 
     void cancellingChangesNothingButTheLock() {

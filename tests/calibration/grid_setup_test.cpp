@@ -88,9 +88,8 @@ private slots:
             QCOMPARE(child<QPushButton>(g, name)->text(), QString::fromLatin1(caption));
             QCOMPARE(child<QPushButton>(g, name)->accessibleName(), QString::fromLatin1(caption));
         }
-        for (const char* label : {"lbl_upper_left_screen", "lbl_lower_right_screen"})
-            QCOMPARE(child<QLabel>(g, label)->text(), QStringLiteral("screen x,y"));
-        QCOMPARE(child<QLabel>(g, "lbl_upper_right_survey")->text(), QStringLiteral("survey x,y"));
+        QCOMPARE(child<QLabel>(g, "lbl_screen_xy")->text(), QStringLiteral("screen x,y"));
+        QCOMPARE(child<QLabel>(g, "lbl_survey_xy")->text(), QStringLiteral("survey x,y"));
         QCOMPARE(child<QLabel>(g, "lbl_jump_xy")->text(), QStringLiteral("jump x,y"));
 
         QCOMPARE(g.stateIconName(), QStringLiteral("msgbox03"));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
@@ -52,6 +53,32 @@ private slots:
         QTest::mouseClick(child<PictureCanvas>(g, "picture"), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
         QVERIFY(child<PictureCanvas>(g, "picture")->ops().empty());
         QCOMPARE(child<QLineEdit>(g, "upper_left_x")->text(), QStringLiteral("auto"));
+    }
+
+    // The loupe leaves in view the other buoy of the gate being marked (on its
+    // row) and the buoys marked before; it does not jump about while it can stay.
+    void theLoupeLeavesTheNextGateBuoyInView() {
+        test::TestSession t;
+        Grid_Setup& g = test::openGridSetup(t);
+        g.resize(1200, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        child<QCheckBox>(g, "chkLoupe")->setChecked(true);
+        auto* loupe = child<QWidget>(g, "loupe");
+        QWidget* viewport = child<QScrollArea>(g, "pictureArea")->viewport();
+        auto* picture = child<PictureCanvas>(g, "picture");
+        const auto onViewport = [&](QPoint pixel) { return picture->mapTo(viewport, pixel); };
+        const auto covers = [&](QPoint pixel) { return loupe->geometry().adjusted(-10, -10, 10, 10).contains(onViewport(pixel)); };
+        test::placeMark(g, Corner::UpperLeft, test::kMarkPixels[0]);
+        QVERIFY(loupe->isVisible());
+        // Nothing of the upper gate's row under the loupe: the upper right buoy shows.
+        const int row = onViewport(test::kMarkPixels[0]).y();
+        QVERIFY2(row < loupe->geometry().top() - 10 || row > loupe->geometry().bottom() + 10,
+                 qPrintable(QStringLiteral("row %1, loupe %2..%3").arg(row).arg(loupe->geometry().top()).arg(loupe->geometry().bottom())));
+        const QPoint first = loupe->pos();
+        test::placeMark(g, Corner::UpperRight, test::kMarkPixels[1]);
+        QCOMPARE(loupe->pos(), first);  // still clear: it stays
+        test::placeMark(g, Corner::LowerLeft, test::kMarkPixels[2]);
+        for (int k = 0; k < 3; ++k) QVERIFY2(!covers(test::kMarkPixels[static_cast<std::size_t>(k)]), qPrintable(QString::number(k)));
     }
 
     void fourClicksPlaceTheFourMarks() {

@@ -3,6 +3,7 @@
 // residual once the calibration stands, the flag over 10 cm, the survey
 // uncertainty, bad input, and the buoys kept beside a saved setup file.
 #include "test_session.h"
+#include "accessible_text.h"
 #include "calibration/grid_setup.h"
 #include "calibration_helpers.h"
 #include "core/check_buoys.h"
@@ -10,6 +11,7 @@
 #include "model/calibration.h"
 #include "model/pass.h"
 #include "platform/canvas.h"
+#include "platform/window_fit.h"
 
 #include <QAction>
 #include <QFile>
@@ -17,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 #include <cmath>
@@ -75,7 +79,7 @@ private slots:
         clickCheckBuoy(g, 15, {470, 560});  // right guide 232 m, clicked before "Complete"
         QCOMPARE(t->state.mark(Corner::LowerRight), before.mark(Corner::LowerRight));
         QCOMPARE(t->state.SetupValid, 0.0);
-        QCOMPARE(cellText(g, 15, 3), QStringLiteral("7050, 8400"));
+        QCOMPARE(cellText(g, 15, 3), QStringLiteral("470.00, 560.00"));
         QCOMPARE(cellText(g, 15, 4), QString());  // no residual of a calibration that does not stand
         QVERIFY(summary->text().startsWith("1 clicked. Complete the calibration"));
         QCOMPARE(table(g)->currentRow(), 16);  // the next buoy is chosen for the next click
@@ -112,6 +116,57 @@ private slots:
         // The pass file keeps the clicked buoy with the calibration the measurement uses.
         QCOMPARE(t->pass().record().calibration.checkBuoys, t->pass().calibration().checkBuoys());
         g.hide();
+        QVERIFY(!window->isVisible());
+    }
+
+    // "Left guide 109 m" clicked on the left guide buoy at 150 m: the click
+    // fits across the course but lies 41 m along it, so it is flagged as
+    // probably on another buoy. The window reads well: whole names, pixels to
+    // two decimals, no scroll bar; "Close" and Escape close it; it lies where
+    // the desktop's panel leaves room.
+    void aClickOnAnotherStationsBuoyIsFlaggedAndTheWindowReadsWell() {
+        const QRect available(0, 0, 1366, 728);  // a panel along the bottom of a 1366 x 768 screen
+        test::TestSession t(test::OnScreen{{1366, 768}, available});
+        Grid_Setup& g = test::openGridSetup(t);
+        g.move(0, 0);
+        test::calibrate(g);
+        child<QAction>(g, "mnuCheckBuoys")->trigger();
+        auto* window = child<QWidget>(g, "frameCheckBuoys");
+        QVERIFY(window->isVisible());
+        const QRect outer(window->pos(), window->size() + kAssumedWindowFrame);
+        QVERIFY2(available.contains(outer), qPrintable(QStringLiteral("%1,%2 %3 x %4").arg(outer.x()).arg(outer.y())
+                                                           .arg(outer.width()).arg(outer.height())));
+
+        const std::vector<CheckBuoy>& buoys = t->pass().calibration().checkBuoys();
+        QCOMPARE(QString::fromStdString(buoys[7].name), QStringLiteral("Left guide 109 m"));
+        QCOMPARE(QString::fromStdString(buoys[10].name), QStringLiteral("Left guide 150 m"));
+        const QPointF at = pixelOf(t->state, buoys[10].course);
+        clickCheckBuoy(g, 7, at);
+        const CalibrationCheck check = t->pass().calibration().check();
+        QVERIFY(!check.residuals[7]->flagged);
+        QVERIFY(std::abs(check.residuals[7]->along + 41) < 1);
+        QVERIFY(check.residuals[7]->wrongBuoy);
+        QVERIFY2(cellText(g, 7, 5).endsWith(" ?"), qPrintable(cellText(g, 7, 5)));
+        QVERIFY(table(g)->item(7, 5)->toolTip().contains(QStringLiteral("probably another buoy was clicked")));
+        auto* summary = child<QLabel>(g, "lblCheckSummary");
+        QVERIFY2(summary->text().contains(QStringLiteral("none over 10 cm. 1 probably on the wrong buoy")),
+                 qPrintable(summary->text()));
+        QVERIFY(!summary->styleSheet().isEmpty());
+        QCOMPARE(test::staleAccessibleTexts(*window), QStringList());
+        QCOMPARE(test::staleAccessibleTexts(g), QStringList());
+        // Pixels of the picture, to two decimals.
+        QCOMPARE(cellText(g, 7, 3), QStringLiteral("%1.00, %2.00").arg(std::lround(at.x())).arg(std::lround(at.y())));
+        for (int row = 0; row < table(g)->rowCount(); ++row)
+            QVERIFY2(table(g)->horizontalHeader()->sectionSize(0) >=
+                         table(g)->fontMetrics().horizontalAdvance(cellText(g, row, 0)),
+                     qPrintable(cellText(g, row, 0)));
+        QVERIFY(!table(g)->horizontalScrollBar()->isVisible());
+
+        QTest::keyClick(table(g), Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+        child<QAction>(g, "mnuCheckBuoys")->trigger();
+        QVERIFY(window->isVisible());
+        child<QPushButton>(*window, "btnCloseCheckBuoys")->click();
         QVERIFY(!window->isVisible());
     }
 
@@ -174,7 +229,7 @@ private slots:
         t.dialogs.answerOpen(setup);
         child<QAction>(g, "gridLoad")->trigger();
         QCOMPARE(t->pass().calibration().checkBuoys(), clicked);
-        QCOMPARE(cellText(g, 15, 3), QStringLiteral("7050, 8400"));
+        QCOMPARE(cellText(g, 15, 3), QStringLiteral("470.00, 560.00"));
 
         // A damaged side file is told of; the buoys stay as they were.
         QFile side(t.path(QStringLiteral("lake.check.txt")));

@@ -240,6 +240,10 @@ private slots:
             QVERIFY2(item.startsWith(point) && item.contains(QLatin1String(shownOffsets[i])), qPrintable(item));
         }
         QVERIFY(child<QLabel>(screen, "lblVerdicts")->text().contains(QStringLiteral("Second official (Jane Roe)")));
+        // The legend names each path's official and which measured first: two of one name are told apart.
+        const QString legend = child<QLabel>(screen, "lblLegend")->text();
+        QVERIFY2(legend.contains(QStringLiteral(" (first official)\nBlue, dashed: Jane Roe (second official)")),
+                 qPrintable(legend));
 
         // The pass file: the first measurement as it was, the second beside it.
         const PassFileRead read = loadPassFile(o.passFile);
@@ -291,7 +295,10 @@ private slots:
         QCOMPARE(QString::fromUtf8(r.out).remove(QLatin1Char('\r')),
                  child<QPlainTextEdit>(screen, "txtComparison")->toPlainText());
 
-        child<QPushButton>(screen, "cmdReturn")->click();
+        // Escape leaves as "Return" does.
+        screen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        QTest::keyClick(&screen, Qt::Key_Escape);
         QVERIFY(!screen.isVisible());
         QVERIFY(o.t->frameSelection().isVisible());
 

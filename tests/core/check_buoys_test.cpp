@@ -41,9 +41,10 @@ TEST(CheckBuoys, StandardPositions) {
 
 // The square calibration of the worked example: x = (9000 - X) · 2.5 / 6000,
 // y = -(Y - 3000) · 259 / 6000.
-Coefficients squareCalibration() {
+// With `nearY` for the lower gate, y = -(Y - 3000) · 259 / (nearY - 3000).
+Coefficients squareCalibration(double nearY = 9000) {
     auto state = std::make_unique<PassState>();
-    const double marks[4][2] = {{9000, 3000}, {9000, 9000}, {3000, 3000}, {3000, 9000}};
+    const double marks[4][2] = {{9000, 3000}, {9000, nearY}, {3000, 3000}, {3000, nearY}};
     const double survey[4][2] = {{0, 0}, {0, -259}, {2.5, 0}, {2.5, -259}};
     for (int k = 1; k <= 4; ++k) {
         state->BuoyImageX[k] = marks[k - 1][0];
@@ -88,6 +89,39 @@ TEST(CheckBuoys, ResidualsAcrossAndAlongTheCourseAndTheirRms) {
     horizon[5] = -1.0 / 3000;  // D = 1 - Y / 3000 is 0 on row 3000
     std::vector<CheckBuoy> one{{"on the horizon", {0, 0}, PlanePoint{100, 3000}}};
     EXPECT_EQ(checkCalibration(horizon, one).clicked, 0);
+}
+
+// A click on the next station's buoy is tens of metres off along the course
+// while it may fit across; metres along beyond what the picture's rows allow
+// mark it as probably on another buoy.
+TEST(CheckBuoys, AClickMetresAlongTheCourseIsProbablyOnAnotherBuoy) {
+    const Coefficients c = squareCalibration();  // one pixel row: 15 · 259 / 6000 = 0.6475 m along
+    const auto row = [](double station, double rows = 6000) { return 3000 + station * rows / 259; };
+    std::vector<CheckBuoy> buoys = standardCheckBuoys();
+    buoys[7].image = PlanePoint{3240, row(150)};     // "Left guide 109 m" clicked on the 150 m one
+    buoys[0].image = PlanePoint{8760, row(27 + 6)};  // "Right guide 27 m" 6 m along
+    buoys[1].image = PlanePoint{3240, row(27 - 4.9)};  // "Left guide 27 m" 4.9 m along
+    CalibrationCheck check = checkCalibration(c, buoys);
+    EXPECT_NEAR(check.residuals[7]->along, -41, 1e-9);
+    EXPECT_NEAR(check.residuals[7]->across, 0, 1e-9);
+    EXPECT_TRUE(check.residuals[7]->wrongBuoy);
+    EXPECT_FALSE(check.residuals[7]->flagged);
+    EXPECT_TRUE(check.residuals[0]->wrongBuoy);
+    EXPECT_FALSE(check.residuals[1]->wrongBuoy);
+    EXPECT_NEAR(check.residuals[0]->rowSpan, 15 * 259 / 6000.0, 1e-9);
+    EXPECT_EQ(check.wrongBuoys, 2);
+    EXPECT_EQ(check.flagged, 0);
+
+    // A coarse picture, one row 2.59 m along: 6 m is within three rows, 8 m is not.
+    const Coefficients coarse = squareCalibration(4500);
+    buoys = standardCheckBuoys();
+    buoys[0].image = PlanePoint{8760, row(27 + 6, 1500)};
+    buoys[1].image = PlanePoint{3240, row(27 + 8, 1500)};
+    check = checkCalibration(coarse, buoys);
+    EXPECT_NEAR(check.residuals[0]->rowSpan, 2.59, 1e-9);
+    EXPECT_FALSE(check.residuals[0]->wrongBuoy);
+    EXPECT_TRUE(check.residuals[1]->wrongBuoy);
+    EXPECT_EQ(check.wrongBuoys, 1);
 }
 
 TEST(CheckBuoysFile, LayoutAndRoundTrip) {

@@ -86,6 +86,13 @@ TEST(UncertaintyReport, HeadLinesOfOtherCases) {
     EXPECT_NE(text.find("\r\nCheck buoys: 3 clicked, RMS across the course 2.1 cm, none over 10 cm\r\n"),
               std::string::npos);
     EXPECT_NE(text.find("\r\nCamera movement: none over 0.5 pixel on 42 frames\r\n"), std::string::npos);
+    // A click on the wrong buoy is named beside the residuals.
+    clean.wrongBuoys = 1;
+    c.check = clean;
+    EXPECT_NE(fullPathUncertaintyText(FullPathUncertainty{}, c)
+                  .find("\r\nCheck buoys: 3 clicked, RMS across the course 2.1 cm, none over 10 cm, 1 probably on "
+                        "the wrong buoy (metres off along the course)\r\n"),
+              std::string::npos);
     FullPathUncertainty none;
     none.outcome = UncertaintyOutcome::NoSamples;
     EXPECT_TRUE(fullPathUncertaintyText(none, c).ends_with("\r\n\r\nNo frames measured\r\n"));

@@ -29,6 +29,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -96,6 +99,14 @@ int measureUntilKilled(const QString& folder, const QString& video) {
     Measure& m = t->measure();
     for (int j = 0; j < kKilledAfter; ++j) {
         if (!waitForPoint(m.loop(), j)) return 3;
+        if (j == 2) {
+            // The official looks closer: 200 %, the loupe on at 12x.
+            child<QToolButton>(m, "btnZoomActual")->click();
+            child<QToolButton>(m, "btnZoomIn")->click();
+            child<QToolButton>(m, "btnZoomIn")->click();
+            child<QComboBox>(m, "cboLoupe")->setCurrentIndex(2);
+            child<QCheckBox>(m, "chkLoupe")->setChecked(true);
+        }
         m.placeMeasuringLine(lineFor(j));
         child<QPushButton>(m, "Command1")->click();
     }
@@ -179,6 +190,13 @@ private slots:
         QCOMPARE(child<QLineEdit>(m, "txtSample")->text(), QString::fromStdString(numberText(next.number)));
         QCOMPARE(test::frameCodeOf(child<PictureCanvas>(m, "picture")->picture()), int(next.frame));
         QCOMPARE(child<CanvasLine>(m, "lnMeasure")->X1(), killed.points.back().line.x);  // the line where it was left
+        // Looked at as before: 200 % and the loupe at 12x.
+        const PictureViewState view = m.viewState();
+        QVERIFY(!view.fit);
+        QCOMPARE(view.zoom, 2.0);
+        QVERIFY(view.loupe);
+        QCOMPARE(view.loupeZoom, 12.0);
+        QVERIFY(child<QWidget>(m, "loupe")->isVisible());
         double recorded = 0;
         for (int b = 0; b <= 6; ++b) recorded += t->state.BuoySampleCount[b];
         QCOMPARE(recorded, double(kKilledAfter));

@@ -333,7 +333,9 @@ private slots:
         OPERATE(choose(child<QRadioButton>(start, QStringLiteral("Option%1").arg(c.lineOption))));
         OPERATE(choose(child<QRadioButton>(start, away ? "optAway" : "optTowards")));
         OPERATE(choose(child<QRadioButton>(start, c.method)));
-        OPERATE(choose(child<QRadioButton>(start, c.interval)));
+        // The frame interval is the every-frame method's; the record path methods do not offer it.
+        QCOMPARE(child<QRadioButton>(start, c.interval)->isEnabled(), everyFrame);
+        if (everyFrame) OPERATE(choose(child<QRadioButton>(start, c.interval)));
         if (c.browse) {
             t.dialogs.answerOpen(g.videoPath);
             OPERATE(click(child<QPushButton>(start, "Command2")));
@@ -911,7 +913,7 @@ private slots:
               QStringLiteral("magnified"), QStringLiteral("Evidence of a measured pass"), QStringLiteral("Jane Doe"),
               QStringLiteral("Uncertainty (expanded, coverage factor k = 2"), QStringLiteral("Slalom Pass Results"),
               QStringLiteral("Deviation graph"), QStringLiteral("toward buoy"), QStringLiteral("course position"),
-              QStringLiteral("Calibration"), QStringLiteral("Accuracy check:"), QStringLiteral("Gate buoy 4"),
+              QStringLiteral("Calibration"), QStringLiteral("Accuracy check:"), QStringLiteral("Lower left gate buoy"),
               QStringLiteral("Measured frames"), QStringLiteral("Buoy 6"), QStringLiteral("Point 1, frame"),
               read.record->video.sha256, read.record->video.codec, QStringLiteral("25 frames per second"),
               QStringLiteral("Frame audit"), QStringLiteral("no gaps, no duplicates"),
@@ -952,6 +954,18 @@ private slots:
             QVERIFY2(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())), qPrintable(pages[i]));
             QVERIFY2(pages[i].contains(QStringLiteral("Skier: Jane Doe")), qPrintable(pages[i]));
             QVERIFY2(pages[i].contains(QStringLiteral("Date: 06/14/2026")), qPrintable(pages[i]));
+        }
+        // A heading never ends a page: it stands on the page of what it heads.
+        const QRegularExpression heading(QStringLiteral(
+            "^ *(Buoy \\d|Evidence of a measured pass|Uncertainty and verdict|The video, the frames and the files|"
+            "Calibration|Deviation graph|Report|Measured frames|Measuring frames flagged by the frame audit:) *$"));
+        for (int i = 0; i < pages.size(); ++i) {
+            QStringList pageLines = pages[i].split(QLatin1Char('\n'));
+            while (!pageLines.isEmpty() &&
+                   (pageLines.last().trimmed().isEmpty() || pageLines.last().contains(QStringLiteral("Page %1").arg(i + 1))))
+                pageLines.removeLast();  // the foot
+            QVERIFY2(!pageLines.isEmpty() && !heading.match(pageLines.last()).hasMatch(),
+                     qPrintable(QStringLiteral("page %1 ends with \"%2\"").arg(i + 1).arg(pageLines.value(pageLines.size() - 1))));
         }
         // Rendered, it has as many pages; every picture placed in it, frames and magnified crops, shows something.
         QCOMPARE(test::pdfPageImages(pdf).size(), pages.size());

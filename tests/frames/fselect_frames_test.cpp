@@ -63,7 +63,9 @@ private slots:
         QCOMPARE(child<QLineEdit>(s, "txtUTimer")->text(), QStringLiteral("500"));
         QVERIFY(s.trackPosition());
         QCOMPARE(s.startLogFlag(), std::int16_t{0});
-        QCOMPARE(child<QLineEdit>(s, "Text2")->text(), QStringLiteral("Enter Skier Name"));
+        // No name yet: the box is empty and asks for one in grey.
+        QCOMPARE(child<QLineEdit>(s, "Text2")->text(), QString());
+        QCOMPARE(child<QLineEdit>(s, "Text2")->placeholderText(), QStringLiteral("Enter Skier Name"));
         QCOMPARE(child<QLineEdit>(s, "txtMCIString")->text(), QStringLiteral("status position"));
         QCOMPARE(s.windowTitle(), QStringLiteral("Start and End Frame Selection Window"));
         // The file-name box sits under the player.
@@ -257,6 +259,29 @@ private slots:
         QVERIFY(t.dialogs.lastMessage().contains(QStringLiteral("steps.txt")));
         QCOMPARE(child<QLineEdit>(s, "txtLastFrame")->text(), QStringLiteral(" 1799"));
         QCOMPARE(t->state.SampleCount, 80.0);
+    }
+
+    // A frame typed without Enter and then taken with a select button is the
+    // frame the picture shows afterwards: the official sees what was taken.
+    void aFrameTakenIsTheFrameShown() {
+        test::TestSession t;
+        fSelect& s = test::openFrameSelection(t);
+        auto* shown = child<QLabel>(s, "lblCurrentFrame");
+        const std::pair<const char*, const char*> takes[] = {
+            {"btnSelectSetup", "12"}, {"btnSelectStart", "40"}, {"btnSelectLast", "450"}};
+        for (const auto& [button, frame] : takes) {
+            selectAt(s, QString::fromLatin1(frame), child<QPushButton>(s, button));
+            QCOMPARE(t.player().position(), QString::fromLatin1(frame).toInt());
+            QCOMPARE(shown->text(), QStringLiteral("Frame %1 of 1500").arg(QLatin1String(frame)));
+        }
+        // Taking the frame already shown plays nothing more.
+        t.player().commands.clear();
+        child<QPushButton>(s, "btnSelectLast")->click();
+        QCOMPARE(t.player().commands, QStringList());
+        // A refused frame is not shown: the picture stays on the last one.
+        selectAt(s, QStringLiteral("100"), child<QPushButton>(s, "btnSelectLast"));
+        QCOMPARE(t.dialogs.lastMessage(), kTooClose);
+        QCOMPARE(t.player().position(), 450);
     }
 
     void selectSetupCopiesTheFrameBox() {
@@ -511,7 +536,8 @@ private slots:
         test::TestSession t;
         fSelect& s = test::openFrameSelection(t);
         auto* name = child<QLineEdit>(s, "Text2");
-        QCOMPARE(name->text(), QStringLiteral("Enter Skier Name"));
+        QCOMPARE(name->text(), QString());
+        QCOMPARE(name->placeholderText(), QStringLiteral("Enter Skier Name"));
         child<QLineEdit>(t->form1(), "txtSkierName")->setText(QStringLiteral("Anna Smith"));
         QCOMPARE(name->text(), QStringLiteral("Anna Smith"));
         child<QLineEdit>(t->form1(), "txtSkierName")->setText(QStringLiteral("Anna Smyth"));

@@ -5,6 +5,8 @@
 #include "start/form1.h"
 #include "frames/fselect.h"
 #include "test_session.h"
+#include "platform/player.h"
+#include "platform/window_fit.h"
 
 #include <QDir>
 #include <QLabel>
@@ -49,6 +51,33 @@ class FSelectLayoutTest : public QObject {
     }
 
 private slots:
+    // "Zoom" shows the picture twice as large as "Normal" where the screen has
+    // the room, and never smaller than "Normal" where it has not; a 4K video
+    // keeps its shape, and "Normal" comes back to the same size.
+    void zoomNeverShowsThePictureSmaller_data() {
+        QTest::addColumn<QSize>("video");
+        for (QSize v : {QSize(320, 240), QSize(640, 480), QSize(1280, 720), QSize(1920, 1080), QSize(3840, 2160)})
+            QTest::addRow("%dx%d", v.width(), v.height()) << v;
+    }
+    void zoomNeverShowsThePictureSmaller() {
+        QFETCH(QSize, video);
+        test::TestSession t(test::OnScreen{{1366, 768}, QRect(0, 0, 1366, 728)});
+        t.player().setVideo(100, video);
+        fSelect& s = test::openFrameSelection(t);
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        Player& player = s.player();
+        const QSize normal = player.size();
+        child<QRadioButton>(s, "optZoom1")->click();
+        const QSize zoomed = player.size();
+        QVERIFY(s.width() + kAssumedWindowFrame.width() <= 1366);
+        QVERIFY2(zoomed.width() >= normal.width() && zoomed.height() >= normal.height(),
+                 qPrintable(QStringLiteral("%1 x %2 at Zoom, %3 x %4 at Normal").arg(zoomed.width()).arg(zoomed.height())
+                                .arg(normal.width()).arg(normal.height())));
+        if (normal == video && video.width() * 2 <= 600) QCOMPARE(zoomed, video * 2);
+        child<QRadioButton>(s, "optZoom0")->click();
+        QCOMPARE(player.size(), normal);
+    }
+
     void theWindowWithAVideoInBothPanels() {
         test::TestSession t;
         child<QLineEdit>(t->form1(), "txtCapturedFiles")->setText(QStringLiteral("/passes/2026-12-07 pass 12.avi"));

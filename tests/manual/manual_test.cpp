@@ -1,4 +1,8 @@
 #include "start/form1.h"
+#include "calibration/grid_setup.h"
+#include "frames/fselect.h"
+#include "measure/measure.h"
+#include "results/results.h"
 #include "manual/manual.h"
 #include "test_session.h"
 
@@ -34,6 +38,16 @@ private slots:
         for (const char* topic : {"4 metres", "10 frames a second", "30 frames a second", "line length",
                                   "photogrammetric", "cumulative", "20 cm"})
             QVERIFY2(text.contains(QLatin1String(topic)), topic);
+    }
+
+    // The manual's "Video Screen" and the others are found on the desktop by
+    // the titles their windows show: the manual gives each one.
+    void theManualNamesEachWindowByItsTitle() {
+        test::TestSession t;
+        const QString text = Manual::manualText().simplified();
+        QList<QWidget*> windows{&t->form1(), &t->frameSelection(), &t->gridSetup(), &t->measure(), &t->openResults()};
+        for (QWidget* w : windows)
+            QVERIFY2(text.contains(QStringLiteral("\"%1\"").arg(w->windowTitle())), qPrintable(w->windowTitle()));
     }
 
     void showsFromTheStartAndReturnOnlyHides() {

@@ -221,6 +221,95 @@ private slots:
         m.hide();
     }
 
+    // The step of a press shows beside the deviation, in pixels and in
+    // centimetres across the course where the line stands (this calibration:
+    // 1024 twips a metre, so a pixel is 1.46 cm).
+    void theStepOfAPressIsShownBesideTheDeviation() {
+        test::TestSession t;
+        test::calibrateExactly(t->state);
+        Measure& m = screenOf(t);
+        auto* step = child<QLabel>(m, "lblStep");
+        tick(t, m, {});
+        QCOMPARE(step->text(), QStringLiteral("step 1 px = 1.5 cm (Ctrl: \u00bc px = 0.4 cm)"));
+        child<QToolButton>(m, "btnZoomIn")->click();  // 1.5
+        child<QToolButton>(m, "btnZoomIn")->click();  // 2: a quarter pixel, also with Ctrl
+        QCOMPARE(step->text(), QStringLiteral("step \u00bc px = 0.4 cm"));
+        for (int i = 0; i < 2; ++i) child<QToolButton>(m, "btnZoomIn")->click();  // 4
+        QCOMPARE(step->text(), QStringLiteral("step \u215b px = 0.2 cm"));
+        for (int i = 0; i < 3; ++i) child<QToolButton>(m, "btnZoomIn")->click();  // 12
+        QCOMPARE(step->text(), QStringLiteral("step 1/32 px = 0.05 cm"));
+    }
+
+    // Magnified, the measuring line is one line at the measured position (its
+    // twin a pixel to the right helps the eye only at the picture's size), and
+    // the loupe leaves the boat around the line in view; dragged, it stays
+    // where it was put until it is double-clicked.
+    void theLoupeShowsOneLineAndLeavesTheBoatInView() {
+        test::TestSession t;
+        test::calibrateExactly(t->state);
+        Measure& m = screenOf(t);
+        QImage frame(640, 480, QImage::Format_RGB32);
+        frame.fill(Qt::black);
+        t->frames().capture(frame);
+        m.resize(1000, 640);
+        m.show();
+        m.Form_Activate();
+        child<QToolButton>(m, "btnZoomActual")->click();
+        child<QRadioButton>(m, "optYellow")->click();
+        auto* area = child<QScrollArea>(m, "pictureArea");
+        QWidget* viewport = area->viewport();
+        auto* loupe = child<QWidget>(m, "loupe");
+        child<QCheckBox>(m, "chkLoupe")->setChecked(true);
+        m.moveLineTo(3000);
+        QVERIFY(loupe->isVisible());
+        const int side = loupe->width();  // as the window shows it
+
+        // The line a little left of where the loupe would stand in the upper right corner,
+        // near the top: the boat's right half reaches under that corner.
+        PictureCanvas* picture = child<PictureCanvas>(m, "picture");
+        const QPoint origin = picture->mapTo(viewport, QPoint(0, 0));
+        const double lineX = PictureCanvas::toTwips(viewport->width() - side - 4 - 60 - origin.x());
+        const double lineY = PictureCanvas::toTwips(60 - origin.y());
+        child<CanvasLine>(m, "lnHorizPos")->setPoints(lineX - 200, lineY, lineX + 200, lineY);
+        m.moveLineTo(lineX);
+        tick(t, m, {});
+        QVERIFY(loupe->isVisible());
+        const QPoint focus = picture->mapTo(viewport, picture->toWidget({child<CanvasLine>(m, "lnMeasure")->X1(), lineY}).toPoint());
+        const QPoint boatRight = focus + QPoint(70, 0);  // the boat is 2.2 m, 150 pixels, wide
+        QVERIFY2(!loupe->geometry().contains(boatRight), "the loupe covers the boat's right half");
+        QVERIFY(!loupe->geometry().contains(focus));
+
+        // One yellow line in the loupe, wherever its pixels are.
+        const QImage shown = loupe->grab().toImage();
+        const int row = shown.height() * 3 / 4;  // under the reference line, across the measuring line
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 4; x < shown.width() - 4; ++x) {
+            const QColor c = shown.pixelColor(x, row);
+            const bool yellow = c.red() > 120 && c.green() > 120 && c.blue() < 80;
+            if (yellow && !inRun) ++runs;
+            inRun = yellow;
+        }
+        QCOMPARE(runs, 1);
+
+        // Dragged, it stays where it is put as the line moves; double-clicked, it finds its own place.
+        const QPoint from = loupe->geometry().center(), before = loupe->pos();
+        const QPoint by(from.x() < viewport->width() / 2 ? 40 : -40, from.y() < viewport->height() / 2 ? 40 : -40);
+        QTest::mousePress(loupe, Qt::LeftButton, Qt::NoModifier, loupe->mapFromParent(from));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(loupe->mapFromParent(from + by)),
+                         loupe->mapToGlobal(QPointF(loupe->mapFromParent(from + by))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(loupe, &drag);
+        QTest::mouseRelease(loupe, Qt::LeftButton, Qt::NoModifier, loupe->mapFromParent(from + by));
+        const QPoint put = loupe->pos();
+        QCOMPARE(put, before + by);
+        tick(t, m, {ArrowKey::Left});
+        QCOMPARE(loupe->pos(), put);
+        QTest::mouseDClick(loupe, Qt::LeftButton);
+        QVERIFY(loupe->pos() != put);
+        m.hide();
+    }
+
     void hideOverlaysHidesTheMarksAndTheReferenceLine() {
         test::TestSession t;
         test::calibrateExactly(t->state);

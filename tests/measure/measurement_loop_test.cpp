@@ -21,6 +21,7 @@
 #include "buoy_pictures.h"
 #include "exact_calibration.h"
 #include "test_session.h"
+#include "accessible_text.h"
 #include "test_videos.h"
 #include "platform/video_player.h"
 #include "platform/qt_dialogs.h"
@@ -102,6 +103,7 @@ public:
         child<QPushButton>(*frames, "btnSelectStart")->click();
         child<QLineEdit>(*frames, "Text1")->setText(end);
         child<QPushButton>(*frames, "btnSelectLast")->click();
+        player().plays.clear();  // the frames taken are shown; the measurement's plays come next
     }
     // The record-path samples, in place of the plan the frame selection built.
     void setSamples(const std::vector<Sample>& samples) {
@@ -1397,16 +1399,33 @@ private slots:
         QVERIFY2(movement->text().startsWith("Still: 0.0 pixel since the setup frame"), qPrintable(movement->text()));
         QVERIFY(!movement->property("warning").toBool());
         QVERIFY(!corrected->isVisible());
+        auto* box = child<QWidget>(*p.m, "frameCameraMovement");
+        const QRect still = box->geometry();
         child<QPushButton>(*p.m, "Command1")->click();
 
         QVERIFY(p.waitForPoint(1));  // frame 270, a pixel to the right
         QVERIFY2(movement->text().startsWith("CAMERA MOVED 1.0 pixel since the setup frame, "),
                  qPrintable(movement->text()));
         QVERIFY(movement->property("warning").toBool());
+        // What to do, in the box, which keeps its place and size: it grows over no other control.
+        QVERIFY2(movement->text().endsWith("The calibration does not fit this frame. Tick Drift-Corrected "
+                                           "Measurement, or take the setup frame again."),
+                 qPrintable(movement->text()));
+        QCoreApplication::processEvents();
+        QCOMPARE(box->geometry(), still);
+        QVERIFY(movement->heightForWidth(movement->width()) <= movement->height());
+        const auto onWindow = [&](QWidget* w) { return QRect(w->mapTo(p.m, QPoint(0, 0)), w->size()); };
+        QVERIFY(!onWindow(box).intersects(onWindow(child<QWidget>(*p.m, "tabOptions"))));
+        // What a screen reader reads is what the screen shows.
+        QCOMPARE(test::staleAccessibleTexts(*p.m), QStringList());
+        if (const QString folder = qEnvironmentVariable("WAKELINE_SCREENSHOTS"); !folder.isEmpty())
+            p.m->grab().save(QDir(folder).filePath(QStringLiteral("measure_camera_moved.png")));
         // The drift-corrected deviation is offered beside, for comparison; the
         // deviation recorded stays the calibration's.
         child<QCheckBox>(*p.m, "chkDriftCorrected")->click();
         QVERIFY(corrected->isVisible());
+        QVERIFY2(movement->text().endsWith("The drift-corrected deviation shows beside, for comparison."),
+                 qPrintable(movement->text()));
         QVERIFY(p.t->pass().driftCorrected());
         const QString deviation = child<QLineEdit>(*p.m, "txtDeviation")->text();
         QVERIFY(!corrected->text().isEmpty());

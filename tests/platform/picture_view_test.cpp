@@ -43,6 +43,26 @@ class PictureViewTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The loupe's corner: kept while nothing it should leave in view lies
+    // under it (with a margin around each), otherwise the first clear one, or
+    // the one covering least.
+    void theLoupeKeepsItsCornerWhileItIsClear() {
+        const QSize vp(600, 400);
+        const int side = 200;  // the upper right loupe spans x 396..596, y 4..204
+        using C = LoupeCorner;
+        QCOMPARE(chooseLoupeCorner(vp, side, {}, 24, C::BottomLeft), C::BottomLeft);
+        QCOMPARE(chooseLoupeCorner(vp, side, {QRectF(500, 50, 0, 0)}, 24, C::TopRight), C::TopLeft);
+        QCOMPARE(chooseLoupeCorner(vp, side, {QRectF(500, 50, 0, 0)}, 24, C::BottomLeft), C::BottomLeft);
+        QCOMPARE(chooseLoupeCorner(vp, side, {QRectF(380, 50, 0, 0)}, 24, C::TopRight), C::TopLeft);  // by the margin
+        QCOMPARE(chooseLoupeCorner(vp, side, {QRectF(360, 50, 0, 0)}, 24, C::TopRight), C::TopRight);
+        // A gate's row across the top half: a lower corner.
+        QCOMPARE(chooseLoupeCorner(vp, side, {QRectF(0, 100, 600, 0)}, 24, C::TopRight), C::BottomRight);
+        // Nothing clear: the corner that covers least.
+        const std::vector<QRectF> everywhere{QRectF(0, 0, 600, 400), QRectF(0, 0, 150, 150)};
+        QCOMPARE(chooseLoupeCorner(vp, side, everywhere, 0, C::TopLeft), C::TopRight);
+        QCOMPARE(loupeTopLeft(vp, side, C::BottomLeft), QPoint(4, 196));
+    }
+
     void twipsAndWidgetPixelsMeetAtPixelCentres() {
         PictureCanvas canvas;
         canvas.setPicture(blackPicture({100, 80}));

@@ -14,6 +14,8 @@
 #include "test_session.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QPrinter>
 #include <QPushButton>
@@ -103,7 +105,11 @@ private slots:
         const QString pdf = t.path("evidence.pdf");
         t.dialogs.answerSave(pdf);
         child<QPushButton>(*r, "btnExportEvidence")->click();
-        QCOMPARE(t.dialogs.calls().back().file.initialName, QStringLiteral("Anna_Smith_2026-12-13_1433.evidence.pdf"));
+        const auto& calls = t.dialogs.calls();
+        const auto save = std::find_if(calls.rbegin(), calls.rend(),
+                                       [](const ScriptedDialogs::Call& c) { return c.kind == ScriptedDialogs::Kind::Save; });
+        QVERIFY(save != calls.rend());
+        QCOMPARE(save->file.initialName, QStringLiteral("Anna_Smith_2026-12-13_1433.evidence.pdf"));
         const QString printed = t.path("printed.pdf");
         bool a4 = false;
         t.dialogs.answerPrint([printed, &a4](QPrinter& printer) {
@@ -115,10 +121,27 @@ private slots:
         child<QPushButton>(*r, "btnPrint")->click();
         QVERIFY(a4);
         QVERIFY(t.dialogs.errors().isEmpty());
-        QCOMPARE(int(t.dialogs.messageTexts().size()), messages);
+        // The export says what it saved, and offers to open it; printing says nothing.
+        QCOMPARE(int(t.dialogs.messageTexts().size()), messages + 1);
 
         const QStringList exported = test::pdfPages(pdf), paper = test::pdfPages(printed);
         QVERIFY(exported.size() >= 5);
+        const MessageRequest& saved = t.dialogs.calls()[std::size_t(t.dialogs.calls().size()) - 2].message;
+        QCOMPARE(saved.text, QStringLiteral("Evidence saved: evidence.pdf (%1 pages)\nin %2")
+                                 .arg(exported.size())
+                                 .arg(QDir::toNativeSeparators(t.folder())));
+        QCOMPARE(saved.buttons, MessageButtons::OkOpen);
+        QVERIFY(t.dialogs.openedDocuments.isEmpty());
+        // "Open" opens it; where nothing can, the official is told where it is.
+        t.dialogs.answerSave(pdf).answerMessage(MessageAnswer::Open);
+        child<QPushButton>(*r, "btnExportEvidence")->click();
+        QCOMPARE(t.dialogs.openedDocuments, QStringList{QFileInfo(pdf).absoluteFilePath()});
+        t.dialogs.desktopOpens = false;
+        t.dialogs.answerSave(pdf).answerMessage(MessageAnswer::Open);
+        child<QPushButton>(*r, "btnExportEvidence")->click();
+        QCOMPARE(t.dialogs.lastMessage(), QStringLiteral("No application on this computer opens evidence.pdf. The "
+                                                         "evidence is saved in %1")
+                                              .arg(QDir::toNativeSeparators(t.folder())));
         QCOMPARE(paper.size(), exported.size());
         for (int i = 0; i < exported.size(); ++i)
             QVERIFY2(paper[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(exported.size())), qPrintable(paper[i]));

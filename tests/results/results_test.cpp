@@ -5,6 +5,7 @@
 #include "platform/canvas.h"
 #include "results/results.h"
 #include "test_session.h"
+#include "accessible_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -617,9 +618,10 @@ private slots:
         QImage image;
         QVERIFY(image.load(png, "PNG"));
         QCOMPARE(image, r.graphImage());
-        // Under the title and the side note (a line each), the graph, centred; below it the legend, one line per path.
+        // Under the title, the official and the side note (a line each), the graph, centred; below it the
+        // legend, one line per path.
         const int lineHeight = std::max(QFontMetrics(r.font()).height(), 12) + 4;
-        const int left = (image.width() - 240) / 2, top = 12 + 2 * lineHeight;
+        const int left = (image.width() - 240) / 2, top = 12 + 3 * lineHeight;
         QCOMPARE(image.pixelColor(left + 520 - 400, top + 200), QColor(Qt::black));  // the axis
         QCOMPARE(image.pixelColor(left + 8400 / 15 - 400, top + 5520 / 15), QColor(255, 0, 0));  // the overlay
         QVERIFY(image.height() > 440 + 2 * QFontMetrics(r.font()).height());
@@ -631,7 +633,8 @@ private slots:
             return dark;
         };
         QVERIFY(ink(12, 12 + lineHeight) > 40);
-        QVERIFY(ink(12 + lineHeight, top) > 40);
+        QVERIFY(ink(12 + lineHeight, 12 + 2 * lineHeight) > 40);
+        QVERIFY(ink(12 + 2 * lineHeight, top) > 40);
         QCOMPARE(filesIn(t.folder()), (QStringList{"ResultLog1207.txt", "earlier.txt", "graph.png"}));
 
         t.dialogs.answerSave(t.path("earlier.txt/graph.png"));
@@ -641,6 +644,40 @@ private slots:
 
     // Beside the report: the graph's title and side, the folder of the
     // files, the names the save dialogs offer, the colour list and Escape.
+    // The official who measured is named above the report and on the saved
+    // graph; Tab goes through the buttons as they stand, left to right; a
+    // desktop without a file manager is told of, with the folder's path.
+    void theOfficialIsNamedTabGoesLeftToRightAndTheFolderIsGiven() {
+        test::TestSession t;
+        preparePass(*t, Kind::RecordCheck, false);
+        child<QLineEdit>(t->form1(), "txtOfficial")->setText(QStringLiteral("Ada Official"));
+        Results& r = t->openResults();
+        r.show();
+        QCOMPARE(child<QLabel>(r, "lblOfficial")->text(), QStringLiteral("Measured by Ada Official"));
+        QTRY_VERIFY(!child<PictureCanvas>(r, "picGraph")->ops().empty());
+        QCOMPARE(test::staleAccessibleTexts(r), QStringList());
+        QVERIFY(child<QLabel>(r, "lblOfficial")->isVisible());
+
+        QStringList order;
+        QWidget* w = child<QPushButton>(r, "btnSaveResults");
+        for (int i = 0; i < 8; ++i, w = w->nextInFocusChain()) {
+            while (!qobject_cast<QPushButton*>(w)) w = w->nextInFocusChain();
+            order << w->objectName();
+        }
+        QCOMPARE(order, (QStringList{"btnSaveResults", "btnDisplay", "btnSaveGraph", "btnOpenResultsFolder",
+                                     "btnExportEvidence", "btnPrint", "btnExportCsv", "Command1"}));
+        QList<int> lefts;
+        for (const QString& name : order) lefts << child<QPushButton>(r, name)->mapTo(&r, QPoint(0, 0)).x();
+        QVERIFY(std::is_sorted(lefts.begin(), lefts.end()));
+
+        t.dialogs.desktopOpens = false;
+        child<QPushButton>(r, "btnOpenResultsFolder")->click();
+        QCOMPARE(t.dialogs.openedFolders, QStringList{t.folder()});
+        QCOMPARE(t.dialogs.lastMessage(), QStringLiteral("No file manager could show the folder on this computer. The "
+                                                         "results are in:\n%1")
+                                              .arg(QDir::toNativeSeparators(t.folder())));
+    }
+
     void theGraphIsTitledAndTheFilesAreEasyToFind() {
         test::TestSession t;
         preparePass(*t, Kind::RecordCheck, false);

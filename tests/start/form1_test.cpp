@@ -5,6 +5,7 @@
 #include "model/pass.h"
 #include "platform/signing_keys.h"
 #include "test_session.h"
+#include "accessible_text.h"
 #include "ways_to_change.h"
 
 #include <QAction>
@@ -32,7 +33,7 @@ private slots:
         QCOMPARE(QString::fromStdString(t->state.ScreenWidthText), QStringLiteral("1024"));
         QCOMPARE(t->state.LineLength, 12.5);
         QVERIFY(child<QRadioButton>(f, "Option6")->isChecked());
-        QCOMPARE(child<QRadioButton>(f, "Option6")->text(), QStringLiteral("11.25"));
+        QCOMPARE(child<QRadioButton>(f, "Option6")->text(), QStringLiteral("11.25 m"));
         QVERIFY(child<QRadioButton>(f, "optTowards")->isChecked());
         QVERIFY(child<QRadioButton>(f, "optRecordPath")->isChecked());
         QVERIFY(child<QRadioButton>(f, "Option11")->isChecked());
@@ -99,7 +100,7 @@ private slots:
         for (int way : {test::Click, test::SpaceKey, test::AccessibleToggle})
             for (int i = 0; i < 10; ++i)
                 QTest::addRow("%s, %s", table[i].caption, test::wayName(way))
-                    << QStringLiteral("Option%1").arg(i + 1) << QString::fromLatin1(table[i].caption) << table[i].stored
+                    << QStringLiteral("Option%1").arg(i + 1) << QString::fromLatin1(table[i].caption) + " m" << table[i].stored
                     << way;
     }
     void lineLengthOptionsStoreTheEffectiveLength() {
@@ -134,6 +135,22 @@ private slots:
         QCOMPARE(d.frameInterval, 6);
         child<QLineEdit>(t->form1(), "txtDriver")->setText(QStringLiteral("J. Smith"));
         QCOMPARE(d.driver, QStringLiteral("J. Smith"));
+    }
+
+    // The frame interval steps "Full  Path Every Frame" only: the record path
+    // methods measure their planned samples, and their interval is greyed.
+    void theFrameIntervalIsOfferedForTheEveryFrameMethodOnly() {
+        test::TestSession t;
+        auto* interval = child<QWidget>(t->form1(), "frameInterval");
+        QVERIFY(!interval->isEnabled());  // "Full Record Path" by default
+        child<QRadioButton>(t->form1(), "optAllFrames")->click();
+        QVERIFY(interval->isEnabled());
+        child<QRadioButton>(t->form1(), "optShortRecord")->click();
+        QVERIFY(!interval->isEnabled());
+        t->pass().setMethod(MeasurementMethod::EveryFrame);  // a pass file opened, for one
+        QVERIFY(interval->isEnabled());
+        // What a screen reader reads of the start screen is what it shows.
+        QCOMPARE(test::staleAccessibleTexts(t->form1()), QStringList());
     }
 
     void worstCasesOfTheLineTable() {

@@ -146,7 +146,7 @@ private slots:
             t->start();
             QVERIFY(child<QFrame>(t->form1(), "frameResume")->isVisible());
             const QString offer = child<QLabel>(t->form1(), "lblResume")->accessibleName();
-            QCOMPARE(offer, QStringLiteral("An unfinished pass can be resumed: Anna Smith, measured 12-13-2026 14:33, "
+            QCOMPARE(offer, QStringLiteral("An unfinished pass can be resumed: Anna Smith, measured 2026-12-13 14:33, "
                                            "2 of 2 points recorded."));
             // Opened with "Open Pass", it is offered for resuming too; "No" leaves it.
             openPass(t, pass);

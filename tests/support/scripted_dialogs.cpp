@@ -64,7 +64,8 @@ MessageAnswer ScriptedDialogs::message(const MessageRequest& request) {
         case MessageButtons::YesNo: return MessageAnswer::No;
         case MessageButtons::RetryCancel:
         case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
-        case MessageButtons::Ok: break;
+        case MessageButtons::Ok:
+        case MessageButtons::OkOpen: break;
     }
     return MessageAnswer::Ok;
 }

@@ -46,12 +46,19 @@ public:
     std::optional<QString> openFile(const FileRequest& request) override;
     std::optional<QString> saveFile(const FileRequest& request) override;
     std::optional<QString> chooseFolder(const FileRequest& request) override;
-    // Records the folder; answers true.
+    // Records the folder or the document; answers `desktopOpens` (true: the
+    // desktop has a file manager and a viewer).
     bool openFolder(const QString& folder) override {
         openedFolders.append(folder);
-        return true;
+        return desktopOpens;
+    }
+    bool openDocument(const QString& path) override {
+        openedDocuments.append(path);
+        return desktopOpens;
     }
     QStringList openedFolders;
+    QStringList openedDocuments;
+    bool desktopOpens = true;
     bool choosePrinter(QPrinter& printer, const QString& title) override;
 
     const std::vector<Call>& calls() const { return calls_; }

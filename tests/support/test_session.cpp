@@ -30,7 +30,7 @@ TestSession::TestSession(RecordingPlayerAndProgramKeys) : tracker(std::make_uniq
     startSession([](QWidget* parent) -> Player* { return new RecordingPlayer(parent); }, *tracker);
 }
 
-TestSession::TestSession(OnScreen screen) : screen_(screen.size) {
+TestSession::TestSession(OnScreen screen) : screen_(screen.size), available_(screen.available) {
     startSession([](QWidget* parent) -> Player* { return new RecordingPlayer(parent); }, keys);
 }
 
@@ -39,9 +39,11 @@ TestSession::TestSession(InFolder folder) : folder_(folder.path) {
 }
 
 void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyState& sessionKeys) {
-    // Remembered settings (the folders of the file dialogs) and the cache of
-    // the videos' SHA-256 stay in this test's folder.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral(".settings")));
+    // Remembered settings (the folders of the file dialogs, the measurement's
+    // zoom) stay in this test's application folder: a later session in the
+    // same folder is the same user's next start. The cache of the videos'
+    // SHA-256 stays in this test's folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir(folder()).filePath(QStringLiteral(".settings")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral(".cache"))));
     Services services{dialogs,
                       clock,
@@ -55,7 +57,8 @@ void TestSession::startSession(std::function<Player*(QWidget*)> makePlayer, KeyS
                       folder(),
                       screen_.width(),
                       screen_.height(),
-                      [this] { ++programEnded; }};
+                      [this] { ++programEnded; },
+                      available_};
     // The officials' signing keys too.
     services.signingKeyFolder = dir.filePath(QStringLiteral(".config/Wakeline/keys"));
     session = std::make_unique<Session>(services);

@@ -16,6 +16,7 @@
 #include "recording_player.h"
 #include "scripted_dialogs.h"
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QDir>
@@ -32,9 +33,11 @@ namespace wl::test {
 
 struct ProgramPlayerAndKeys {};
 struct RecordingPlayerAndProgramKeys {};
-// The recording player and scripted keys on a screen of this size (1024 x 768 otherwise).
+// The recording player and scripted keys on a screen of this size (1024 x 768
+// otherwise), of which `available` is free of the desktop's panels (all of it when empty).
 struct OnScreen {
     QSize size;
+    QRect available = {};
 };
 // The recording player and scripted keys, the application folder `path`
 // (which need not exist, nor be writable).
@@ -76,6 +79,7 @@ public:
 private:
     QString folder_;
     QSize screen_{1024, 768};
+    QRect available_;
     void startSession(std::function<Player*(QWidget*)> makePlayer, KeyState& sessionKeys);
 };
 
