@@ -19,6 +19,7 @@
 #include "platform/frame_audit.h"
 
 #include "platform/background.h"
+#include "platform/chunk_decoder.h"
 #include "platform/ffmpeg_handles.h"
 
 extern "C" {
@@ -215,6 +216,9 @@ private:
 
     ff::Input format_;
     ff::Codec decoder_;
+    ff::Codec checker_;  // decodes single pictures whose damage the decoder does not report (chunk_decoder.h)
+    ff::ErrorCount checkerErrors_;
+    std::vector<std::int64_t> cutOff_;  // decode times of the packets whose pictures run past their data, ascending
     int stream_ = -1;
     bool avi_ = false;
     std::vector<std::pair<std::int64_t, std::int64_t>> slotAt_;  // AVI: chunk position -> slot, from the index
@@ -328,6 +332,13 @@ VideoError Audit::open(QString* detail) {
         *detail = QString::fromLatin1(codec->name);
         return VideoError::UnsupportedCodec;
     }
+    if (finishesCutOffPicturesSilently(codec->id)) {
+        checker_ = openPictureDecoder(st, codec, 1, &checkerErrors_, true);
+        if (!checker_) {
+            *detail = QString::fromLatin1(codec->name);
+            return VideoError::UnsupportedCodec;
+        }
+    }
 
     result_.statedFrames = st->nb_frames > 0 && st->nb_frames < (1 << 30) ? static_cast<int>(st->nb_frames) : 0;
     const AVRational rate = avi_ && st->time_base.num > 0 ? av_inv_q(st->time_base)
@@ -407,6 +418,7 @@ void Audit::read() {
         }
         lastDamaged = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
         packet->dts = dts;
+        if (checker_ && !pictureEndsWithinItsData(checker_.get(), packet.get())) cutOff_.push_back(dts);
         // The decoder hands each picture the pts of its own packet: in AVI a
         // tag that tells which pictures came from damaged data.
         if (avi_) packet->pts = lastDamaged ? kDamagedTag : dts;
@@ -441,7 +453,8 @@ void Audit::receive() {
         if (r < 0) return;  // EAGAIN, the end, or a picture lost to damage (its frame stays without one)
         if (reorderAtStart_ < 0) reorderAtStart_ = decoder_->has_b_frames;
         const bool damaged = (f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags != 0 ||
-                             (avi_ && f->pts == kDamagedTag);
+                             (avi_ && f->pts == kDamagedTag) ||
+                             std::binary_search(cutOff_.begin(), cutOff_.end(), f->pkt_dts);
         const std::int64_t time = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
         Picture picture{f->pkt_dts, time, std::max(0, decoder_->has_b_frames - reorderAtStart_), damaged, false};
         if (damaged) duplicates_.forget();

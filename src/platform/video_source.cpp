@@ -242,6 +242,7 @@ private:
     bool intraOnly_ = false;
     bool freshPerPicture_ = false;           // intra-only, and the decoder carries state from picture to picture
     bool keyframesOnly_ = false;             // intra-only, and a picture that is not a keyframe is damage (chunk_decoder.h)
+    bool checkEnd_ = false;                  // intra-only, and a picture whose data runs out is not reported (chunk_decoder.h)
     const AVCodec* codec_ = nullptr;
     int workerThreads_ = 0;
     int delay_ = 0;                          // numbers between a packet's slot and the picture it releases
@@ -419,6 +420,7 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     else intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
     freshPerPicture_ = intraOnly_ && carriesStateAcrossPictures(codec->id);
     keyframesOnly_ = intraOnly_ && keyframesStandAlone(codec->id);
+    checkEnd_ = freshPerPicture_ && finishesCutOffPicturesSilently(codec->id);
     // Pictures with a palette take it from the demuxer, which reading chunks
     // directly would leave out.
     const bool palette = st->codecpar->format == AV_PIX_FMT_PAL8 ||
@@ -859,6 +861,8 @@ bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
         }
         errorInPicture_ = false;
         if (freshPerPicture_) restartDecoder();  // each picture from the decoder's opening state (chunk_decoder.h)
+        // A picture whose data runs out is damage, also where the decoder does not say so.
+        if (checkEnd_ && !pictureEndsWithinItsData(decoder_.get(), packet_.get())) errorInPicture_ = true;
         int sent = avcodec_send_packet(decoder_.get(), packet_.get());
         if (sent == AVERROR(EAGAIN)) {
             // The decoder is full (it should have been emptied): empty it and send again.

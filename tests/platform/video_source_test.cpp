@@ -447,8 +447,12 @@ private slots:
     // its stream header and whose times, made up by the demuxer, go back: a
     // seek by time landed at another packet depending on what had been read,
     // so that frame 2 was one picture or another by the timing of the work
-    // ahead. Each file is read through several times, from a new source each
-    // time, and every visit of a frame must agree with all the others.
+    // ahead. And a HuffYUV file whose first picture's data ends too soon: the
+    // decoder made the rest of it up from memory it never wrote, so that the
+    // picture changed from one visit to the next (it is damage now, and the
+    // file has no first picture to show). Each file is read through several
+    // times, from a new source each time, and every visit of a frame must
+    // agree with all the others.
     void damagedFramesReadAgainAreTheSame_data() {
         QTest::addColumn<QString>("file");
         const QDir found(QStringLiteral(WAKELINE_TEST_DATA "/../fuzz/regressions/video"));
