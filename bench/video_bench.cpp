@@ -16,6 +16,10 @@
 //                 (an operator holding the key) once the frame shown has been on screen a moment
 //   back across   one step back over a keyframe after stepping back through a GOP at 30 steps/s
 //   forward       one step forward, right after showing a frame
+//   fwd far       one step forward after a far frame: frame 1,000 (2/3 of the
+//                 video), then frame 700 (300 before), then 20 steps forward at
+//                 30 steps/s (median)
+//   fwd back      the same after 30 steps back from the far frame
 //   frame decode  the plain decode time of one frame (sequential decoding)
 // and the peak memory of the process after each codec, with the cache capped at
 // --cache-mb. The test videos (1,500 frames of 720 x 480 by default, a keyframe
@@ -260,8 +264,9 @@ int main(int argc, char** argv) {
     options.cacheBytes = cacheMb << 20;
     std::printf("%d frames of %dx%d (DV 720x480), keyframe every %d frames, %d random frames, cache cap %zu MB, %u cores\n",
                 frames, size.width(), size.height(), gop, samples, cacheMb, std::thread::hardware_concurrency());
-    std::printf("%-7s %8s %8s %8s %6s %8s %6s %8s %8s %8s %8s %8s %6s %s\n", "codec", "open", "random", "bound", "ratio",
-                "in file", "ratio", "back", "across", "forward", "frame", "MB file", "peak", "exact");
+    std::printf("%-7s %8s %8s %8s %6s %8s %6s %8s %8s %8s %8s %8s %8s %8s %6s %s\n", "codec", "open", "random", "bound",
+                "ratio", "in file", "ratio", "back", "across", "forward", "fwd far", "fwd back", "frame", "MB file", "peak",
+                "exact");
     for (const BenchCodec& c : codecs) {
         if (!only.isEmpty() && !only.contains(c.name)) continue;
         const QString file = fileOf(c);
@@ -372,14 +377,35 @@ int main(int argc, char** argv) {
             for (int n = 1; n <= frames; ++n) check(v.source->frame(n), n);
         }
 
+        // Steps forward after a far frame, and after steps back from it.
+        std::vector<double> forwardsAfterFar, forwardsAfterBack;
+        for (const bool stepsBack : {false, true}) {
+            OpenedVideo v = openVideoFile(file, options);
+            const int far = std::max(1, frames * 2 / 3), start = std::max(1, far - 300);
+            check(v.source->frame(far), far);
+            if (stepsBack)
+                for (int n = far - 1; n >= std::max(1, far - 30); --n) {
+                    check(v.source->frame(n), n);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+                }
+            check(v.source->frame(start), start);
+            for (int n = start + 1; n <= std::min(frames, start + 20); ++n) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(33));
+                const auto t = Clock::now();
+                const VideoFrame f = v.source->frame(n);
+                (stepsBack ? forwardsAfterBack : forwardsAfterFar).push_back(msSince(t));
+                check(f, n);
+            }
+        }
+
         // The decode time of one frame: sequential decoding of a whole GOP.
         const auto t = Clock::now();
         const int decoded = plain.decodeTo(std::min(frames, gop));
         const double perFrame = msSince(t) / std::max(1, decoded);
 
-        std::printf("%-7s %8.1f %8.1f %8.1f %6.2f %8.2f %6.2f %8.2f %8.2f %8.2f %8.2f %8.1f %6ld %s\n", c.name,
+        std::printf("%-7s %8.1f %8.1f %8.1f %6.2f %8.2f %6.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.1f %6ld %s\n", c.name,
                     median(opens), median(randoms), median(bounds), median(ratios), median(inFile), median(inFileRatios),
-                    median(backs), median(across), median(forwards),
+                    median(backs), median(across), median(forwards), median(forwardsAfterFar), median(forwardsAfterBack),
                     perFrame, QFileInfo(file).size() / 1048576.0, peakRssMb(), exact ? "yes" : "NO");
         std::fflush(stdout);
     }

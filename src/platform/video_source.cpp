@@ -130,6 +130,7 @@ struct CacheEntry {
 
 constexpr int kReadAhead = 6;        // frames decoded ahead of the last one shown
 constexpr int kBackMargin = 24;      // stepping back this close to an uncached frame fetches more
+constexpr int kBackStep = 6;         // a frame at most this far before the one asked for before is a step back
 constexpr int kKeepBehind = 12;      // frames kept before a frame the interface waited for
 constexpr std::size_t kMaxWanted = 32;  // background targets queued at most
 constexpr std::size_t kSpareImages = 4;  // converted pictures' buffers kept ready: a measuring point shows three new frames
@@ -153,6 +154,7 @@ public:
     VideoFrame frame(int n);
     FrameStatus decode(int n) { return fetch(n, nullptr, nullptr); }
     void prefetch(int first, int last);
+    std::uint64_t packetsDecoded() const { return packetsDecoded_.load(); }
 
 private:
     // ---- opening (worker thread, before its loop) ----
@@ -202,7 +204,8 @@ private:
     // Frame n from its chunk, by `decoder` (the interface's or the
     // worker's), into the cache; false when the source is stopped meanwhile.
     bool decodeChunk(int n, std::unique_lock<std::mutex>& lock, ChunkDecoder& decoder, bool interface);
-    void planBackground(int n, bool backwards);
+    // `from`: the frame asked for before n.
+    void planBackground(int n, int from);
 
     // ---- cache (mutex held) ----
     void insertLocked(int number, ff::Frame f);
@@ -277,6 +280,7 @@ private:
     int hintFirst_ = 0, hintLast_ = -1;  // the newest hint's frames
     std::uint64_t urgentWait_ = 0;  // counts the interface's waits: a job done for an earlier one answers none
     std::deque<int> wanted_;  // background targets
+    int behind_ = 0;          // stepping back: the frame before the cached run, decoded after wanted_; 0 none
     int chunkDecoding_ = 0;   // the interface thread decodes a chunk: the worker starts nothing meanwhile
     int workerChunk_ = 0;     // the frame whose chunk the worker decodes; 0 none
     int readAheadTo_ = 0;
@@ -287,6 +291,7 @@ private:
     VideoError openError_ = VideoError::None;
     QString openDetail_;
     std::atomic<bool> abort_{false};  // breaks FFmpeg's reading (closing, a stuck read)
+    std::atomic<std::uint64_t> packetsDecoded_{0};
     std::thread worker_;
 
     // Interface thread only (the worker converts the first picture while
@@ -294,7 +299,7 @@ private:
     ff::PictureConverter converter_;
     int laterFor_ = 0;         // planLater(): the frame asked for; 0 nothing to plan
     bool wakeLater_ = false;   // planLater(): wake the worker, which waited for the interface's chunk
-    bool laterBackwards_ = false;
+    int laterFrom_ = 0;
 };
 
 int interruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
@@ -308,6 +313,7 @@ public:
     VideoFrame frame(int n) override { return engine_->frame(n); }
     FrameStatus decode(int n) override { return engine_->decode(n); }
     void prefetch(int first, int last) override { engine_->prefetch(first, last); }
+    std::uint64_t packetsDecoded() const override { return engine_->packetsDecoded(); }
 
 private:
     std::shared_ptr<FfmpegVideoSource> engine_;
@@ -863,6 +869,7 @@ bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
         if (freshPerPicture_) restartDecoder();  // each picture from the decoder's opening state (chunk_decoder.h)
         // A picture whose data runs out is damage, also where the decoder does not say so.
         if (checkEnd_ && !pictureEndsWithinItsData(decoder_.get(), packet_.get())) errorInPicture_ = true;
+        ++packetsDecoded_;
         int sent = avcodec_send_packet(decoder_.get(), packet_.get());
         if (sent == AVERROR(EAGAIN)) {
             // The decoder is full (it should have been emptied): empty it and send again.
@@ -1096,6 +1103,13 @@ void FfmpegVideoSource::run() {
                     wanted = true;
                     break;
                 }
+                if (behind_ != 0 && cachedLocked(behind_)) behind_ = 0;
+                if (behind_ != 0) {
+                    // Kept until decoded, or until the interface asks for
+                    // anything but a step back.
+                    target = behind_;
+                    break;
+                }
                 if (readAheadTo_ > 0) {
                     // Read ahead only by continuing, never by seeking (a
                     // seek costs nothing where every frame is a keyframe).
@@ -1229,7 +1243,7 @@ void FfmpegVideoSource::evictLocked() {
 FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image, bool later) {
     if (n < 1 || n > info_.frameCount) return {VideoError::FrameOutOfRange, QString::number(n)};
     std::unique_lock lock(mutex_);
-    const bool backwards = n < focus_;
+    const int from = focus_;
     focus_ = n;
     if (!cachedLocked(n)) {
         if (chunks_) {
@@ -1266,9 +1280,9 @@ FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image, b
         readAheadTo_ = 0;
     } else if (later) {
         laterFor_ = n;
-        laterBackwards_ = backwards;
+        laterFrom_ = from;
     } else {
-        planBackground(n, backwards);
+        planBackground(n, from);
     }
     if (it == cache_.end()) {
         if (stop_) return {VideoError::Closed, {}};
@@ -1315,6 +1329,7 @@ bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, C
         if (interface) ++chunkDecoding_;
         else workerChunk_ = source;
         lock.unlock();
+        ++packetsDecoded_;
         picture = decoder.decode(chunkPos_[k], chunkSize_[k]);
         lock.lock();
         // A picture of another size than the video's is damage (opening fixes the size).
@@ -1335,13 +1350,16 @@ bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, C
     return true;
 }
 
-void FfmpegVideoSource::planBackground(int n, bool backwards) {
+void FfmpegVideoSource::planBackground(int n, int from) {
     // Mutex held. What to decode next in the background: a few frames ahead,
     // and, when stepping back, the frames before a cached run it is about to
-    // leave. (Fetching those moves the decoder away, so it waits for a step
-    // back: stepping forward and playing continue the decoder instead.)
+    // leave. Fetching those moves the decoder away, so only a step back asks
+    // for them, and any other frame asked for drops them: stepping forward and
+    // playing continue the decoder, also after a far frame or steps back.
+    const bool backwards = n < from;
     readAheadTo_ = std::min(info_.frameCount, n + kReadAhead);
     readAheadAt_ = 0;
+    behind_ = 0;
     if (intraOnly_ && backwards) {
         // Every frame is a keyframe: the few frames below are fetched one by one.
         for (int m = n - 1; m >= std::max(1, n - kReadAhead); --m)
@@ -1352,11 +1370,7 @@ void FfmpegVideoSource::planBackground(int n, bool backwards) {
     }
     int below = n - 1;
     while (below >= 1 && n - below <= kBackMargin && cachedLocked(below)) --below;
-    if (backwards && below >= 1 && n - below <= kBackMargin &&
-        std::find(wanted_.begin(), wanted_.end(), below) == wanted_.end()) {
-        wanted_.push_back(below);
-        while (wanted_.size() > kMaxWanted) wanted_.pop_front();
-    }
+    if (backwards && from - n <= kBackStep && below >= 1 && n - below <= kBackMargin) behind_ = below;
     wake_.notify_all();
 }
 
@@ -1367,7 +1381,7 @@ void FfmpegVideoSource::planLater() {
     }
     wakeLater_ = false;  // planning wakes the worker
     std::lock_guard lock(mutex_);
-    planBackground(laterFor_, laterBackwards_);
+    planBackground(laterFor_, laterFrom_);
     laterFor_ = 0;
 }
 

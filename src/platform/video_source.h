@@ -22,6 +22,7 @@
 #include <QString>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace wl {
@@ -81,6 +82,9 @@ public:
     // its frames, when asked for, start no reading ahead of their own.
     virtual void prefetch(int first, int last) = 0;
     void prefetch(int n) { prefetch(n, n); }
+    // The packets given to the decoders since opening, by every thread: the
+    // work the source did, for tests and benchmarks.
+    virtual std::uint64_t packetsDecoded() const = 0;
 };
 
 struct VideoSourceOptions {

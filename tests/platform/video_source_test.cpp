@@ -157,6 +157,49 @@ private slots:
         for (int n = qMax(1, end - interval - 4); n <= v.frames; ++n) expectFrame(*walk, n, "walk forward");
     }
 
+    // Stepping forward after a far frame, or after a run of steps back, goes
+    // on from the frame before: it never decodes the GOP again from its
+    // keyframe for every step. Counted in packets decoded, at an operator's
+    // pace (the worker has time for its background work between steps).
+    void stepsForwardAfterAFarFrameGoOnFromTheFrameBefore_data() {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<bool>("stepsBack");
+        for (const AviCodec codec : {AviCodec::H264, AviCodec::Mpeg4})
+            for (const bool back : {false, true})
+                QTest::addRow("%s, %s", qPrintable(aviCodecName(codec)), back ? "after steps back" : "after a far frame")
+                    << int(codec) << back;
+    }
+    void stepsForwardAfterAFarFrameGoOnFromTheFrameBefore() {
+        QFETCH(int, codec);
+        QFETCH(bool, stepsBack);
+        // Pictures large enough that decoding half a GOP takes longer than
+        // the pause between two steps.
+        constexpr int kGop = 100, kFrames = 250;
+        const auto c = static_cast<AviCodec>(codec);
+        const QString name = QStringLiteral("steps-%1.avi").arg(aviCodecName(c));
+        if (!QFileInfo::exists(path(name)))
+            QCOMPARE(writeCodedVideo(path(name), videoSettings(c, QSize(640, 480), kGop, 2, false), kFrames), QString());
+        const int far = kFrames - 5, start = kGop + kGop / 2;
+        auto source = open(name);
+        QVERIFY(source);
+        expectFrame(*source, far, "far");
+        if (stepsBack)
+            for (int n = far - 1; n >= far - 30; --n) {
+                expectFrame(*source, n, "step back");
+                QTest::qWait(10);
+            }
+        expectFrame(*source, start, "back to");
+        const std::uint64_t before = source->packetsDecoded();
+        constexpr int kSteps = 20;
+        for (int n = start + 1; n <= start + kSteps; ++n) {
+            QTest::qWait(20);
+            expectFrame(*source, n, "step forward");
+        }
+        const std::uint64_t packets = source->packetsDecoded() - before;
+        // The frames stepped to, those read ahead, and those the decoder holds back.
+        QVERIFY2(packets <= kSteps + 16, qPrintable(QStringLiteral("%1 packets for %2 steps").arg(packets).arg(kSteps)));
+    }
+
     void aSmallCacheStillGivesTheExactFrame_data() {
         QTest::addColumn<int>("index");
         for (int i : {0, 1}) QTest::newRow(kVideos[i].name) << i;
