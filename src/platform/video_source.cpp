@@ -2,24 +2,21 @@
 //
 // Opening. The file is opened by the video code itself (video_file.h: only a
 // regular file, never a path handed to FFmpeg), on the worker thread, while
-// the caller waits at most the open limit. An AVI whose index accounts for
-// every chunk is not read through: the index gives each chunk's slot, place,
-// size and keyframe flag. Otherwise every packet is read once.
+// the caller waits at most the open limit. The table of the stream's packets
+// comes from the cache, or from the container's index (AVI, MP4/MOV) where
+// that is whole, or else from reading every packet once (video_index.h).
 //
 // Numbering. A frame's number is its place in display order, counted from the
-// first picture the decoder gives (1). AVI stores no presentation times: each
-// chunk is one frame slot and its decode timestamp (dts) counts slots. A
+// first picture the decoder gives (1), by the rules of frame_index.h, which
+// the frame check follows too. Where the frame index numbers a picture by the
+// packet that released it (AVI, and streams without presentation times), a
 // decoder with reordering (B-frames) returns picture k when it is fed the
 // packet d slots later, d being its delay; a frame's number is therefore the
-// dts of the packet that made the decoder return it, minus the delay, which is
-// measured once at opening by decoding from the first packet. The pictures
-// the decoder gives once told the file has ended are those that the packets
-// after the last one would have released. Containers with presentation times
-// number frames by the rank of their time among all packets' times; where the
-// decode times go back (a raw stream whose demuxer makes its times up), they
-// mean nothing: frames are numbered by the order of the packets in the file,
-// and every frame is decoded from the first packet. Numbers never come from
-// time x frame rate.
+// number of the packet that made the decoder return it, minus the delay,
+// which is measured once at opening by decoding from the first packet. The
+// pictures the decoder gives once told the file has ended are those that the
+// packets after the last one would have released. Where the decode times go
+// back, every frame is decoded from the first packet.
 //
 // Reaching frame N: seek to the last keyframe whose slot is at or before N,
 // flush the decoder, feed packets from that keyframe on and drop the pictures
@@ -31,7 +28,7 @@
 // capped by bytes that keeps the pictures nearest the position, so that
 // stepping back is a lookup; stepping forward continues the decoder.
 //
-// Intra-only video with a complete index needs none of this: the interface
+// Intra-only AVI with a complete index needs none of this: the interface
 // thread reads frame N's chunk and decodes it itself (chunk_decoder.h), and the
 // worker decodes the frames it works ahead on from their chunks too, never from
 // the demuxer's packets (in a damaged file those may not be the index's chunks).
@@ -49,8 +46,10 @@
 
 #include "platform/chunk_decoder.h"
 #include "platform/ffmpeg_handles.h"
+#include "platform/frame_index.h"
 #include "platform/picture_conversion.h"
 #include "platform/video_file.h"
+#include "platform/video_index.h"
 
 #include <algorithm>
 #include <atomic>
@@ -100,19 +99,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How frames are numbered (see the top of this file).
-enum class Numbering {
-    DtsTicks,  // AVI: one dts tick per frame slot
-    DtsRank,   // no presentation times: the rank of the dts among all packets'
-    FileOrder, // times that go back: the packet's place in the file (see buildIndex())
-    PtsRank,   // presentation times on every packet: the rank of the time
-};
-
-struct Keyframe {
-    std::int64_t dts;
-    int number;  // the number of its slot; its picture may show later (open GOP)
-};
-
 std::size_t bytesOf(const AVFrame* f) {
     std::size_t n = 0;
     for (const AVBufferRef* b : f->buf)
@@ -159,9 +145,6 @@ public:
 private:
     // ---- opening (worker thread, before its loop) ----
     VideoError open(QString* detail);
-    VideoError buildIndex(QString* detail);
-    bool indexIsComplete() const;
-    bool indexAllKeyframes() const;
     VideoError decodeFirst(QString* detail);
     bool decodeFirstChunk();
     void convertFirst();
@@ -187,10 +170,6 @@ private:
     void restartDecoder();
     void accept(ff::Frame f, int number);
     int numberOf(const AVFrame* f) const;
-    int numberOfDts(std::int64_t dts) const;
-    std::int64_t slotOfPosition(std::int64_t pos, std::int64_t dts) const;
-    int keyIndexFor(int target) const;
-    bool hasPacketFor(int number) const;
     bool shouldYield(int target) const;  // a background job gives way to the interface
 
     // ---- interface thread ----
@@ -228,20 +207,9 @@ private:
     ff::Packet packet_;
     ff::Frame received_;
     int stream_ = -1;
-    Numbering numbering_ = Numbering::DtsTicks;
-    std::int64_t firstDts_ = 0;
-    std::int64_t firstPos_ = -1;             // FileOrder: where the first packet lies
-    std::vector<std::int64_t> ranks_;        // sorted dts or pts of every packet (rank numbering)
-    std::vector<std::int64_t> packetDts_;    // sorted dts of every packet (which slots hold data)
-    std::vector<Keyframe> keys_;             // in decode order
-    std::vector<std::pair<std::int64_t, std::int64_t>> slotAt_;  // AVI: chunk position -> dts, from its index
-    std::vector<std::int64_t> damagedDts_;   // packets cut off or marked corrupt by the demuxer
-    bool indexed_ = false;                   // AVI with a complete index: no packet is read at opening
-    std::vector<std::int64_t> chunkPos_;     // with indexed_: where each packet's data lies,
-    std::vector<int> chunkSize_;             //   in the order of packetDts_
-    std::unique_ptr<ChunkDecoder> chunks_;   // intra-only and indexed_: the interface thread decodes chunks itself
+    FrameIndex index_;                       // the frames' numbers, keyframes and chunks
+    std::unique_ptr<ChunkDecoder> chunks_;   // intra-only with the chunks known: the interface thread decodes chunks itself
     std::unique_ptr<ChunkDecoder> workerChunks_;  // and the worker decodes chunks too, never the demuxer's packets
-    bool incomplete_ = false;                // the file ends before its last frame
     bool intraOnly_ = false;
     bool freshPerPicture_ = false;           // intra-only, and the decoder carries state from picture to picture
     bool keyframesOnly_ = false;             // intra-only, and a picture that is not a keyframe is damage (chunk_decoder.h)
@@ -416,13 +384,17 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     if (!packet_ || !received_) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
     codec_ = codec;
-    numbering_ = avi ? Numbering::DtsTicks : Numbering::PtsRank;
-    indexed_ = numbering_ == Numbering::DtsTicks && indexIsComplete();
+    std::optional<StreamTable> table = loadPacketTable(format_.get(), stream_, *file_, packet_.get(), &abort_);
+    if (!table) return failed(VideoError::Closed);
     // FFV1's pictures between its keyframes go on from the one before (FFmpeg
     // does not count it intra-only): they stand alone where every chunk is a
     // keyframe. (Other intra-only codecs' keyframe flags are often missing
     // from the index, and mean nothing.)
-    if (keyframesStandAlone(codec->id)) intraOnly_ = indexed_ && indexAllKeyframes();
+    const bool allKeyframes = std::all_of(table->table.packets.begin(), table->table.packets.end(),
+                                          [](const PacketEntry& p) { return p.key; });
+    index_ = FrameIndex(std::move(table->table));
+    if (index_.empty()) return VideoError::NoFrames;
+    if (keyframesStandAlone(codec->id)) intraOnly_ = index_.hasChunks() && allKeyframes;
     else intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
     freshPerPicture_ = intraOnly_ && carriesStateAcrossPictures(codec->id);
     keyframesOnly_ = intraOnly_ && keyframesStandAlone(codec->id);
@@ -431,15 +403,16 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     // directly would leave out.
     const bool palette = st->codecpar->format == AV_PIX_FMT_PAL8 ||
                          (codec->id == AV_CODEC_ID_RAWVIDEO && st->codecpar->bits_per_coded_sample <= 8);
-    const bool chunkwise = intraOnly_ && indexed_ && !palette;
+    const bool chunkwise = intraOnly_ && index_.hasChunks() && !palette;
     // With chunks decoded by the interface thread, the worker only works
     // ahead: one thread leaves the processor to the frame that is waited for.
     workerThreads_ = chunkwise ? 1 : options_.decoderThreads;
     decoder_ = openPictureDecoder(st, codec, workerThreads_, &decodeErrors_);
     if (!decoder_) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
-    VideoError e = buildIndex(detail);
-    if (e != VideoError::None) return e;
-    if (chunkwise && chunkPos_.size() == packetDts_.size()) {
+    info_.frameCount = index_.frameCount();
+    if (!seekToStart()) return failed(VideoError::NoFrames, QStringLiteral("cannot return to the first frame"));
+    VideoError e = VideoError::None;
+    if (chunkwise) {
         // Every picture comes from its chunk, so that a frame is the same
         // picture whichever thread decodes it and whatever was read before:
         // where the index and the chunks the demuxer finds disagree (a
@@ -463,157 +436,6 @@ VideoError FfmpegVideoSource::open(QString* detail) {
                                                         : av_guess_frame_rate(format_.get(), st, nullptr);
     info_.fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
     return VideoError::None;
-}
-
-// The AVI index is trusted when it accounts for every slot of the stream
-// (its chunks' slots run to the stream's length), in file order, and every
-// chunk it names lies whole inside the file. Then it tells all that reading
-// every packet would: each chunk's slot, size and keyframe flag.
-bool FfmpegVideoSource::indexIsComplete() const {
-    AVStream* st = format_->streams[stream_];
-    const int entries = avformat_index_get_entries_count(st);
-    const std::int64_t end = file_->size();
-    if (entries <= 0 || st->nb_frames <= 0 || entries > st->nb_frames || end <= 0) return false;
-    std::int64_t lastSlot = -1, lastPos = -1, firstSlot = 0;
-    for (int i = 0; i < entries; ++i) {
-        const AVIndexEntry* e = avformat_index_get_entry(st, i);
-        if (!e || e->size <= 0 || e->timestamp <= lastSlot || e->pos <= lastPos || e->pos + 8 + e->size > end) return false;
-        if (i == 0) firstSlot = e->timestamp;
-        lastSlot = e->timestamp;
-        lastPos = e->pos;
-    }
-    return firstSlot == 0 && lastSlot + 1 == st->nb_frames;
-}
-
-bool FfmpegVideoSource::indexAllKeyframes() const {
-    AVStream* st = format_->streams[stream_];
-    const int entries = avformat_index_get_entries_count(st);
-    for (int i = 0; i < entries; ++i) {
-        const AVIndexEntry* e = avformat_index_get_entry(st, i);
-        if (!e || !(e->flags & AVINDEX_KEYFRAME)) return false;
-    }
-    return true;
-}
-
-VideoError FfmpegVideoSource::buildIndex(QString* detail) {
-    // Slots, keyframes and times of every packet: from a complete AVI index,
-    // or else by reading every packet once, without decoding.
-    struct Scanned {
-        std::int64_t pos, dts, pts;
-        bool key, damaged;
-        int size;
-    };
-    std::vector<Scanned> scanned;
-    AVStream* st = format_->streams[stream_];
-    const bool indexed = indexed_;
-    if (indexed) {
-        const int entries = avformat_index_get_entries_count(st);
-        scanned.reserve(static_cast<std::size_t>(entries));
-        for (int i = 0; i < entries; ++i) {
-            const AVIndexEntry* e = avformat_index_get_entry(st, i);
-            // Packets start after the chunk header the index points at.
-            scanned.push_back({e->pos + 8, e->timestamp, AV_NOPTS_VALUE, (e->flags & AVINDEX_KEYFRAME) != 0, false, e->size});
-        }
-    }
-    while (!indexed) {
-        const int r = av_read_frame(format_.get(), packet_.get());
-        if (r == AVERROR(EAGAIN)) continue;
-        if (r < 0) break;  // the end, or damage: what was read is the video
-        if (packet_->stream_index == stream_ && packet_->size > 0)
-            scanned.push_back({packet_->pos, packet_->dts, packet_->pts, (packet_->flags & AV_PKT_FLAG_KEY) != 0,
-                               (packet_->flags & AV_PKT_FLAG_CORRUPT) != 0, packet_->size});
-        av_packet_unref(packet_.get());
-    }
-    if (abort_) return VideoError::Closed;
-    if (numbering_ == Numbering::DtsTicks) {
-        // The AVI index knows each chunk's slot, also when a damaged chunk
-        // header made the demuxer lose count while reading on.
-        const int entries = avformat_index_get_entries_count(st);
-        for (int i = 0; i < entries; ++i) {
-            const AVIndexEntry* e = avformat_index_get_entry(st, i);
-            if (e && e->size > 0) slotAt_.emplace_back(e->pos, e->timestamp);
-        }
-        std::sort(slotAt_.begin(), slotAt_.end());
-        for (Scanned& p : scanned) p.dts = slotOfPosition(p.pos, p.dts);
-        if (!indexed && st->nb_frames > 0 && static_cast<std::int64_t>(scanned.size()) < st->nb_frames) incomplete_ = true;
-    }
-    if (numbering_ != Numbering::DtsTicks) {
-        // Times that go back in decode order are not the file's own (a raw
-        // stream whose demuxer makes them up from headers that restart or are
-        // missing): they depend on where reading began, and so does where a
-        // seek by time lands. Such a file is numbered by the order of its
-        // packets and always decoded from its first packet, sought to by its
-        // place: every frame is then the picture reading it through gives.
-        std::int64_t previous = AV_NOPTS_VALUE;
-        for (const Scanned& p : scanned) {
-            if (p.dts == AV_NOPTS_VALUE) continue;
-            if (previous != AV_NOPTS_VALUE && p.dts <= previous) numbering_ = Numbering::FileOrder;
-            previous = p.dts;
-        }
-        if (numbering_ == Numbering::FileOrder) {
-            firstPos_ = scanned.front().pos;
-            for (std::size_t i = 0; i < scanned.size(); ++i) {
-                scanned[i].dts = static_cast<std::int64_t>(i);
-                scanned[i].pts = AV_NOPTS_VALUE;
-                scanned[i].key = false;  // the first packet is the only place to start from
-            }
-        }
-    }
-    std::vector<std::int64_t> pts;
-    bool allPts = true;
-    std::int64_t last = AV_NOPTS_VALUE;
-    for (const Scanned& p : scanned) {
-        std::int64_t dts = p.dts;
-        if (dts == AV_NOPTS_VALUE) dts = last == AV_NOPTS_VALUE ? 0 : last + 1;
-        if (last != AV_NOPTS_VALUE && dts <= last) continue;  // a chunk read twice, or junk
-        last = dts;
-        packetDts_.push_back(dts);
-        if (indexed) {
-            chunkPos_.push_back(p.pos);
-            chunkSize_.push_back(p.size);
-        }
-        if (p.pts == AV_NOPTS_VALUE) allPts = false;
-        else pts.push_back(p.pts);
-        if (p.key) keys_.push_back({dts, 0});
-        if (p.damaged) damagedDts_.push_back(dts);
-    }
-    if (!scanned.empty() && scanned.back().damaged) incomplete_ = true;
-    if (packetDts_.empty()) return VideoError::NoFrames;
-    if (numbering_ == Numbering::PtsRank && !allPts) numbering_ = Numbering::DtsRank;
-    firstDts_ = packetDts_.front();
-    if (numbering_ == Numbering::PtsRank) {
-        ranks_ = std::move(pts);
-        std::sort(ranks_.begin(), ranks_.end());
-        ranks_.erase(std::unique(ranks_.begin(), ranks_.end()), ranks_.end());
-    } else if (numbering_ == Numbering::DtsRank) {
-        ranks_ = packetDts_;
-    }
-    if (keys_.empty() || keys_.front().dts != firstDts_) keys_.insert(keys_.begin(), {firstDts_, 0});
-    for (Keyframe& k : keys_) k.number = numberOfDts(k.dts);
-    info_.frameCount = numbering_ == Numbering::DtsTicks ? static_cast<int>(std::min<std::int64_t>(
-                                                              packetDts_.back() - firstDts_ + 1, 1 << 30))
-                                                        : static_cast<int>(packetDts_.size());
-    if (!seekToStart()) {
-        *detail = QStringLiteral("cannot return to the first frame");
-        return VideoError::NoFrames;
-    }
-    return VideoError::None;
-}
-
-std::int64_t FfmpegVideoSource::slotOfPosition(std::int64_t pos, std::int64_t dts) const {
-    if (slotAt_.empty() || pos < 0) return dts;
-    // Index entries point at the chunk header, packets at the data 8 bytes on.
-    for (const std::int64_t at : {pos - 8, pos}) {
-        const auto it = std::lower_bound(slotAt_.begin(), slotAt_.end(), std::make_pair(at, INT64_MIN));
-        if (it != slotAt_.end() && it->first == at) return it->second;
-    }
-    return AV_NOPTS_VALUE;
-}
-
-int FfmpegVideoSource::numberOfDts(std::int64_t dts) const {
-    if (numbering_ == Numbering::DtsTicks) return static_cast<int>(std::clamp<std::int64_t>(dts - firstDts_ + 1, -(1 << 30), 1 << 30));
-    const auto it = std::lower_bound(packetDts_.begin(), packetDts_.end(), dts);
-    return static_cast<int>(it - packetDts_.begin()) + 1;
 }
 
 VideoError FfmpegVideoSource::decodeFirst(QString* detail) {
@@ -686,12 +508,9 @@ QImage FfmpegVideoSource::convertAndKeep(int n, ff::Frame picture) {
 // ---------------------------------------------------------------- positions
 
 int FfmpegVideoSource::numberOf(const AVFrame* f) const {
-    if (numbering_ == Numbering::PtsRank) {
-        const std::int64_t t = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
-        if (t == AV_NOPTS_VALUE) return lastOut_ + 1;
-        const auto it = std::lower_bound(ranks_.begin(), ranks_.end(), t);
-        if (it == ranks_.end() || *it != t) return lastOut_ + 1;
-        return static_cast<int>(it - ranks_.begin()) + 1;
+    if (index_.numbering() == FrameNumbering::TimeRank) {
+        const int n = index_.numberOfTime(f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts);
+        return n > 0 ? n : lastOut_ + 1;
     }
     // A decoder that finds it must reorder deeper than it first thought holds
     // pictures longer from then on.
@@ -703,24 +522,13 @@ int FfmpegVideoSource::numberOf(const AVFrame* f) const {
         if (draining_) return lastFed_ + drained_ - delay_ - deeper;
         return lastOut_ + 1;
     }
-    return numberOfDts(f->pkt_dts) - delay_ - deeper;
-}
-
-int FfmpegVideoSource::keyIndexFor(int target) const {
-    const auto it = std::upper_bound(keys_.begin(), keys_.end(), target,
-                                     [](int t, const Keyframe& k) { return t < k.number; });
-    return std::max(0, static_cast<int>(it - keys_.begin()) - 1);
-}
-
-bool FfmpegVideoSource::hasPacketFor(int number) const {
-    if (numbering_ != Numbering::DtsTicks) return true;
-    return std::binary_search(packetDts_.begin(), packetDts_.end(), firstDts_ + number - 1);
+    return index_.numberOfDts(f->pkt_dts) - delay_ - deeper;
 }
 
 bool FfmpegVideoSource::canContinueTo(int target) const {
     if (!positioned_ || unsure_ || target <= lastOut_) return false;
     // Continue when the keyframe a seek would start from was already fed.
-    return keys_[static_cast<std::size_t>(keyIndexFor(target))].number <= lastFed_ + 1;
+    return index_.keys()[static_cast<std::size_t>(index_.keyIndexFor(target))].number <= lastFed_ + 1;
 }
 
 void FfmpegVideoSource::restartDecoder() {
@@ -737,12 +545,14 @@ void FfmpegVideoSource::restartDecoder() {
 bool FfmpegVideoSource::seekToStart() {
     restartDecoder();
     int r = -1;
-    if (numbering_ == Numbering::FileOrder) {
+    if (index_.numbering() == FrameNumbering::FileOrder) {
         // To the first packet's place; no time leads there.
-        r = firstPos_ >= 0 ? avformat_seek_file(format_.get(), -1, firstPos_, firstPos_, firstPos_, AVSEEK_FLAG_BYTE) : -1;
+        const std::int64_t first = index_.firstPos();
+        r = first >= 0 ? avformat_seek_file(format_.get(), -1, first, first, first, AVSEEK_FLAG_BYTE) : -1;
     } else {
-        r = avformat_seek_file(format_.get(), stream_, INT64_MIN, firstDts_, firstDts_, 0);
-        if (r < 0) r = av_seek_frame(format_.get(), stream_, firstDts_, AVSEEK_FLAG_BACKWARD);
+        const std::int64_t first = index_.firstDts();
+        r = avformat_seek_file(format_.get(), stream_, INT64_MIN, first, first, 0);
+        if (r < 0) r = av_seek_frame(format_.get(), stream_, first, AVSEEK_FLAG_BACKWARD);
         if (r < 0) r = avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
     }
     positioned_ = r >= 0;
@@ -762,7 +572,7 @@ bool FfmpegVideoSource::seekToStart() {
 
 bool FfmpegVideoSource::seekToKeyframe(int keyIndex) {
     if (keyIndex <= 0) return seekToStart();
-    const Keyframe& k = keys_[static_cast<std::size_t>(keyIndex)];
+    const Keyframe& k = index_.keys()[static_cast<std::size_t>(keyIndex)];
     restartDecoder();
     int r = avformat_seek_file(format_.get(), stream_, INT64_MIN, k.dts, k.dts, 0);
     if (r < 0) r = av_seek_frame(format_.get(), stream_, k.dts, AVSEEK_FLAG_BACKWARD);
@@ -825,22 +635,20 @@ bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
             av_packet_unref(packet_.get());
             continue;
         }
-        if (numbering_ == Numbering::FileOrder) {
+        if (index_.numbering() == FrameNumbering::FileOrder && lastFed_ == 0 && packet_->pos != index_.firstPos()) {
             // Decoding always starts at the first packet (seekToStart()): the
             // packets come in the order the opening counted them.
-            if (lastFed_ == 0 && packet_->pos != firstPos_) {
-                av_packet_unref(packet_.get());
-                positioned_ = false;
-                return false;
-            }
-            packet_->dts = firstDts_ + lastFed_;
+            av_packet_unref(packet_.get());
+            positioned_ = false;
+            return false;
         }
-        if (numbering_ == Numbering::DtsTicks && !slotAt_.empty()) {
-            packet_->dts = slotOfPosition(packet_->pos, packet_->dts);
-            if (packet_->dts == AV_NOPTS_VALUE) {  // not a chunk of the index: junk
-                av_packet_unref(packet_.get());
-                continue;
-            }
+        // The decode time the opening gave the packet: its slot (AVI), its
+        // place in the file (FileOrder), or its own.
+        const std::int64_t given = packet_->dts;
+        packet_->dts = index_.decodeTimeOf(packet_->pos, packet_->dts, lastFed_);
+        if (packet_->dts == AV_NOPTS_VALUE && given != AV_NOPTS_VALUE) {  // not a chunk of the index: junk
+            av_packet_unref(packet_.get());
+            continue;
         }
         if (packet_->dts != AV_NOPTS_VALUE && skipBelowDts_ != AV_NOPTS_VALUE) {
             if (packet_->dts < skipBelowDts_) {
@@ -855,12 +663,20 @@ bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
             }
         }
         skipBelowDts_ = AV_NOPTS_VALUE;
-        if (packet_->dts != AV_NOPTS_VALUE) lastFed_ = numberOfDts(packet_->dts);
-        else ++lastFed_;
+        if (packet_->dts != AV_NOPTS_VALUE) {
+            const int number = index_.numberOfDts(packet_->dts);
+            if (number <= lastFed_ && lastFed_ > 0) {
+                // A chunk read twice, or junk: the opening gave it no frame of its own.
+                av_packet_unref(packet_.get());
+                continue;
+            }
+            lastFed_ = number;
+        } else {
+            ++lastFed_;
+        }
         // Damaged data is skipped; the frames it held come out as undecodable.
-        const bool damaged = (packet_->flags & AV_PKT_FLAG_CORRUPT) ||
-                             std::binary_search(damagedDts_.begin(), damagedDts_.end(), packet_->dts);
-        if (numbering_ != Numbering::PtsRank) {
+        const bool damaged = (packet_->flags & AV_PKT_FLAG_CORRUPT) || index_.damaged(packet_->dts);
+        if (index_.numbering() != FrameNumbering::TimeRank) {
             // The decoder hands each picture the pts of its own packet: a tag
             // that tells which pictures came from damaged data.
             packet_->pts = damaged ? kDamagedTag : packet_->dts;
@@ -928,7 +744,7 @@ void FfmpegVideoSource::receiveAll() {
         if (measuring_) {
             // The first picture of the file is frame 1: the slots between the
             // packet that released it and the first are the decoder's delay.
-            delay_ = std::max(0, (f->pkt_dts != AV_NOPTS_VALUE ? numberOfDts(f->pkt_dts) : lastFed_) - 1);
+            delay_ = std::max(0, (f->pkt_dts != AV_NOPTS_VALUE ? index_.numberOfDts(f->pkt_dts) : lastFed_) - 1);
             reorderAtOpen_ = decoder_->has_b_frames;
             measuring_ = false;
         }
@@ -959,7 +775,7 @@ void FfmpegVideoSource::accept(ff::Frame f, int number) {
         return;
     }
     if (unsure_) return;
-    if (incomplete_ && f->pkt_dts == AV_NOPTS_VALUE && delay_ > 0) {
+    if (index_.incomplete() && f->pkt_dts == AV_NOPTS_VALUE && delay_ > 0) {
         // Pictures held back until the end of a file that is cut off: which
         // frames they are depends on the pictures that are missing.
         return;
@@ -967,7 +783,7 @@ void FfmpegVideoSource::accept(ff::Frame f, int number) {
     // A picture of another size than the video's is damage too (a damaged
     // header), never a picture to show in the video's place.
     const bool damaged = (f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags != 0 ||
-                         (numbering_ != Numbering::PtsRank && f->pts == kDamagedTag) || errorInPicture_ ||
+                         (index_.numbering() != FrameNumbering::TimeRank && f->pts == kDamagedTag) || errorInPicture_ ||
                          (keyframesOnly_ && !f->key_frame) ||
                          (info_.width > 0 && (f->width != info_.width || f->height != info_.height));
     std::lock_guard lock(mutex_);
@@ -977,7 +793,7 @@ void FfmpegVideoSource::accept(ff::Frame f, int number) {
         // picture is damaged.
         for (int m = lastOut_ + 1; m < number && m - lastOut_ <= kOverrun; ++m) {
             if (cachedLocked(m)) continue;
-            if (!hasPacketFor(m) && previous_) insertLocked(m, ff::refFrame(previous_.get()));
+            if (!index_.hasPacketFor(m) && previous_) insertLocked(m, ff::refFrame(previous_.get()));
             else insertFailureLocked(m);
         }
     }
@@ -1003,7 +819,7 @@ FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool backgrou
         if (cachedLocked(target)) return Outcome::Done;
     }
     if (abort_) return Outcome::Failed;
-    int keyIndex = keyIndexFor(target);
+    int keyIndex = index_.keyIndexFor(target);
     int stepBack = 1;
     for (;;) {
         const bool continued = canContinueTo(target);
@@ -1297,13 +1113,12 @@ FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image, b
 bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, ChunkDecoder& decoder, bool interface) {
     // The slot's own chunk, or for an empty slot (a dropped frame) the last
     // chunk before it, whose picture the slot repeats.
-    const auto at = std::upper_bound(packetDts_.begin(), packetDts_.end(), firstDts_ + n - 1);
-    if (at == packetDts_.begin()) {
+    const std::optional<FrameChunk> chunk = index_.chunkFor(n);
+    if (!chunk) {
         insertFailureLocked(n);
         return true;
     }
-    const auto k = static_cast<std::size_t>(at - packetDts_.begin() - 1);
-    const int source = numberOfDts(packetDts_[k]);
+    const int source = chunk->number;
     if (interface && workerChunk_ == source) {
         // The worker is decoding this very chunk: decoding it again here would
         // only halve the processor each gets.
@@ -1330,7 +1145,7 @@ bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, C
         else workerChunk_ = source;
         lock.unlock();
         ++packetsDecoded_;
-        picture = decoder.decode(chunkPos_[k], chunkSize_[k]);
+        picture = decoder.decode(chunk->pos, chunk->size);
         lock.lock();
         // A picture of another size than the video's is damage (opening fixes the size).
         if (picture && info_.width > 0 && (picture->width != info_.width || picture->height != info_.height))

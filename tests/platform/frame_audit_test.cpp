@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <map>
 #include <sys/stat.h>
 
 using namespace wl;
@@ -70,6 +71,59 @@ QString writeTimedVideo(const QString& path, const QList<int>& times, int stated
             av_packet_rescale_ts(packet.get(), encoder->time_base, st->time_base);
             packet->stream_index = st->index;
             if (av_interleaved_write_frame(out.get(), packet.get()) < 0) return "cannot write";
+        }
+    }
+    if (av_write_trailer(out.get()) < 0) return "cannot complete the file";
+    avio_closep(&out->pb);
+    return {};
+}
+
+// Writes coded pictures `first` .. `first + frames - 1` as a raw MPEG-4 stream
+// with B-frames, headers first: a stream of its own, whose times start at 0.
+QString writeRawMpeg4(const QString& path, int first, int frames) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    AVFormatContext* raw = nullptr;
+    if (!codec || avformat_alloc_output_context2(&raw, nullptr, "m4v", path.toUtf8().constData()) < 0)
+        return "cannot set up a raw MPEG-4 stream";
+    ff::Output out(raw);
+    ff::Codec encoder(avcodec_alloc_context3(codec));
+    const QSize size(160, 120);
+    encoder->width = size.width();
+    encoder->height = size.height();
+    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->time_base = {1, 25};
+    encoder->max_b_frames = 2;
+    encoder->gop_size = 12;
+    encoder->flags |= AV_CODEC_FLAG_QSCALE;
+    encoder->global_quality = FF_QP2LAMBDA * 3;
+    if (avcodec_open2(encoder.get(), codec, nullptr) < 0) return "cannot open the MPEG-4 encoder";
+    AVStream* st = avformat_new_stream(out.get(), nullptr);
+    st->time_base = encoder->time_base;
+    avcodec_parameters_from_context(st->codecpar, encoder.get());
+    if (avio_open(&out->pb, path.toUtf8().constData(), AVIO_FLAG_WRITE) < 0) return "cannot create the file";
+    if (avformat_write_header(out.get(), nullptr) < 0) return "cannot write the header";
+    ff::Sws sws(sws_getContext(size.width(), size.height(), AV_PIX_FMT_RGB32, size.width(), size.height(),
+                               AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    ff::Packet packet = ff::makePacket();
+    for (int i = 0; i <= frames; ++i) {
+        ff::Frame frame;
+        if (i < frames) {
+            const QImage picture = frameWithCode(first + i, size);
+            frame = ff::makeFrame();
+            frame->format = AV_PIX_FMT_YUV420P;
+            frame->width = size.width();
+            frame->height = size.height();
+            if (av_frame_get_buffer(frame.get(), 0) < 0) return "out of memory";
+            const uint8_t* src[4] = {picture.constBits(), nullptr, nullptr, nullptr};
+            const int stride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+            sws_scale(sws.get(), src, stride, 0, size.height(), frame->data, frame->linesize);
+            frame->pts = i;
+        }
+        if (avcodec_send_frame(encoder.get(), frame.get()) < 0) return "cannot encode";
+        while (avcodec_receive_packet(encoder.get(), packet.get()) == 0) {
+            av_packet_rescale_ts(packet.get(), encoder->time_base, st->time_base);
+            packet->stream_index = st->index;
+            if (av_write_frame(out.get(), packet.get()) < 0) return "cannot write";
         }
     }
     if (av_write_trailer(out.get()) < 0) return "cannot complete the file";
@@ -357,6 +411,38 @@ private slots:
         for (int n = 1; n <= r.frames; ++n) {
             QCOMPARE(frameCodeOf(opened.source->frame(n).image), n);
             QCOMPARE(r.flagsOf(n).missingBefore > 0, afterGaps.contains(n));
+        }
+    }
+
+    // Two raw MPEG-4 streams one after the other, as a recorder that starts
+    // its stream again writes them: the demuxer makes its decode times up
+    // from the headers, and they go back where the second stream begins. The
+    // frame check and the player number such a stream alike, by the order
+    // of its packets, and give the same picture for every frame.
+    void aStreamWhoseDecodeTimesGoBackIsNumberedAsThePlayerNumbersIt() {
+        const QString first = path("first.m4v"), second = path("second.m4v"), file = path("restarted.m4v");
+        QCOMPARE(writeRawMpeg4(first, 1, 30), QString());
+        QCOMPARE(writeRawMpeg4(second, 31, 30), QString());
+        {
+            QFile out(file), a(first), b(second);
+            QVERIFY(out.open(QIODevice::WriteOnly) && a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            out.write(a.readAll() + b.readAll());
+        }
+        std::map<int, QImage> checked;
+        const FrameAuditResult r = auditFrames(file, {}, nullptr, [&](int n, const QImage& picture) {
+            QVERIFY2(!checked.count(n), qPrintable(QStringLiteral("frame %1 twice").arg(n)));
+            checked[n] = picture;
+        });
+        QCOMPARE(auditSummary(r), QStringLiteral("60 frames, no gaps, no duplicates"));
+        QCOMPARE(int(checked.size()), 60);
+        OpenedVideo opened = openVideoFile(file);
+        QVERIFY(opened.source);
+        QCOMPARE(opened.source->info().frameCount, r.frames);
+        for (int n = 1; n <= r.frames; ++n) {
+            const VideoFrame f = opened.source->frame(n);
+            QVERIFY2(f.ok(), qPrintable(QStringLiteral("frame %1").arg(n)));
+            QCOMPARE(frameCodeOf(f.image), n);
+            QVERIFY2(f.image == checked[n], qPrintable(QStringLiteral("frame %1 is another picture in the check").arg(n)));
         }
     }
 

@@ -45,6 +45,10 @@ const TestVideo kVideos[] = {
     {"utvideo", videoSettings(AviCodec::UtVideo, kSmall), 20},
     {"raw", videoSettings(AviCodec::Raw, kSmall), 20},
     {"dv", videoSettings(AviCodec::Dv, QSize(720, 576)), 12},
+    {"h264 MP4 B-frames GOP 50", mp4Settings(AviCodec::H264, kSmall, 50, 3, false), 130},
+    {"h264 MP4 B-frames open GOP 40", mp4Settings(AviCodec::H264, kSmall, 40, 2, true), 100},
+    {"mpeg4 MP4 B-frames GOP 30", mp4Settings(AviCodec::Mpeg4, kSmall, 30, 2, false), 70},
+    {"mjpeg MP4", mp4Settings(AviCodec::Mjpeg, kSmall), 20},
 };
 
 }  // namespace
