@@ -31,6 +31,7 @@
 #include "frame_code.h"
 #include "avi_writer/avi_writer.h"
 #include "platform/ffmpeg_handles.h"
+#include "platform/picture_memory.h"
 #include "platform/video_source.h"
 
 #include <QDir>
@@ -184,6 +185,7 @@ struct PlainDecoder {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedPictureMemory();  // as the program does
     QString dir = QDir::temp().filePath("wakeline-bench");
     int frames = 1500;
     int samples = 200;
