@@ -22,8 +22,10 @@
 #include "platform/background.h"
 #include "platform/chunk_decoder.h"
 #include "platform/ffmpeg_handles.h"
+#include "platform/frame_check_record.h"
 #include "platform/frame_index.h"
 #include "platform/picture_conversion.h"
+#include "platform/video_cache.h"
 #include "platform/video_file.h"
 #include "platform/video_index.h"
 
@@ -31,9 +33,15 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 #include <memory>
 
 namespace wl {
@@ -266,6 +274,8 @@ FrameAuditResult Audit::run() {
     }
     result_.outcome = AuditOutcome::Complete;
     result_.audited = result_.frames;
+    // A file is checked once.
+    writeCachedFact(*file_, CachedFact::FrameCheck, encodeFrameCheck(result_));
     return result_;
 }
 
@@ -612,17 +622,62 @@ FrameFlags FrameAuditResult::flagsOf(int frame) const {
     return f;
 }
 
+namespace {
+
+// The result of an earlier check of the file as it is now, from the cache.
+std::optional<FrameAuditResult> checkedBefore(const QString& path) {
+    VideoError error = VideoError::None;
+    QString detail;
+    const std::shared_ptr<VideoFile> file = VideoFile::open(path, &error, &detail);
+    if (!file) return std::nullopt;
+    const std::optional<std::string> bytes = readCachedFact(*file, CachedFact::FrameCheck);
+    return bytes ? decodeFrameCheck(*bytes) : std::nullopt;
+}
+
+// The frame check of a long file runs for minutes on threads of its own, at
+// the lowest priority: the frames the official asks for come first. On Linux a
+// thread's niceness is its own, and the decoder's threads started from it
+// inherit it; a niced thread still runs a little on a busy machine, so a lock
+// it holds is soon let go (an idle-class thread might wait for minutes).
+QThreadPool& checkThreads() {
+    static QThreadPool pool;
+    return pool;
+}
+
+void lowerThisThread() {
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#else
+    QThread::currentThread()->setPriority(QThread::LowestPriority);
+#endif
+}
+
+}  // namespace
+
 FrameAuditResult auditFrames(const QString& path, const AuditProgress& progress, const std::atomic<bool>* cancel,
                              const AuditPicture& pictures) {
     ff::installLog();
+    if (!pictures) {
+        if (std::optional<FrameAuditResult> before = checkedBefore(path)) {
+            if (progress) progress(before->frames, before->frames);
+            return *before;
+        }
+    }
     std::function<bool()> cancelled;
     if (cancel) cancelled = [cancel] { return cancel->load(); };
     return Audit(path, progress, std::move(cancelled), pictures).run();
 }
 
 QFuture<FrameAuditResult> startFrameAudit(const QString& path) {
-    return runInBackground<FrameAuditResult>([path](QPromise<FrameAuditResult>& promise) {
+    const auto work = [path](QPromise<FrameAuditResult>& promise) {
+        lowerThisThread();
         ff::installLog();
+        if (std::optional<FrameAuditResult> before = checkedBefore(path)) {
+            promise.setProgressRange(0, before->frames);
+            promise.setProgressValue(before->frames);
+            promise.addResult(std::move(*before));
+            return;
+        }
         int maximum = -1;
         const AuditProgress progress = [&](int done, int expected) {
             if (expected != maximum) promise.setProgressRange(0, maximum = expected);
@@ -630,7 +685,8 @@ QFuture<FrameAuditResult> startFrameAudit(const QString& path) {
         };
         FrameAuditResult r = Audit(path, progress, [&] { return promise.isCanceled(); }).run();
         if (r.outcome != AuditOutcome::Cancelled) promise.addResult(std::move(r));
-    });
+    };
+    return runInBackground<FrameAuditResult>(work, &checkThreads());
 }
 
 }  // namespace wl

@@ -111,7 +111,11 @@ using AuditPicture = std::function<void(int frame, const QImage& picture)>;
 FrameAuditResult auditFrames(const QString& path, const AuditProgress& progress = {},
                              const std::atomic<bool>* cancel = nullptr, const AuditPicture& pictures = {});
 
-// Audits the file on a thread of Qt's global pool. The future reports
+// A complete check's result is kept in the cache with the file's frame index
+// (video_cache.h): a file, as long as it stays as it is, is checked once, and
+// a later check gives that result at once (not when `pictures` is asked for).
+//
+// Audits the file on a thread of its own, at the lowest priority. The future reports
 // progress (value: frames done, maximum: frames expected) and stops soon after
 // cancel(); it then holds no result (a QFuture drops results once cancelled).
 // Otherwise its one result is the audit's.

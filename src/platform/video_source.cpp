@@ -329,8 +329,17 @@ FrameStatus VideoEngine::fetch(int n, ff::Frame* picture, QImage* image, bool la
             urgentDone_ = false;
             ++urgentWait_;
             wake_.notify_all();
-            const bool done = ready_.wait_for(lock, options_.frameLimit,
-                                              [&] { return stop_ || urgentDone_ || cache_.has(n); });
+            const auto arrived = [&] { return stop_ || urgentDone_ || cache_.has(n); };
+            bool done = false;
+            if (options_.stallLimit.count() > 0) {
+                // As long as the worker decodes: only a read that stops ends the wait.
+                for (std::uint64_t before = packetsDecoded_.load();; before = packetsDecoded_.load()) {
+                    done = ready_.wait_for(lock, options_.stallLimit, arrived);
+                    if (done || packetsDecoded_.load() == before) break;
+                }
+            } else {
+                done = ready_.wait_for(lock, options_.frameLimit, arrived);
+            }
             cache_.setUrgent(0);
             if (!done) {
                 // A read that does not come back, or a decode that takes too
@@ -433,7 +442,9 @@ VideoFrame VideoEngine::frame(int n) {
 
 FrameStatus VideoEngine::timedOut(int n) const {
     return {VideoError::TimedOut,
-            QStringLiteral("frame %1 took more than %2 seconds").arg(n).arg(options_.frameLimit.count() / 1000.0)};
+            options_.stallLimit.count() > 0
+                ? QStringLiteral("reading frame %1 stopped for more than %2 seconds").arg(n).arg(options_.stallLimit.count() / 1000.0)
+                : QStringLiteral("frame %1 took more than %2 seconds").arg(n).arg(options_.frameLimit.count() / 1000.0)};
 }
 
 OpenedVideo openVideoFile(const QString& path, const VideoSourceOptions& options) {

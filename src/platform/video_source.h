@@ -96,6 +96,11 @@ struct VideoSourceOptions {
     // wait ends with TimedOut (the reading is broken off).
     std::chrono::milliseconds openLimit{60'000};
     std::chrono::milliseconds frameLimit{20'000};
+    // With a stall limit, a frame is waited for as long as the decoding goes
+    // on, however long that is, and the wait ends with TimedOut only when no
+    // packet is decoded for this long (a read that hangs); frameLimit is then
+    // not used.
+    std::chrono::milliseconds stallLimit{0};
 };
 
 struct OpenedVideo {

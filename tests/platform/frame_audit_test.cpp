@@ -6,9 +6,12 @@
 // not videos.
 #include "platform/ffmpeg_handles.h"
 #include "platform/frame_audit.h"
+#include "platform/frame_check_record.h"
+#include "platform/video_cache.h"
 #include "platform/video_source.h"
 #include "test_videos.h"
 
+#include <QDir>
 #include <QFutureWatcher>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -187,6 +190,7 @@ class FrameAuditTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath("cache")));
         const QString error = writeEveryCodecVideo(dir_.path());
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
@@ -471,7 +475,9 @@ private slots:
     }
 
     void cancellingStopsTheAuditSoon() {
-        const QString file = path(fileNameOf(kEveryCodec[1].name));
+        // A copy of its own: a file checked before is not checked again.
+        const QString file = path("cancelled.avi");
+        QVERIFY(QFile::copy(path(fileNameOf(kEveryCodec[1].name)), file));
         QFutureWatcher<FrameAuditResult> watcher;
         QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
         QObject::connect(&watcher, &QFutureWatcherBase::progressValueChanged, &watcher, [&](int done) {
@@ -488,6 +494,94 @@ private slots:
         const FrameAuditResult r = auditFrames(file, [&](int done, int) { cancel = done >= 100; }, &cancel);
         QCOMPARE(r.outcome, AuditOutcome::Cancelled);
         QCOMPARE(auditSummary(r), QStringLiteral("Frame check stopped after 100 of 520 frames"));
+    }
+
+    // A file is checked once: the result is kept in the cache with the
+    // frame index, and a second check of the file as it is gives it at once,
+    // in the background too. A changed file, or a damaged entry, is checked
+    // again.
+    void aFileIsCheckedOnce() {
+        const QString file = path("once.avi");
+        QCOMPARE(writeFaultyCodedVideo(file, videoSettings(AviCodec::Mpeg4, QSize(160, 120), 25, 2), 60, {20}, {30}),
+                 QString());
+        int calls = 0;
+        const FrameAuditResult first = auditFrames(file, [&](int, int) { ++calls; });
+        QVERIFY(calls > 50);
+        QCOMPARE(auditSummary(first), QStringLiteral("60 frames, 1 gap (frame 20 missing), 1 duplicate (frame 30)"));
+        const auto same = [&](const FrameAuditResult& r) {
+            QCOMPARE(r.outcome, AuditOutcome::Complete);
+            QCOMPARE(auditSummary(r), auditSummary(first));
+            QCOMPARE(r.decoded, first.decoded);
+            QCOMPARE(r.statedFrames, first.statedFrames);
+            QCOMPARE(r.rate.stated, first.rate.stated);
+            for (int n = 1; n <= first.frames; ++n) QCOMPARE(r.flagsOf(n).any(), first.flagsOf(n).any());
+        };
+        calls = 0;
+        same(auditFrames(file, [&](int, int) { ++calls; }));
+        QCOMPARE(calls, 1);
+        QFutureWatcher<FrameAuditResult> watcher;
+        QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
+        watcher.setFuture(startFrameAudit(file));
+        QVERIFY(finished.wait(60000));
+        same(watcher.result());
+        QCOMPARE(watcher.progressValue(), first.frames);
+
+        // The entry damaged: checked again, with the same result.
+        const QStringList entries = QDir(videoCacheFolder()).entryList({QStringLiteral("*.check")}, QDir::Files);
+        QVERIFY(!entries.isEmpty());
+        for (const QString& name : entries) {
+            QFile entry(QDir(videoCacheFolder()).filePath(name));
+            QVERIFY(entry.open(QIODevice::ReadWrite));
+            QByteArray bytes = entry.readAll();
+            bytes[bytes.size() - 5] = char(bytes[bytes.size() - 5] ^ 0x10);
+            QVERIFY(entry.seek(0) && entry.write(bytes) == bytes.size());
+        }
+        calls = 0;
+        same(auditFrames(file, [&](int, int) { ++calls; }));
+        QVERIFY(calls > 50);
+    }
+
+    // The result's bytes round-trip, and damaged or hostile bytes give none.
+    void theCheckedResultRoundTripsThroughItsBytes() {
+        FrameAuditResult r;
+        r.outcome = AuditOutcome::Complete;
+        r.statedFrames = 1510;
+        r.frames = r.audited = 1500;
+        r.decoded = 1490;
+        r.duplicates = {640, 641};
+        r.gaps = {{300, 304, 3}};
+        r.undecodable = {1, 720, 1500};
+        r.rate = {29.97, true, 24.8, 25.2, true};
+        const std::string bytes = encodeFrameCheck(r);
+        const std::optional<FrameAuditResult> back = decodeFrameCheck(bytes);
+        QVERIFY(back);
+        QCOMPARE(auditSummary(*back), auditSummary(r));
+        QCOMPARE(back->decoded, r.decoded);
+        QCOMPARE(back->duplicates, r.duplicates);
+        QCOMPARE(back->undecodable, r.undecodable);
+        QCOMPARE(back->rate.slowest, r.rate.slowest);
+        for (std::size_t n = 0; n < bytes.size(); ++n) QVERIFY(!decodeFrameCheck(std::string_view(bytes).substr(0, n)));
+        // A frame number past the frames, and a count of 2^40 entries.
+        FrameAuditResult outside = r;
+        outside.undecodable = {1501};
+        QVERIFY(!decodeFrameCheck(encodeFrameCheck(outside)));
+        // Gaps out of order, or one that ends before it begins.
+        for (const std::vector<FrameGap>& gaps : {std::vector<FrameGap>{{300, 304, 3}, {100, 102, 1}},
+                                                  std::vector<FrameGap>{{304, 300, 3}},
+                                                  std::vector<FrameGap>{{300, 304, 0}}}) {
+            FrameAuditResult wrong = r;
+            wrong.gaps = gaps;
+            QVERIFY(!decodeFrameCheck(encodeFrameCheck(wrong)));
+        }
+        std::string huge = bytes;
+        huge[5 + 24 + 5] = '\x01';  // the duplicates' count, high byte
+        QVERIFY(!decodeFrameCheck(huge));
+        QRandomGenerator random(3);
+        for (int i = 0; i < 3000; ++i) {
+            std::string b = bytes;
+            b[std::size_t(random.bounded(int(b.size())))] = char(random.bounded(256));
+            if (const auto d = decodeFrameCheck(b)) QVERIFY(d->frames >= 1 && d->decoded <= d->frames);
+        }
     }
 
     // ---- bad input ----

@@ -420,6 +420,20 @@ private slots:
         QCOMPARE(v.detail, QStringLiteral("opening it took more than 0 seconds"));
     }
 
+    // With a stall limit, a frame that takes longer to decode than the frame
+    // limit comes all the same: only a read that stops ends the wait.
+    void aStallLimitWaitsForAFrameAsLongAsDecodingGoesOn() {
+        const QString file = path("long_decode.avi");
+        QVERIFY(writeCodedVideo(file, videoSettings(AviCodec::H264, QSize(640, 480), 400, 2, false), 400).isEmpty());
+        VideoSourceOptions options;
+        options.frameLimit = std::chrono::milliseconds(1);
+        options.stallLimit = std::chrono::seconds(5);
+        auto source = open("long_decode.avi", options);
+        QVERIFY(source);
+        expectFrame(*source, 395, "after a long decode");
+        expectFrame(*source, 3, "back at the start");
+    }
+
     void truncatedFilesGiveRightFramesOrErrors_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<double>("kept");
