@@ -297,7 +297,8 @@ int main(int argc, char** argv) {
         const QString file = fileOf(c);
         bool exact = true;
         auto check = [&](const VideoFrame& f, int n) {
-            if (!f.ok() || test::frameCodeOf(f.image) != n) exact = false;
+            // The pictures carry the frame number modulo 4,096.
+            if (!f.ok() || test::frameCodeOf(f.image) != (n & 0xfff)) exact = false;
         };
 
         std::vector<double> colds, opens;
