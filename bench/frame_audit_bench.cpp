@@ -3,21 +3,26 @@
 // Prints, per codec, the time of the frame-integrity audit of a whole video
 // against a plain decode of the same file (every packet read and decoded, with
 // the same decoder threads, nothing else), their ratio (the goal: at most 2),
-// and the audit's summary. The videos (a generated pass, 1,500 frames of
-// 720 x 480 by default, a keyframe every 250 frames) are made once in DIR and
-// reused; times are the medians of --runs runs.
+// and the audit's summary; and the processor time of both (all threads), and
+// the time of a second check of the file, which gives the kept result. Each
+// audit but that second one starts with the kept results emptied (DIR/cache).
+// The videos (a generated pass, 1,500 frames of 720 x 480 by default, a
+// keyframe every 250 frames) are made once in DIR and reused; times are the
+// medians of --runs runs.
 #include "avi_writer/avi_writer.h"
 #include "passgen/pass_generator.h"
 #include "platform/ffmpeg_handles.h"
 #include "platform/frame_audit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -27,6 +32,13 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// The processor time of the process, all its threads, in seconds.
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -94,6 +106,9 @@ int main(int argc, char** argv) {
     }
     const BenchCodec codecs[] = {{"mjpeg", AviCodec::Mjpeg, 0}, {"mpeg4", AviCodec::Mpeg4, 2}, {"h264", AviCodec::H264, 3}};
     QDir().mkpath(dir);
+    // The kept frame check results, in a folder of the benchmark's own.
+    const QString cacheHome = QDir(dir).filePath("cache");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome));
     auto fileOf = [&](const BenchCodec& c) {
         return QDir(dir).filePath(
             QStringLiteral("pass_%1_%2x%3_%4.avi").arg(c.name).arg(size.width()).arg(size.height()).arg(frames));
@@ -144,28 +159,43 @@ int main(int argc, char** argv) {
 
     std::printf("%d frames of %dx%d (a generated pass), keyframe every 250 frames, %u cores, median of %d runs\n", frames,
                 size.width(), size.height(), std::thread::hardware_concurrency(), runs);
-    std::printf("%-7s %10s %10s %7s %9s  %s\n", "codec", "decode ms", "audit ms", "ratio", "ms/frame", "summary");
+    std::printf("%-7s %10s %10s %7s %9s %9s %9s %7s %8s  %s\n", "codec", "decode ms", "audit ms", "ratio", "ms/frame",
+                "decode s", "audit s", "ratio", "kept ms", "summary");
     for (const BenchCodec& c : codecs) {
         if (!only.isEmpty() && !only.contains(c.name)) continue;
         const QString file = fileOf(c);
-        std::vector<double> decodes, audits;
+        std::vector<double> decodes, audits, decodeCpu, auditCpu, kept;
         FrameAuditResult result;
         for (int i = 0; i < runs; ++i) {
             auto t = Clock::now();
+            double cpu = cpuSeconds();
             if (plainDecode(file) < 0) {
                 std::fprintf(stderr, "%s: cannot decode %s\n", c.name, qPrintable(file));
                 return 1;
             }
             decodes.push_back(msSince(t));
+            decodeCpu.push_back(cpuSeconds() - cpu);
+            QDir(cacheHome).removeRecursively();
             t = Clock::now();
+            cpu = cpuSeconds();
             result = auditFrames(file);
             audits.push_back(msSince(t));
+            auditCpu.push_back(cpuSeconds() - cpu);
+            t = Clock::now();
+            const FrameAuditResult again = auditFrames(file);
+            kept.push_back(msSince(t));
+            if (auditSummary(again, file) != auditSummary(result, file)) {
+                std::fprintf(stderr, "%s: the kept result differs: %s\n", c.name, qPrintable(auditSummary(again, file)));
+                return 1;
+            }
         }
         const double decode = median(decodes), audit = median(audits);
-        std::printf("%-7s %10.1f %10.1f %7.2f %9.2f  %s\n", c.name, decode, audit, decode > 0 ? audit / decode : 0,
-                    audit / std::max(1, result.frames), qPrintable(auditSummary(result, file)));
+        const double decodeS = median(decodeCpu), auditS = median(auditCpu);
+        std::printf("%-7s %10.1f %10.1f %7.2f %9.2f %9.2f %9.2f %7.2f %8.1f  %s\n", c.name, decode, audit,
+                    decode > 0 ? audit / decode : 0, audit / std::max(1, result.frames), decodeS, auditS,
+                    decodeS > 0 ? auditS / decodeS : 0, median(kept), qPrintable(auditSummary(result, file)));
         std::fflush(stdout);
     }
-    std::printf("ratio = audit / plain decode (goal: at most 2)\n");
+    std::printf("ratio = audit / plain decode (goal: at most 2); s = processor seconds, all threads; kept = a second check\n");
     return 0;
 }

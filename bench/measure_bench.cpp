@@ -26,10 +26,11 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/key_state.h"
+#include "platform/picture_memory.h"
+#include "platform/video_player.h"
 #include "recording_player.h"
 #include "scripted_dialogs.h"
 #include "test_doubles.h"
-#include "platform/video_player.h"
 
 
 #include <QApplication>
@@ -264,6 +265,7 @@ QString makeVideo(const QString& dir, AviCodec codec, const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedPictureMemory();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

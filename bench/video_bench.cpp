@@ -1,7 +1,9 @@
-// video_bench [--dir DIR] [--frames N] [--size WxH] [--samples N] [--cache-mb MB] [--codec NAME]...
+// video_bench [--dir DIR] [--frames N] [--size WxH] [--samples N] [--cache-mb MB] [--codec NAME]... [--mp4] [--open-only]
 //
 // Prints, per codec, the times that make the player feel instant or not:
-//   open          opening the file (index of every packet, first picture)
+//   cold          opening the file with no frame index kept (numbered from the
+//                 container's index, or from a reading of every packet), first picture
+//   open          opening it again: the frame index from the cache, first picture
 //   random        showing a random frame on a freshly opened file (median)
 //   bound         the plain decode of that frame: seek to its keyframe, decode
 //                 from there up to it, nothing else (median, same frames, same run);
@@ -16,9 +18,16 @@
 //                 (an operator holding the key) once the frame shown has been on screen a moment
 //   back across   one step back over a keyframe after stepping back through a GOP at 30 steps/s
 //   forward       one step forward, right after showing a frame
+//   fwd far       one step forward after a far frame: frame 1,000 (2/3 of the
+//                 video), then frame 700 (300 before), then 20 steps forward at
+//                 30 steps/s (median)
+//   fwd back      the same after 30 steps back from the far frame
 //   frame decode  the plain decode time of one frame (sequential decoding)
 // and the peak memory of the process after each codec, with the cache capped at
-// --cache-mb. The test videos (1,500 frames of 720 x 480 by default, a keyframe
+// --cache-mb. With --open-only (for long files), only the opening times, the
+// frame before the last on a fresh opening (the opening included, as
+// --export-frame does) against its bound, and the peak memory. With --mp4 the videos are MP4 files, not AVI. The frame index is
+// kept in DIR/cache, emptied before each cold opening. The test videos (1,500 frames of 720 x 480 by default, a keyframe
 // every 250 frames; DV is always 720 x 480 at 29.97 fps) are made once in DIR
 // and reused. Random access is measured on --samples frames (200 by default),
 // each on a freshly opened file, and on as many in one open file (at most one
@@ -27,9 +36,11 @@
 #include "frame_code.h"
 #include "avi_writer/avi_writer.h"
 #include "platform/ffmpeg_handles.h"
+#include "platform/picture_memory.h"
 #include "platform/video_source.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -109,7 +120,9 @@ struct PlainDecoder {
     ff::Packet packet = ff::makePacket();
     ff::Frame frame = ff::makeFrame();
     int stream = -1;
-    std::vector<std::int64_t> keys;
+    // The keyframes: their place in the stream (the frame index of a closed
+    // GOP's first frame) and their time stamps, for seeking (AVI: the same; MP4: the stream's time base).
+    std::vector<std::int64_t> keys, keyTimes;
 
     bool open(const QString& path) {
         AVFormatContext* raw = nullptr;
@@ -130,7 +143,10 @@ struct PlainDecoder {
         AVStream* st = raw->streams[stream];
         for (int i = 0; i < avformat_index_get_entries_count(st); ++i) {
             const AVIndexEntry* e = avformat_index_get_entry(st, i);
-            if (e->flags & AVINDEX_KEYFRAME) keys.push_back(e->timestamp);
+            if (e->flags & AVINDEX_KEYFRAME) {
+                keys.push_back(i);
+                keyTimes.push_back(e->timestamp);
+            }
         }
         return !keys.empty();
     }
@@ -141,7 +157,7 @@ struct PlainDecoder {
     void readTo(int n) {
         const auto it = std::upper_bound(keys.begin(), keys.end(), std::int64_t(n - 1));
         const std::int64_t key = *(it - 1);
-        av_seek_frame(format.get(), stream, key, AVSEEK_FLAG_BACKWARD);
+        av_seek_frame(format.get(), stream, keyTimes[std::size_t(it - 1 - keys.begin())], AVSEEK_FLAG_BACKWARD);
         for (int read = 0; read < int(n - key) && av_read_frame(format.get(), packet.get()) >= 0;) {
             if (packet->stream_index == stream) ++read;
             av_packet_unref(packet.get());
@@ -152,7 +168,7 @@ struct PlainDecoder {
         const auto it = std::upper_bound(keys.begin(), keys.end(), std::int64_t(n - 1));
         const std::int64_t key = *(it - 1);
         avcodec_flush_buffers(decoder.get());
-        av_seek_frame(format.get(), stream, key, AVSEEK_FLAG_BACKWARD);
+        av_seek_frame(format.get(), stream, keyTimes[std::size_t(it - 1 - keys.begin())], AVSEEK_FLAG_BACKWARD);
         int out = 0;
         const int wanted = int(n - key);
         bool eof = false;
@@ -180,12 +196,14 @@ struct PlainDecoder {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedPictureMemory();  // as the program does
     QString dir = QDir::temp().filePath("wakeline-bench");
     int frames = 1500;
     int samples = 200;
     QSize size(720, 480);
     std::size_t cacheMb = 512;
     QStringList only;
+    bool openOnly = false, mp4 = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         const QString v = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
@@ -194,13 +212,15 @@ int main(int argc, char** argv) {
         else if (a == "--cache-mb") cacheMb = v.toULong(), ++i;
         else if (a == "--samples") samples = qMax(1, v.toInt()), ++i;
         else if (a == "--codec") only << v, ++i;
+        else if (a == "--open-only") openOnly = true;
+        else if (a == "--mp4") mp4 = true;
         else if (a == "--size") {
             const QStringList wh = v.split('x');
             if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
             ++i;
         } else {
             std::fprintf(stderr, "usage: video_bench [--dir DIR] [--frames N] [--size WxH] [--samples N] [--cache-mb MB] "
-                                 "[--codec NAME]...\n");
+                                 "[--codec NAME]... [--mp4] [--open-only]\n");
             return 2;
         }
     }
@@ -214,7 +234,12 @@ int main(int argc, char** argv) {
     auto sizeOf = [&](const BenchCodec& c) { return c.fixedSize ? QSize(720, 480) : size; };
     auto fileOf = [&](const BenchCodec& c) {
         const QSize s = sizeOf(c);
-        return QDir(dir).filePath(QStringLiteral("%1_%2x%3_%4.avi").arg(c.name).arg(s.width()).arg(s.height()).arg(frames));
+        return QDir(dir).filePath(QStringLiteral("%1_%2x%3_%4.%5")
+                                       .arg(c.name)
+                                       .arg(s.width())
+                                       .arg(s.height())
+                                       .arg(frames)
+                                       .arg(mp4 ? "mp4" : "avi"));
     };
 
     // Make the missing videos in a child process, so that encoding does not count in the peak memory.
@@ -237,6 +262,7 @@ int main(int argc, char** argv) {
             s.keyframeInterval = gop;
             s.bFrames = c.bFrames;
             s.openGop = false;
+            s.mp4 = mp4;
             QString error;
             auto writer = AviWriter::create(fileOf(c), s, &error);
             if (!writer) {
@@ -256,29 +282,62 @@ int main(int argc, char** argv) {
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
 
+    // The frame indexes the opening keeps, in a folder of the benchmark's own.
+    const QString cacheHome = QDir(dir).filePath("cache");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome));
     VideoSourceOptions options;
     options.cacheBytes = cacheMb << 20;
     std::printf("%d frames of %dx%d (DV 720x480), keyframe every %d frames, %d random frames, cache cap %zu MB, %u cores\n",
                 frames, size.width(), size.height(), gop, samples, cacheMb, std::thread::hardware_concurrency());
-    std::printf("%-7s %8s %8s %8s %6s %8s %6s %8s %8s %8s %8s %8s %6s %s\n", "codec", "open", "random", "bound", "ratio",
-                "in file", "ratio", "back", "across", "forward", "frame", "MB file", "peak", "exact");
+    std::printf("%-7s %8s %8s %8s %8s %6s %8s %6s %8s %8s %8s %8s %8s %8s %8s %6s %s\n", "codec", "cold", "open", "random", "bound",
+                "ratio", "in file", "ratio", "back", "across", "forward", "fwd far", "fwd back", "frame", "MB file", "peak",
+                "exact");
     for (const BenchCodec& c : codecs) {
         if (!only.isEmpty() && !only.contains(c.name)) continue;
         const QString file = fileOf(c);
         bool exact = true;
         auto check = [&](const VideoFrame& f, int n) {
-            if (!f.ok() || test::frameCodeOf(f.image) != n) exact = false;
+            // The pictures carry the frame number modulo 4,096.
+            if (!f.ok() || test::frameCodeOf(f.image) != (n & 0xfff)) exact = false;
         };
 
-        std::vector<double> opens;
-        for (int i = 0; i < 5; ++i) {
-            const auto t = Clock::now();
-            OpenedVideo v = openVideoFile(file, options);
-            opens.push_back(msSince(t));
-            if (!v.source) {
-                std::fprintf(stderr, "%s: %s\n", c.name, qPrintable(describeVideoError(v.error, file, v.detail)));
-                return 1;
+        std::vector<double> colds, opens;
+        for (const bool cold : {true, false})
+            for (int i = 0; i < 5; ++i) {
+                if (cold) QDir(cacheHome).removeRecursively();
+                const auto t = Clock::now();
+                OpenedVideo v = openVideoFile(file, options);
+                const double took = msSince(t);
+                if (!v.source) {
+                    std::fprintf(stderr, "%s: %s\n", c.name, qPrintable(describeVideoError(v.error, file, v.detail)));
+                    return 1;
+                }
+                check(v.source->frame(1), 1);
+                (cold ? colds : opens).push_back(took);
             }
+        if (openOnly) {
+            // And the frame before the last, opening from the kept index included, against its bound.
+            const int last = std::max(1, frames - 1);
+            PlainDecoder plain;
+            if (!plain.open(file)) return 1;
+            std::vector<double> shownTimes, boundTimes;
+            for (int i = 0; i < 5; ++i) {
+                plain.readTo(last);
+                auto t = Clock::now();
+                OpenedVideo v = openVideoFile(file, options);
+                check(v.source->frame(last), last);
+                shownTimes.push_back(msSince(t));
+                v.source.reset();
+                t = Clock::now();
+                plain.decodeTo(last);
+                boundTimes.push_back(msSince(t));
+            }
+            const double shown = median(shownTimes), bound = median(boundTimes);
+            std::printf("%-7s %8.1f %8.1f %8.1f %8.1f %6.2f %8s %6s %8s %8s %8s %8s %8s %8s %8.1f %6ld %s\n", c.name,
+                        median(colds), median(opens), shown, bound, bound > 0 ? shown / bound : 0, "-", "-", "-", "-",
+                        "-", "-", "-", "-", QFileInfo(file).size() / 1048576.0, peakRssMb(), exact ? "yes" : "NO");
+            std::fflush(stdout);
+            continue;
         }
 
         // Random frames on fresh sources, against the plain decode of the same frames.
@@ -372,14 +431,35 @@ int main(int argc, char** argv) {
             for (int n = 1; n <= frames; ++n) check(v.source->frame(n), n);
         }
 
+        // Steps forward after a far frame, and after steps back from it.
+        std::vector<double> forwardsAfterFar, forwardsAfterBack;
+        for (const bool stepsBack : {false, true}) {
+            OpenedVideo v = openVideoFile(file, options);
+            const int far = std::max(1, frames * 2 / 3), start = std::max(1, far - 300);
+            check(v.source->frame(far), far);
+            if (stepsBack)
+                for (int n = far - 1; n >= std::max(1, far - 30); --n) {
+                    check(v.source->frame(n), n);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+                }
+            check(v.source->frame(start), start);
+            for (int n = start + 1; n <= std::min(frames, start + 20); ++n) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(33));
+                const auto t = Clock::now();
+                const VideoFrame f = v.source->frame(n);
+                (stepsBack ? forwardsAfterBack : forwardsAfterFar).push_back(msSince(t));
+                check(f, n);
+            }
+        }
+
         // The decode time of one frame: sequential decoding of a whole GOP.
         const auto t = Clock::now();
         const int decoded = plain.decodeTo(std::min(frames, gop));
         const double perFrame = msSince(t) / std::max(1, decoded);
 
-        std::printf("%-7s %8.1f %8.1f %8.1f %6.2f %8.2f %6.2f %8.2f %8.2f %8.2f %8.2f %8.1f %6ld %s\n", c.name,
-                    median(opens), median(randoms), median(bounds), median(ratios), median(inFile), median(inFileRatios),
-                    median(backs), median(across), median(forwards),
+        std::printf("%-7s %8.1f %8.1f %8.1f %8.1f %6.2f %8.2f %6.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.1f %6ld %s\n", c.name,
+                    median(colds), median(opens), median(randoms), median(bounds), median(ratios), median(inFile), median(inFileRatios),
+                    median(backs), median(across), median(forwards), median(forwardsAfterFar), median(forwardsAfterBack),
                     perFrame, QFileInfo(file).size() / 1048576.0, peakRssMb(), exact ? "yes" : "NO");
         std::fflush(stdout);
     }

@@ -59,6 +59,9 @@ fi
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# What the video code keeps about the videos it opened goes to the scratch
+# folder, not to the user's cache.
+export XDG_CACHE_HOME=$scratch/cache
 failed=()
 summary=()
 for name in "${names[@]}"; do

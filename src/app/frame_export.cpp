@@ -37,7 +37,12 @@ FrameExport exportFrame(const QString& video, const QString& frameText, const QS
         return fail(QStringLiteral("%1 is not a picture name that Wakeline can write: end it in .png, .jpg, .jpeg or .bmp.")
                         .arg(output));
 
-    const OpenedVideo opened = openVideoFile(video, VideoSourceOptions{std::size_t{64} << 20, 0});
+    // One frame of a long file may need a whole GOP decoded: only a read that
+    // stops ends the wait, not the time the frame takes.
+    VideoSourceOptions options;
+    options.cacheBytes = std::size_t{64} << 20;
+    options.stallLimit = std::chrono::seconds(20);
+    const OpenedVideo opened = openVideoFile(video, options);
     if (!opened.source) return fail(describeVideoError(opened.error, video, opened.detail));
     const int count = opened.source->info().frameCount;
     if (n < 1 || n > count)

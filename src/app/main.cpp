@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/key_state.h"
+#include "platform/picture_memory.h"
 #include "platform/qt_dialogs.h"
 #include "platform/signing_keys.h"
 #include "platform/video_player.h"
@@ -31,6 +32,7 @@ void write(std::FILE* to, const QByteArray& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    wl::keepFreedPictureMemory();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     wl::CommandLineResult command = wl::runCommandLine(arguments, [](const QByteArray& out, const QByteArray& err) {

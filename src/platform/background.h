@@ -1,6 +1,6 @@
 #pragma once
 // Long work off the interface thread, as a QFuture: the work runs on a thread
-// of Qt's global pool with a QPromise through which it reports progress, sees
+// of Qt's global pool (or of the pool given) with a QPromise through which it reports progress, sees
 // cancel(), and adds its one result (a cancelled promise drops it). A
 // QFutureWatcher brings progress and the end back to the interface thread.
 //
@@ -18,11 +18,11 @@
 namespace wl {
 
 template <typename T, typename Work>
-QFuture<T> runInBackground(Work work) {
+QFuture<T> runInBackground(Work work, QThreadPool* pool = QThreadPool::globalInstance()) {
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+    pool->start([promise, work = std::move(work)]() mutable {
         work(*promise);
         promise->finish();
     });

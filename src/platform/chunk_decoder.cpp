@@ -3,6 +3,7 @@
 #include "platform/video_file.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace wl {
@@ -53,6 +54,43 @@ ff::Codec openPictureDecoder(const AVStream* stream, const AVCodec* codec, int t
 
 bool keyframesStandAlone(AVCodecID codec) { return codec == AV_CODEC_ID_FFV1; }
 
+bool finishesCutOffPicturesSilently(AVCodecID codec) {
+    // HuffYUV decodes each row into a scratch row and stops where the data
+    // runs out, leaving the rest of the scratch row as it was: uninitialised
+    // in a new decoder, the row before in a used one. The picture is made
+    // from it all the same, and nothing is reported.
+    return codec == AV_CODEC_ID_HUFFYUV || codec == AV_CODEC_ID_FFVHUFF;
+}
+
+bool pictureEndsWithinItsData(AVCodecContext* decoder, const AVPacket* packet, ff::Frame* picture) {
+    // The decoder reads no further than the data it is told of, plus the few
+    // bytes of a code that ends past it: enough bytes after the data decide
+    // every code that starts in them.
+    constexpr int kTail = 64;
+    if (packet->size <= 0 || packet->size > INT_MAX - kTail - AV_INPUT_BUFFER_PADDING_SIZE) return false;
+    ff::Packet copy = ff::makePacket();
+    if (!copy || av_new_packet(copy.get(), packet->size + kTail) < 0) return false;
+    std::memcpy(copy->data, packet->data, static_cast<std::size_t>(packet->size));
+    copy->flags = packet->flags;
+    ff::Frame pictures[2] = {ff::makeFrame(), ff::makeFrame()};
+    bool whole = pictures[0] && pictures[1];
+    for (int i = 0; i < 2 && whole; ++i) {
+        std::memset(copy->data + packet->size, i == 0 ? 0x00 : 0xFF, kTail);
+        int r = avcodec_send_packet(decoder, copy.get());
+        if (r >= 0) r = avcodec_receive_frame(decoder, pictures[i].get());
+        if (r == AVERROR(EAGAIN)) {
+            avcodec_send_packet(decoder, nullptr);
+            r = avcodec_receive_frame(decoder, pictures[i].get());
+        }
+        avcodec_flush_buffers(decoder);
+        whole = r >= 0;
+    }
+    whole = whole && pictures[0]->format == pictures[1]->format && pictures[0]->width == pictures[1]->width &&
+            pictures[0]->height == pictures[1]->height && ff::samePlanes(pictures[0].get(), pictures[1].get());
+    if (whole && picture) *picture = std::move(pictures[0]);
+    return whole;
+}
+
 bool carriesStateAcrossPictures(AVCodecID codec) {
     switch (codec) {
         case AV_CODEC_ID_RAWVIDEO:
@@ -100,6 +138,7 @@ std::unique_ptr<ChunkDecoder> ChunkDecoder::create(std::shared_ptr<VideoFile> fi
     d->fresh_ = carriesStateAcrossPictures(codec->id);
     d->sameHeaders_ = codec->id == AV_CODEC_ID_MJPEG;
     d->keyframesOnly_ = keyframesStandAlone(codec->id);
+    d->checkEnd_ = finishesCutOffPicturesSilently(codec->id);
     d->decoder_ = openPictureDecoder(stream, codec, threads, &d->errors_, true);
     d->packet_ = ff::makePacket();
     if (!d->decoder_ || !d->packet_) return nullptr;
@@ -147,8 +186,14 @@ ff::Frame ChunkDecoder::decode(std::int64_t pos, int size) {
     const int errorsBefore = errors_.errors.load();
     ff::Frame f = ff::makeFrame();
     if (!f) return {};
-    int r = avcodec_send_packet(decoder_.get(), p);
-    if (r >= 0) r = avcodec_receive_frame(decoder_.get(), f.get());
+    int r = 0;
+    if (checkEnd_) {
+        // Decoded twice to tell a picture whose data runs out (see above).
+        r = pictureEndsWithinItsData(decoder_.get(), p, &f) ? 0 : AVERROR_INVALIDDATA;
+    } else {
+        r = avcodec_send_packet(decoder_.get(), p);
+        if (r >= 0) r = avcodec_receive_frame(decoder_.get(), f.get());
+    }
     if (r == AVERROR(EAGAIN)) {
         // A decoder that holds the picture back: have it give what it holds.
         avcodec_send_packet(decoder_.get(), nullptr);

@@ -35,6 +35,20 @@ bool carriesStateAcrossPictures(AVCodecID codec);
 // decoding it would give a picture that depends on what was decoded before.
 bool keyframesStandAlone(AVCodecID codec);
 
+// Whether the codec's decoder, given a picture whose data ends before the
+// picture does, stops reading without a word and makes up the rest of the
+// picture from scratch buffers it never wrote (HuffYUV): such a picture comes
+// out differently from one decoder to the next, and must be found by
+// pictureEndsWithinItsData().
+bool finishesCutOffPicturesSilently(AVCodecID codec);
+
+// Whether `packet`'s picture lies whole within its data. It is decoded twice by
+// `decoder` (one that decodes single pictures, each standing alone), once with
+// zero bytes after the data and once with bytes of all ones: a decoder that
+// reads past the data gives two different pictures. The decoder is left
+// flushed; `picture`, when given, gets the picture of a packet that passes.
+bool pictureEndsWithinItsData(AVCodecContext* decoder, const AVPacket* packet, ff::Frame* picture = nullptr);
+
 // The marker segments of a JPEG picture, every byte but its entropy-coded
 // data (and the restart markers in it): all that a picture sets in a Motion
 // JPEG decoder besides its own pixels (tables, restart interval, field order,
@@ -71,6 +85,7 @@ private:
     std::string headers_;    // JPEG: the headers of the pictures the decoder has decoded
     std::string next_;       // and of the picture being decoded
     bool keyframesOnly_ = false;  // a picture that is not a keyframe is damage
+    bool checkEnd_ = false;       // a picture must lie whole within its data (finishesCutOffPicturesSilently)
     ff::ErrorCount errors_;  // what the decoder logs; outlives the decoder
     ff::Codec decoder_;
     ff::Packet packet_;      // its buffer is reused while it is large enough

@@ -1,11 +1,11 @@
 // The frame-integrity audit: one pass over the file, reading every packet and
 // decoding every picture in order.
 //
-// Numbering follows the video source (video_source.cpp) rule for rule, so that
-// "frame N" means the same picture in both:
-//   - AVI: each chunk is one frame slot, found through the file's index by
-//     the chunk's position; frame 1 is the first slot with data, the last
-//     frame the last slot with data. A decoder that reorders (B-frames)
+// Frames are numbered by the frame index (frame_index.h) made from the same
+// table of packets as the video source's (video_index.h), and every packet
+// is given the decode time the video source gives it, so that "frame N"
+// means the same picture in both:
+//   - AVI: each chunk is one frame slot. A decoder that reorders (B-frames)
 //     releases picture k when it is fed the packet d slots later: a picture's
 //     number is the slot of the packet that released it minus d, measured at
 //     the first picture (and deeper when the decoder finds it must reorder
@@ -13,22 +13,35 @@
 //     the picture before them: the missing frames.
 //   - other containers: the rank of a picture's time among all packets' times
 //     (or, when some packet has no time, the rank of the releasing packet's
-//     decode time minus the delay); missing frames have no numbers, and a
-//     gap shows as a step between two pictures' times longer than a frame.
-// Pictures are numbered after the last packet, when all times are known.
+//     decode time minus the delay; where decode times go back, the packet's
+//     place in the file); missing frames have no numbers, and a gap shows as
+//     a step between two pictures' times longer than a frame.
+// Pictures are numbered after the last packet.
 #include "platform/frame_audit.h"
 
 #include "platform/background.h"
+#include "platform/chunk_decoder.h"
 #include "platform/ffmpeg_handles.h"
+#include "platform/frame_check_record.h"
+#include "platform/frame_index.h"
+#include "platform/picture_conversion.h"
+#include "platform/video_cache.h"
+#include "platform/video_file.h"
+#include "platform/video_index.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 #include <memory>
 
 namespace wl {
@@ -183,6 +196,7 @@ struct Picture {
     int deeper;               // reorder depth gained since the first picture
     bool damaged;
     bool sameAsBefore;        // the same picture as the last new one decoded before it
+    ff::Frame kept;           // the picture itself, when the caller looks at the pictures
 };
 
 int interrupted(void* opaque) {
@@ -192,39 +206,43 @@ int interrupted(void* opaque) {
 
 class Audit {
 public:
-    Audit(const QString& path, const AuditProgress& progress, std::function<bool()> cancelled)
-        : path_(path), progress_(progress), cancelled_(std::move(cancelled)) {}
+    Audit(const QString& path, const AuditProgress& progress, std::function<bool()> cancelled,
+          const AuditPicture& pictures = {})
+        : path_(path), progress_(progress), cancelled_(std::move(cancelled)), observer_(pictures) {}
 
     FrameAuditResult run();
 
 private:
     VideoError open(QString* detail);
+    VideoError openFormat(QString* detail, const AVCodec** codec);
     void read();
     void feed(AVPacket* packet);
     void receive();
     void number();
     void findRate();
-    bool stopped() const { return cancelled_ && cancelled_(); }
-    void indexSlots();
-    std::int64_t slotOf(const AVPacket* packet);
+    bool stopped() {
+        if (cancelled_ && cancelled_()) abort_ = true;
+        return abort_;
+    }
 
     const QString path_;
     const AuditProgress& progress_;
     const std::function<bool()> cancelled_;
+    const AuditPicture& observer_;
+    std::atomic<bool> abort_{false};  // breaks the file's reading off once cancelled
     FrameAuditResult result_;
 
+    std::shared_ptr<VideoFile> file_;
     ff::Input format_;
     ff::Codec decoder_;
+    ff::Codec checker_;  // decodes single pictures whose damage the decoder does not report (chunk_decoder.h)
+    ff::ErrorCount checkerErrors_;
+    std::vector<std::int64_t> cutOff_;  // decode times of the packets whose pictures run past their data, ascending
     int stream_ = -1;
-    bool avi_ = false;
-    std::vector<std::pair<std::int64_t, std::int64_t>> slotAt_;  // AVI: chunk position -> slot, from the index
-    int indexed_ = 0;  // the index entries slotAt_ was made from
+    FrameIndex index_;  // the video source's numbering
     int expected_ = 0;
+    int fed_ = 0;  // packets given to the decoder
 
-    std::vector<std::int64_t> packetDts_;  // every packet's slot or decode time, in file order (ascending)
-    std::vector<std::int64_t> packetPts_;  // every packet's presentation time (other containers)
-    bool allPts_ = true;
-    bool incomplete_ = false;  // the file ends before its last frame
     std::vector<Picture> pictures_;
     DuplicateFinder duplicates_;
     int reorderAtStart_ = -1;
@@ -233,8 +251,8 @@ private:
 FrameAuditResult Audit::run() {
     QString detail;
     const VideoError error = open(&detail);
-    if (error != VideoError::None) {
-        result_.outcome = AuditOutcome::Failed;
+    if (error != VideoError::None || stopped()) {
+        result_.outcome = stopped() ? AuditOutcome::Cancelled : AuditOutcome::Failed;
         result_.error = error;
         result_.detail = detail;
         return result_;
@@ -242,7 +260,7 @@ FrameAuditResult Audit::run() {
     read();
     if (stopped()) {
         result_.outcome = AuditOutcome::Cancelled;
-        result_.audited = static_cast<int>(packetDts_.size());
+        result_.audited = fed_;
         result_.frames = std::max(expected_, result_.audited);
         return result_;
     }
@@ -256,43 +274,32 @@ FrameAuditResult Audit::run() {
     }
     result_.outcome = AuditOutcome::Complete;
     result_.audited = result_.frames;
+    // A file is checked once.
+    writeCachedFact(*file_, CachedFact::FrameCheck, encodeFrameCheck(result_));
     return result_;
 }
 
-VideoError Audit::open(QString* detail) {
-    const QFileInfo file(path_);
-    if (!file.exists()) return VideoError::FileNotFound;
-    // Only plain files: a named pipe or a device could block the audit forever.
-    if (!file.isFile() || !file.isReadable()) return VideoError::NotReadable;
-
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) {
-        *detail = QStringLiteral("out of memory");
-        return VideoError::NotReadable;
-    }
-    raw->interrupt_callback = AVIOInterruptCB{interrupted, const_cast<std::function<bool()>*>(&cancelled_)};
-    const QByteArray name = path_.toUtf8();
-    int r = avformat_open_input(&raw, name.constData(), nullptr, nullptr);
-    if (r < 0) {  // raw is freed by avformat_open_input on failure
-        if (r == AVERROR(EACCES) || r == AVERROR(EIO)) {
-            *detail = ff::errorText(r);
+VideoError Audit::openFormat(QString* detail, const AVCodec** codec) {
+    int r = 0;
+    format_ = file_->openInput(path_.toUtf8(), &abort_, &r);
+    if (!format_) {
+        if (file_->readError() != 0) {
+            *detail = ff::errorText(AVERROR(file_->readError()));
             return VideoError::NotReadable;
         }
         return VideoError::UnknownFormat;
     }
-    format_.reset(raw);
-    avi_ = std::strcmp(format_->iformat->name, "avi") == 0;
-    if (!avi_) {
+    format_->interrupt_callback = AVIOInterruptCB{interrupted, const_cast<std::function<bool()>*>(&cancelled_)};
+    if (std::strcmp(format_->iformat->name, "avi") != 0) {
         r = avformat_find_stream_info(format_.get(), nullptr);
         if (r < 0) {
             *detail = ff::errorText(r);
             return VideoError::UnknownFormat;
         }
     }
-    const AVCodec* codec = nullptr;
-    r = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    r = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, codec, 0);
     if (r == AVERROR_STREAM_NOT_FOUND) return VideoError::NoVideoStream;
-    if (r < 0 || !codec) {
+    if (r < 0 || !*codec) {
         for (unsigned i = 0; i < format_->nb_streams; ++i) {
             const AVCodecParameters* p = format_->streams[i]->codecpar;
             if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
@@ -304,9 +311,37 @@ VideoError Audit::open(QString* detail) {
         return VideoError::NoVideoStream;
     }
     stream_ = r;
-    AVStream* st = format_->streams[stream_];
     for (unsigned i = 0; i < format_->nb_streams; ++i)
         if (static_cast<int>(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
+    return VideoError::None;
+}
+
+VideoError Audit::open(QString* detail) {
+    // Only plain files, opened as the video source opens them: a named pipe
+    // or a device could block the audit forever.
+    VideoError error = VideoError::None;
+    file_ = VideoFile::open(path_, &error, detail);
+    if (!file_) return error;
+    const AVCodec* codec = nullptr;
+    error = openFormat(detail, &codec);
+    if (error != VideoError::None) return error;
+
+    // The frames as the video source numbers them, from the same table.
+    ff::Packet scratch = ff::makePacket();
+    if (!scratch) {
+        *detail = QStringLiteral("out of memory");
+        return VideoError::NotReadable;
+    }
+    std::optional<StreamTable> table = loadPacketTable(format_.get(), stream_, *file_, scratch.get(), &abort_);
+    if (!table) return VideoError::None;  // cancelled
+    index_ = FrameIndex(std::move(table->table));
+    if (table->moved) {
+        // Every packet is read from the start again, by a new demuxer.
+        format_.reset();
+        error = openFormat(detail, &codec);
+        if (error != VideoError::None) return error;
+    }
+    AVStream* st = format_->streams[stream_];
 
     decoder_.reset(avcodec_alloc_context3(codec));
     if (!decoder_) {
@@ -328,59 +363,30 @@ VideoError Audit::open(QString* detail) {
         *detail = QString::fromLatin1(codec->name);
         return VideoError::UnsupportedCodec;
     }
+    if (finishesCutOffPicturesSilently(codec->id)) {
+        checker_ = openPictureDecoder(st, codec, 1, &checkerErrors_, true);
+        if (!checker_) {
+            *detail = QString::fromLatin1(codec->name);
+            return VideoError::UnsupportedCodec;
+        }
+    }
 
     result_.statedFrames = st->nb_frames > 0 && st->nb_frames < (1 << 30) ? static_cast<int>(st->nb_frames) : 0;
-    const AVRational rate = avi_ && st->time_base.num > 0 ? av_inv_q(st->time_base)
-                                                         : av_guess_frame_rate(format_.get(), st, nullptr);
+    const bool avi = index_.numbering() == FrameNumbering::Slots;
+    const AVRational rate = avi && st->time_base.num > 0 ? av_inv_q(st->time_base)
+                                                        : av_guess_frame_rate(format_.get(), st, nullptr);
     result_.rate.stated = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
-    if (avi_) {
-        indexSlots();
-        if (!slotAt_.empty()) {
-            const auto [first, last] = std::minmax_element(slotAt_.begin(), slotAt_.end(),
-                                                           [](const auto& a, const auto& b) { return a.second < b.second; });
-            expected_ = static_cast<int>(std::min<std::int64_t>(last->second - first->second + 1, 1 << 30));
-        }
-    }
-    expected_ = std::max(expected_, result_.statedFrames);
+    expected_ = std::max(index_.frameCount(), result_.statedFrames);
     return VideoError::None;
-}
-
-void Audit::indexSlots() {
-    // The index knows each chunk's slot, also when a damaged chunk header
-    // makes the demuxer lose count while reading on.
-    AVStream* st = format_->streams[stream_];
-    indexed_ = avformat_index_get_entries_count(st);
-    slotAt_.clear();
-    for (int i = 0; i < indexed_; ++i) {
-        const AVIndexEntry* e = avformat_index_get_entry(st, i);
-        if (e && e->size > 0) slotAt_.emplace_back(e->pos, e->timestamp);
-    }
-    std::sort(slotAt_.begin(), slotAt_.end());
-}
-
-std::int64_t Audit::slotOf(const AVPacket* packet) {
-    if (packet->pos < 0) return packet->dts;
-    // A file without its index (cut off before it) gets one from the demuxer
-    // as it reads: look again when it has grown.
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) {
-            if (avformat_index_get_entries_count(format_->streams[stream_]) == indexed_) break;
-            indexSlots();
-        }
-        if (slotAt_.empty()) return packet->dts;
-        // Index entries point at the chunk header, packets at the data 8 bytes on.
-        for (const std::int64_t at : {packet->pos - 8, packet->pos}) {
-            const auto it = std::lower_bound(slotAt_.begin(), slotAt_.end(), std::make_pair(at, INT64_MIN));
-            if (it != slotAt_.end() && it->first == at) return it->second;
-        }
-    }
-    return AV_NOPTS_VALUE;  // not a chunk of the index: junk
 }
 
 void Audit::read() {
     ff::Packet packet = ff::makePacket();
-    if (!packet) return;
-    bool lastDamaged = false;
+    if (!packet || index_.empty()) return;
+    // Each packet is given the decode time the video source gives it
+    // (frame_index.h), and the packets it skips are skipped.
+    std::int64_t read = 0, lastFed = kNoTime;
+    const bool byTime = index_.numbering() == FrameNumbering::TimeRank;
     for (;;) {
         if (stopped()) return;
         const int r = av_read_frame(format_.get(), packet.get());
@@ -390,36 +396,30 @@ void Audit::read() {
             av_packet_unref(packet.get());
             continue;
         }
-        std::int64_t dts = avi_ ? slotOf(packet.get()) : packet->dts;
-        if (avi_ && dts == AV_NOPTS_VALUE) {
+        std::int64_t dts = index_.decodeTimeOf(packet->pos, packet->dts, read++);
+        if (dts == kNoTime && packet->dts != kNoTime) {  // not a chunk of the index: junk
             av_packet_unref(packet.get());
             continue;
         }
-        if (dts == AV_NOPTS_VALUE) dts = packetDts_.empty() ? 0 : packetDts_.back() + 1;
-        if (!packetDts_.empty() && dts <= packetDts_.back()) {  // a chunk read twice, or junk
+        if (dts == kNoTime) dts = lastFed == kNoTime ? 0 : lastFed + 1;
+        if (lastFed != kNoTime && dts <= lastFed) {  // a chunk read twice, or junk
             av_packet_unref(packet.get());
             continue;
         }
-        packetDts_.push_back(dts);
-        if (!avi_) {
-            if (packet->pts == AV_NOPTS_VALUE) allPts_ = false;
-            else packetPts_.push_back(packet->pts);
-        }
-        lastDamaged = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
+        lastFed = dts;
+        const bool damaged = (packet->flags & AV_PKT_FLAG_CORRUPT) || index_.damaged(dts);
         packet->dts = dts;
-        // The decoder hands each picture the pts of its own packet: in AVI a
-        // tag that tells which pictures came from damaged data.
-        if (avi_) packet->pts = lastDamaged ? kDamagedTag : dts;
+        if (checker_ && !pictureEndsWithinItsData(checker_.get(), packet.get())) cutOff_.push_back(dts);
+        // The decoder hands each picture the pts of its own packet: without
+        // numbering by presentation times, a tag that tells which pictures
+        // came from damaged data.
+        if (!byTime) packet->pts = damaged ? kDamagedTag : dts;
         feed(packet.get());
         av_packet_unref(packet.get());
-        if (progress_) progress_(static_cast<int>(packetDts_.size()), std::max<int>(expected_, static_cast<int>(packetDts_.size())));
+        ++fed_;
+        if (progress_) progress_(fed_, std::max(expected_, fed_));
     }
     if (stopped()) return;
-    // Cut off: fewer frame places than the file states (empty chunks are places too).
-    if (avi_ && !packetDts_.empty() && result_.statedFrames > 0 &&
-        packetDts_.back() - packetDts_.front() + 1 < result_.statedFrames)
-        incomplete_ = true;
-    if (lastDamaged) incomplete_ = true;
     avcodec_send_packet(decoder_.get(), nullptr);
     receive();
 }
@@ -434,6 +434,7 @@ void Audit::feed(AVPacket* packet) {
 }
 
 void Audit::receive() {
+    const bool byTime = index_.numbering() == FrameNumbering::TimeRank;
     for (;;) {
         ff::Frame f = ff::makeFrame();
         if (!f) return;
@@ -441,38 +442,28 @@ void Audit::receive() {
         if (r < 0) return;  // EAGAIN, the end, or a picture lost to damage (its frame stays without one)
         if (reorderAtStart_ < 0) reorderAtStart_ = decoder_->has_b_frames;
         const bool damaged = (f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags != 0 ||
-                             (avi_ && f->pts == kDamagedTag);
+                             (!byTime && f->pts == kDamagedTag) ||
+                             std::binary_search(cutOff_.begin(), cutOff_.end(), f->pkt_dts);
         const std::int64_t time = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
-        Picture picture{f->pkt_dts, time, std::max(0, decoder_->has_b_frames - reorderAtStart_), damaged, false};
+        Picture picture{f->pkt_dts, time, std::max(0, decoder_->has_b_frames - reorderAtStart_), damaged, false, {}};
+        if (observer_ && !damaged) picture.kept = ff::refFrame(f.get());
         if (damaged) duplicates_.forget();
         else picture.sameAsBefore = duplicates_.repeats(f);
-        pictures_.push_back(picture);
+        pictures_.push_back(std::move(picture));
     }
 }
 
 void Audit::number() {
-    const std::size_t packets = packetDts_.size();
-    if (packets == 0) return;
-    const bool byTime = !avi_ && allPts_;
-    std::vector<std::int64_t> times;
-    if (byTime) {
-        times = packetPts_;
-        std::sort(times.begin(), times.end());
-        times.erase(std::unique(times.begin(), times.end()), times.end());
-    }
-    const std::int64_t firstDts = packetDts_.front();
-    const auto numberOfDts = [&](std::int64_t dts) -> std::int64_t {
-        if (avi_) return dts - firstDts + 1;
-        return std::lower_bound(packetDts_.begin(), packetDts_.end(), dts) - packetDts_.begin() + 1;
-    };
-    const int frames = avi_ ? static_cast<int>(std::min<std::int64_t>(packetDts_.back() - firstDts + 1, 1 << 30))
-                            : static_cast<int>(packets);
+    if (index_.empty()) return;
+    const bool byTime = index_.numbering() == FrameNumbering::TimeRank;
+    const bool slotted = index_.numbering() == FrameNumbering::Slots;
+    const int frames = index_.frameCount();
     result_.frames = frames;
 
     // The decoder's delay: the first picture is frame 1.
     std::int64_t delay = 0;
     if (!byTime && !pictures_.empty() && pictures_.front().releasedBy != AV_NOPTS_VALUE)
-        delay = std::max<std::int64_t>(0, numberOfDts(pictures_.front().releasedBy) - 1);
+        delay = std::max<std::int64_t>(0, index_.numberOfDts(pictures_.front().releasedBy) - 1);
 
     // Which frames have data: in AVI the slots with a chunk that was read or
     // that the index lists (a chunk whose header is damaged is not read, but
@@ -484,15 +475,13 @@ void Audit::number() {
     // number has data in other containers. (Sorted lists, not a table by
     // frame: a damaged index may name a slot far beyond the others.)
     std::vector<std::int64_t> withData;
-    if (avi_) {
+    if (slotted) {
         const auto mark = [&](std::int64_t slot) {
-            const std::int64_t n = numberOfDts(slot) - delay;
+            const std::int64_t n = index_.numberOfDts(slot) - delay;
             if (n >= 1 && n <= frames) withData.push_back(n);
         };
-        for (const std::int64_t dts : packetDts_) mark(dts);
-        AVStream* st = format_->streams[stream_];
-        for (int i = 0, entries = avformat_index_get_entries_count(st); i < entries; ++i)
-            if (const AVIndexEntry* e = avformat_index_get_entry(st, i); e && e->size > 0) mark(e->timestamp);
+        for (const std::int64_t dts : index_.packetDts()) mark(dts);
+        for (const auto& listed : index_.listedSlots()) mark(listed.second);
     } else {
         for (int n = 1; n <= frames; ++n) withData.push_back(n);
     }
@@ -511,21 +500,22 @@ void Audit::number() {
     std::int64_t drainedSeen = 0;
 
     std::vector<std::int64_t> shown;  // ascending
+    ff::PictureConverter converter;   // for the caller who looks at the pictures
     std::int64_t last = 0;
     bool first = true;
     std::int64_t shownBefore = 0;  // the number of the last picture shown, for duplicates
     for (const Picture& p : pictures_) {
         std::int64_t n;
         if (byTime) {
-            const auto it = std::lower_bound(times.begin(), times.end(), p.time);
-            n = p.time == AV_NOPTS_VALUE || it == times.end() || *it != p.time ? last + 1 : it - times.begin() + 1;
+            const int ranked = index_.numberOfTime(p.time);
+            n = ranked > 0 ? ranked : last + 1;
         } else if (p.releasedBy == AV_NOPTS_VALUE) {
             // Drained at the end: the last frames, unless the file is cut off,
             // when which frames they are depends on the missing pictures.
-            if (incomplete_ && delay > 0) continue;
-            n = avi_ ? frames - drained + 1 + drainedSeen++ : last + 1;
+            if (index_.incomplete() && delay > 0) continue;
+            n = slotted ? frames - drained + 1 + drainedSeen++ : last + 1;
         } else {
-            n = numberOfDts(p.releasedBy) - delay - p.deeper;
+            n = index_.numberOfDts(p.releasedBy) - delay - p.deeper;
         }
         if (!first && n <= last) n = last + 1;  // damaged timing: keep the decoder's order
         first = false;
@@ -542,6 +532,7 @@ void Audit::number() {
         }
         shown.push_back(n);
         ++result_.decoded;
+        if (observer_ && p.kept) observer_(static_cast<int>(n), converter.toImage(p.kept.get()));
         // The frames between the picture before and this one show that picture
         // again (empty slots), so this one repeats what the frame before it shows.
         if (p.sameAsBefore && shownBefore > 0 && !dataBetween(shownBefore, n))
@@ -566,12 +557,9 @@ void Audit::number() {
 }
 
 void Audit::findRate() {
-    if (avi_ || packetPts_.size() < 2 || !allPts_) return;
+    const std::vector<std::int64_t>& times = index_.times();
+    if (index_.numbering() != FrameNumbering::TimeRank || times.size() < 2) return;
     AVStream* st = format_->streams[stream_];
-    std::vector<std::int64_t> times = packetPts_;
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
-    if (times.size() < 2) return;
     const double tick = av_q2d(st->time_base);
     std::vector<std::int64_t> steps;
     for (std::size_t i = 1; i < times.size(); ++i) steps.push_back(times[i] - times[i - 1]);
@@ -634,16 +622,62 @@ FrameFlags FrameAuditResult::flagsOf(int frame) const {
     return f;
 }
 
-FrameAuditResult auditFrames(const QString& path, const AuditProgress& progress, const std::atomic<bool>* cancel) {
+namespace {
+
+// The result of an earlier check of the file as it is now, from the cache.
+std::optional<FrameAuditResult> checkedBefore(const QString& path) {
+    VideoError error = VideoError::None;
+    QString detail;
+    const std::shared_ptr<VideoFile> file = VideoFile::open(path, &error, &detail);
+    if (!file) return std::nullopt;
+    const std::optional<std::string> bytes = readCachedFact(*file, CachedFact::FrameCheck);
+    return bytes ? decodeFrameCheck(*bytes) : std::nullopt;
+}
+
+// The frame check of a long file runs for minutes on threads of its own, at
+// the lowest priority: the frames the official asks for come first. On Linux a
+// thread's niceness is its own, and the decoder's threads started from it
+// inherit it; a niced thread still runs a little on a busy machine, so a lock
+// it holds is soon let go (an idle-class thread might wait for minutes).
+QThreadPool& checkThreads() {
+    static QThreadPool pool;
+    return pool;
+}
+
+void lowerThisThread() {
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#else
+    QThread::currentThread()->setPriority(QThread::LowestPriority);
+#endif
+}
+
+}  // namespace
+
+FrameAuditResult auditFrames(const QString& path, const AuditProgress& progress, const std::atomic<bool>* cancel,
+                             const AuditPicture& pictures) {
     ff::installLog();
+    if (!pictures) {
+        if (std::optional<FrameAuditResult> before = checkedBefore(path)) {
+            if (progress) progress(before->frames, before->frames);
+            return *before;
+        }
+    }
     std::function<bool()> cancelled;
     if (cancel) cancelled = [cancel] { return cancel->load(); };
-    return Audit(path, progress, std::move(cancelled)).run();
+    return Audit(path, progress, std::move(cancelled), pictures).run();
 }
 
 QFuture<FrameAuditResult> startFrameAudit(const QString& path) {
-    return runInBackground<FrameAuditResult>([path](QPromise<FrameAuditResult>& promise) {
+    const auto work = [path](QPromise<FrameAuditResult>& promise) {
+        lowerThisThread();
         ff::installLog();
+        if (std::optional<FrameAuditResult> before = checkedBefore(path)) {
+            promise.setProgressRange(0, before->frames);
+            promise.setProgressValue(before->frames);
+            promise.addResult(std::move(*before));
+            return;
+        }
         int maximum = -1;
         const AuditProgress progress = [&](int done, int expected) {
             if (expected != maximum) promise.setProgressRange(0, maximum = expected);
@@ -651,83 +685,8 @@ QFuture<FrameAuditResult> startFrameAudit(const QString& path) {
         };
         FrameAuditResult r = Audit(path, progress, [&] { return promise.isCanceled(); }).run();
         if (r.outcome != AuditOutcome::Cancelled) promise.addResult(std::move(r));
-    });
-}
-
-// ---------------------------------------------------------------- words
-
-namespace {
-
-QString plural(int n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-}
-
-// " (frame 640)", " (frames 640, 641)" when there are few, else nothing;
-// without `word`, " (640, 641)".
-QString frameList(const std::vector<int>& frames, bool word = true) {
-    if (frames.empty() || frames.size() > 3) return {};
-    QStringList numbers;
-    for (const int n : frames) numbers << QString::number(n);
-    if (!word) return QStringLiteral(" (%1)").arg(numbers.join(QStringLiteral(", ")));
-    return QStringLiteral(" (%1 %2)").arg(QLatin1String(frames.size() == 1 ? "frame" : "frames"), numbers.join(QStringLiteral(", ")));
-}
-
-QString gapsText(const FrameAuditResult& r) {
-    if (r.gaps.empty()) return QStringLiteral("no gaps");
-    const QString count = plural(static_cast<int>(r.gaps.size()), "gap", "gaps");
-    const int missing = r.missingFrames();
-    if (r.gaps.size() > 1) return QStringLiteral("%1 (%2 missing)").arg(count, plural(missing, "frame", "frames"));
-    const FrameGap& g = r.gaps.front();
-    if (g.firstAfter - g.lastBefore - 1 == g.missing) {  // the missing frames have numbers (AVI)
-        const QString which = g.missing == 1 ? QStringLiteral("frame %1").arg(g.lastBefore + 1)
-                                             : QStringLiteral("frames %1-%2").arg(g.lastBefore + 1).arg(g.firstAfter - 1);
-        return QStringLiteral("%1 (%2 missing)").arg(count, which);
-    }
-    return QStringLiteral("%1 (%2 missing before frame %3)").arg(count, plural(missing, "frame", "frames")).arg(g.firstAfter);
-}
-
-QString findingsText(const FrameAuditResult& r) {
-    QString text = gapsText(r) + ", ";
-    text += r.duplicates.empty() ? QStringLiteral("no duplicates")
-                                 : plural(static_cast<int>(r.duplicates.size()), "duplicate", "duplicates") +
-                                       frameList(r.duplicates);
-    if (!r.undecodable.empty())
-        text += QStringLiteral(", %1 cannot be decoded%2")
-                    .arg(plural(static_cast<int>(r.undecodable.size()), "frame", "frames"), frameList(r.undecodable, false));
-    return text;
-}
-
-}  // namespace
-
-QString auditSummary(const FrameAuditResult& r, const QString& path) {
-    switch (r.outcome) {
-        case AuditOutcome::Failed: return describeVideoError(r.error, path, r.detail);
-        case AuditOutcome::Cancelled:
-            return QStringLiteral("Frame check stopped after %1 of %2 frames").arg(r.audited).arg(r.frames);
-        case AuditOutcome::Complete: break;
-    }
-    QString text = QStringLiteral("%1, %2").arg(plural(r.frames, "frame", "frames"), findingsText(r));
-    QStringList notes;
-    if (r.statedFrames > 0 && r.statedFrames != r.frames)
-        notes << QStringLiteral("the file states %1").arg(plural(r.statedFrames, "frame", "frames"));
-    if (r.rate.variable)
-        notes << QStringLiteral("variable frame rate (%1 to %2 fps)")
-                     .arg(QString::number(r.rate.slowest, 'f', 1), QString::number(r.rate.fastest, 'f', 1));
-    if (!notes.isEmpty()) text += QStringLiteral("; ") + notes.join(QStringLiteral("; "));
-    return text;
-}
-
-QString describeFrameFlags(int frame, const FrameFlags& flags) {
-    QStringList sentences;
-    if (flags.missing)
-        sentences << QStringLiteral("Frame %1 has no picture of its own (a dropped frame): it shows the picture of the frame before it.")
-                         .arg(frame);
-    if (flags.missingBefore > 0)
-        sentences << QStringLiteral("Frame %1 follows a gap of %2.").arg(frame).arg(plural(flags.missingBefore, "missing frame", "missing frames"));
-    if (flags.duplicate)
-        sentences << QStringLiteral("Frame %1 repeats the picture of frame %2 (a duplicated frame).").arg(frame).arg(frame - 1);
-    if (flags.undecodable) sentences << QStringLiteral("Frame %1 cannot be decoded.").arg(frame);
-    return sentences.join(QLatin1Char(' '));
+    };
+    return runInBackground<FrameAuditResult>(work, &checkThreads());
 }
 
 }  // namespace wl

@@ -36,6 +36,7 @@
 #include "platform/video_source.h"  // VideoError, describeVideoError
 
 #include <QFuture>
+#include <QImage>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -99,13 +100,22 @@ struct FrameAuditResult {
 // 0 when the file does not say.
 using AuditProgress = std::function<void(int done, int expected)>;
 
+// Each picture the audit looked at, as the video source shows it, with its
+// frame number: for checking that both number frames alike.
+using AuditPicture = std::function<void(int frame, const QImage& picture)>;
+
 // Audits the file on the calling thread. Setting `cancel` stops it soon (also
 // a read that hangs) with the outcome Cancelled; `progress` is called on the
-// calling thread.
+// calling thread, and so is `pictures`, once the audit is complete, for every
+// frame that has a picture of its own, in order.
 FrameAuditResult auditFrames(const QString& path, const AuditProgress& progress = {},
-                             const std::atomic<bool>* cancel = nullptr);
+                             const std::atomic<bool>* cancel = nullptr, const AuditPicture& pictures = {});
 
-// Audits the file on a thread of Qt's global pool. The future reports
+// A complete check's result is kept in the cache with the file's frame index
+// (video_cache.h): a file, as long as it stays as it is, is checked once, and
+// a later check gives that result at once (not when `pictures` is asked for).
+//
+// Audits the file on a thread of its own, at the lowest priority. The future reports
 // progress (value: frames done, maximum: frames expected) and stops soon after
 // cancel(); it then holds no result (a QFuture drops results once cancelled).
 // Otherwise its one result is the audit's.

@@ -107,6 +107,14 @@ std::int64_t VideoFile::size() const {
     return ::fstat(fd_, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
 }
 
+std::optional<VideoFile::Identity> VideoFile::identity() const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return std::nullopt;
+    return Identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                    static_cast<std::int64_t>(info.st_size),
+                    static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 long VideoFile::readSome(std::int64_t offset, void* data, std::size_t length) const {
     for (;;) {
         const ssize_t n = ::pread(fd_, data, length, static_cast<off_t>(offset));

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace wl {
 
@@ -29,6 +30,14 @@ public:
     VideoFile& operator=(const VideoFile&) = delete;
 
     std::int64_t size() const;  // the size now; -1 when it cannot be known
+    // What tells this file from any other, and from itself after a change:
+    // its device, inode, size and modification time (nanoseconds), now.
+    struct Identity {
+        std::uint64_t device = 0, inode = 0;
+        std::int64_t size = 0, modified = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    std::optional<Identity> identity() const;
     // Reads up to `length` bytes at `offset`: the count read, 0 at the end,
     // -1 on a read error (readError() says which).
     long readSome(std::int64_t offset, void* data, std::size_t length) const;

@@ -2,24 +2,21 @@
 //
 // Opening. The file is opened by the video code itself (video_file.h: only a
 // regular file, never a path handed to FFmpeg), on the worker thread, while
-// the caller waits at most the open limit. An AVI whose index accounts for
-// every chunk is not read through: the index gives each chunk's slot, place,
-// size and keyframe flag. Otherwise every packet is read once.
+// the caller waits at most the open limit. The table of the stream's packets
+// comes from the cache, or from the container's index (AVI, MP4/MOV) where
+// that is whole, or else from reading every packet once (video_index.h).
 //
 // Numbering. A frame's number is its place in display order, counted from the
-// first picture the decoder gives (1). AVI stores no presentation times: each
-// chunk is one frame slot and its decode timestamp (dts) counts slots. A
+// first picture the decoder gives (1), by the rules of frame_index.h, which
+// the frame check follows too. Where the frame index numbers a picture by the
+// packet that released it (AVI, and streams without presentation times), a
 // decoder with reordering (B-frames) returns picture k when it is fed the
 // packet d slots later, d being its delay; a frame's number is therefore the
-// dts of the packet that made the decoder return it, minus the delay, which is
-// measured once at opening by decoding from the first packet. The pictures
-// the decoder gives once told the file has ended are those that the packets
-// after the last one would have released. Containers with presentation times
-// number frames by the rank of their time among all packets' times; where the
-// decode times go back (a raw stream whose demuxer makes its times up), they
-// mean nothing: frames are numbered by the order of the packets in the file,
-// and every frame is decoded from the first packet. Numbers never come from
-// time x frame rate.
+// number of the packet that made the decoder return it, minus the delay,
+// which is measured once at opening by decoding from the first packet. The
+// pictures the decoder gives once told the file has ended are those that the
+// packets after the last one would have released. Where the decode times go
+// back, every frame is decoded from the first packet.
 //
 // Reaching frame N: seek to the last keyframe whose slot is at or before N,
 // flush the decoder, feed packets from that keyframe on and drop the pictures
@@ -27,11 +24,12 @@
 // their references). When the keyframe's picture is already past N (N is one
 // of the pictures that an open GOP shows before its keyframe), or the
 // pictures after the seek lost their numbers, start again one keyframe
-// earlier. Every picture decoded on the way is kept, decoded, in a cache
-// capped by bytes that keeps the pictures nearest the position, so that
-// stepping back is a lookup; stepping forward continues the decoder.
+// earlier (decoder_cursor.h). Every picture decoded on the way is kept,
+// decoded, in a cache capped by bytes that keeps the pictures nearest the
+// position (frame_cache.h), so that stepping back is a lookup; stepping
+// forward continues the decoder.
 //
-// Intra-only video with a complete index needs none of this: the interface
+// Intra-only AVI with a complete index needs none of this: the interface
 // thread reads frame N's chunk and decodes it itself (chunk_decoder.h), and the
 // worker decodes the frames it works ahead on from their chunks too, never from
 // the demuxer's packets (in a damaged file those may not be the index's chunks).
@@ -40,34 +38,23 @@
 // Threads. The worker thread owns the demuxer and its decoder; the interface
 // thread reads the cache (under the mutex), decodes chunks of intra-only
 // video, and converts a picture the first time it is asked for (the image is
-// kept with it). Work for the worker, in order: the frame the interface is
-// waiting for, frames announced by prefetch() and the frames before a cached
-// run that stepping back is about to leave, and a few frames of read-ahead;
-// it starts nothing while the interface decodes a chunk. Every wait of the
-// interface on the worker ends within the frame limit.
+// kept with it). Work for the worker (video_worker.cpp), in order: the frame
+// the interface is waiting for, frames announced by prefetch(), the frames
+// before a cached run that a step back is about to leave, and a few frames
+// of read-ahead; it starts nothing while the interface decodes a chunk.
+// Every wait of the interface on the worker ends within the frame limit.
+//
+// This file: opening, and the interface thread's side.
 #include "platform/video_source.h"
 
-#include "platform/chunk_decoder.h"
-#include "platform/ffmpeg_handles.h"
-#include "platform/picture_conversion.h"
-#include "platform/video_file.h"
+#include "platform/video_engine.h"
+#include "platform/video_index.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <limits>
-#include <map>
-#include <mutex>
-#include <thread>
+#include <optional>
 #include <utility>
-#include <vector>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace wl {
 
@@ -98,221 +85,28 @@ QString describeVideoError(VideoError error, const QString& path, const QString&
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// How frames are numbered (see the top of this file).
-enum class Numbering {
-    DtsTicks,  // AVI: one dts tick per frame slot
-    DtsRank,   // no presentation times: the rank of the dts among all packets'
-    FileOrder, // times that go back: the packet's place in the file (see buildIndex())
-    PtsRank,   // presentation times on every packet: the rank of the time
-};
-
-struct Keyframe {
-    std::int64_t dts;
-    int number;  // the number of its slot; its picture may show later (open GOP)
-};
-
-std::size_t bytesOf(const AVFrame* f) {
-    std::size_t n = 0;
-    for (const AVBufferRef* b : f->buf)
-        if (b) n += b->size;
-    for (int i = 0; i < f->nb_extended_buf; ++i) n += f->extended_buf[i]->size;
-    return n + sizeof(AVFrame);
-}
-
-struct CacheEntry {
-    ff::Frame frame;  // the decoded picture; null once converted, or when the frame cannot be decoded
-    QImage image;     // the frame converted for showing, once it was asked for
-    std::size_t bytes = 0;
-    bool ok() const { return frame || !image.isNull(); }
-};
-
-constexpr int kReadAhead = 6;        // frames decoded ahead of the last one shown
-constexpr int kBackMargin = 24;      // stepping back this close to an uncached frame fetches more
-constexpr int kKeepBehind = 12;      // frames kept before a frame the interface waited for
-constexpr std::size_t kMaxWanted = 32;  // background targets queued at most
-constexpr std::size_t kSpareImages = 4;  // converted pictures' buffers kept ready: a measuring point shows three new frames
-constexpr int kOverrun = 48;         // packets past the target after which a decode gives up
 constexpr auto kCloseLimit = std::chrono::seconds(2);  // closing waits this long for the worker, then leaves it
-constexpr std::int64_t kDamagedTag = INT64_MIN + 1;  // the pts given to packets with damaged data
-
-// The decoding engine. The worker thread holds it too (a shared pointer), so
-// that a worker stuck in a read that never returns can be left behind when
-// the source is closed: it frees the engine when the read comes back.
-class FfmpegVideoSource final : public std::enable_shared_from_this<FfmpegVideoSource> {
-public:
-    FfmpegVideoSource(QString path, VideoSourceOptions options) : path_(std::move(path)), options_(options) {}
-
-    // Opens the file on the worker thread, waiting at most the open limit.
-    OpenedVideo start();
-    // Stops the worker; waits a moment for it, then leaves it to end alone.
-    void close();
-
-    const VideoInfo& info() const { return info_; }
-    VideoFrame frame(int n);
-    FrameStatus decode(int n) { return fetch(n, nullptr, nullptr); }
-    void prefetch(int first, int last);
-
-private:
-    // ---- opening (worker thread, before its loop) ----
-    VideoError open(QString* detail);
-    VideoError buildIndex(QString* detail);
-    bool indexIsComplete() const;
-    bool indexAllKeyframes() const;
-    VideoError decodeFirst(QString* detail);
-    bool decodeFirstChunk();
-    void convertFirst();
-    // The picture of frame n converted, and kept in the cache in its place;
-    // a null image when it cannot be converted.
-    QImage convertAndKeep(int n, ff::Frame picture);
-
-    // ---- worker ----
-    void work();  // opens, then runs
-    void run();
-    enum class Outcome { Done, Failed, Preempted };
-    // Decodes until frame `target` is in the cache (or known to be undecodable).
-    Outcome decodeTo(int target, bool background);
-    bool canContinueTo(int target) const;
-    bool seekToKeyframe(int keyIndex);
-    bool seekToStart();
-    // Feeds one packet (or, at the end, drains); false when nothing more comes.
-    bool step(bool background, int target, bool& preempted);
-    void receiveAll();
-    void lostPicture();
-    void checkDecoderLog();
-    void forgetDecoderLog();
-    void restartDecoder();
-    void accept(ff::Frame f, int number);
-    int numberOf(const AVFrame* f) const;
-    int numberOfDts(std::int64_t dts) const;
-    std::int64_t slotOfPosition(std::int64_t pos, std::int64_t dts) const;
-    int keyIndexFor(int target) const;
-    bool hasPacketFor(int number) const;
-    bool shouldYield(int target) const;  // a background job gives way to the interface
-
-    // ---- interface thread ----
-    // Frame n decoded (waiting for the worker, or decoding its chunk here):
-    // a new reference to its picture and its converted image, when asked for.
-    // With `later`, the background work that follows frame n is planned by
-    // the caller (planLater()), once the picture is converted.
-    FrameStatus fetch(int n, ff::Frame* picture, QImage* image, bool later = false);
-    void planLater();
-    FrameStatus timedOut(int n) const;
-    // Frame n from its chunk, by `decoder` (the interface's or the
-    // worker's), into the cache; false when the source is stopped meanwhile.
-    bool decodeChunk(int n, std::unique_lock<std::mutex>& lock, ChunkDecoder& decoder, bool interface);
-    void planBackground(int n, bool backwards);
-
-    // ---- cache (mutex held) ----
-    void insertLocked(int number, ff::Frame f);
-    void insertFailureLocked(int number);
-    void evictLocked();
-    // The converted image of frame n's picture, kept with it while it is cached.
-    void keepImageLocked(int n, const std::uint8_t* picture, const QImage& image);
-    bool cachedLocked(int n) const { return cache_.count(n) != 0; }
-
-
-    const QString path_;
-    const VideoSourceOptions options_;
-    VideoInfo info_;
-    std::shared_ptr<VideoFile> file_;
-
-    ff::ErrorCount decodeErrors_;  // errors the decoder logged; outlives the decoder
-    // Worker-owned after opening.
-    ff::Input format_;
-    ff::Codec decoder_;
-    ff::Packet packet_;
-    ff::Frame received_;
-    int stream_ = -1;
-    Numbering numbering_ = Numbering::DtsTicks;
-    std::int64_t firstDts_ = 0;
-    std::int64_t firstPos_ = -1;             // FileOrder: where the first packet lies
-    std::vector<std::int64_t> ranks_;        // sorted dts or pts of every packet (rank numbering)
-    std::vector<std::int64_t> packetDts_;    // sorted dts of every packet (which slots hold data)
-    std::vector<Keyframe> keys_;             // in decode order
-    std::vector<std::pair<std::int64_t, std::int64_t>> slotAt_;  // AVI: chunk position -> dts, from its index
-    std::vector<std::int64_t> damagedDts_;   // packets cut off or marked corrupt by the demuxer
-    bool indexed_ = false;                   // AVI with a complete index: no packet is read at opening
-    std::vector<std::int64_t> chunkPos_;     // with indexed_: where each packet's data lies,
-    std::vector<int> chunkSize_;             //   in the order of packetDts_
-    std::unique_ptr<ChunkDecoder> chunks_;   // intra-only and indexed_: the interface thread decodes chunks itself
-    std::unique_ptr<ChunkDecoder> workerChunks_;  // and the worker decodes chunks too, never the demuxer's packets
-    bool incomplete_ = false;                // the file ends before its last frame
-    bool intraOnly_ = false;
-    bool freshPerPicture_ = false;           // intra-only, and the decoder carries state from picture to picture
-    bool keyframesOnly_ = false;             // intra-only, and a picture that is not a keyframe is damage (chunk_decoder.h)
-    const AVCodec* codec_ = nullptr;
-    int workerThreads_ = 0;
-    int delay_ = 0;                          // numbers between a packet's slot and the picture it releases
-    int reorderAtOpen_ = 0;                  // the decoder's reorder depth when delay_ was measured
-    // Decoder position.
-    bool positioned_ = false;  // continuing the decoder gives the pictures after lastOut_
-    bool draining_ = false;    // the demuxer is at its end: the decoder was told so
-    int drained_ = 0;          // pictures without a packet the decoder gave since it was told so
-    int lastFed_ = 0;          // number of the slot of the last packet fed
-    int lastOut_ = 0;          // number of the last picture accepted since the seek; 0 none yet
-    bool seenKey_ = false;     // the keyframe's own picture came out since the seek
-    bool fromStart_ = false;   // the decoder started at the first packet: its first picture is frame 1
-    int seekSlot_ = 0;         // the number of the keyframe's slot sought to; no picture after it shows earlier
-    bool measuring_ = false;   // opening: the first picture fixes delay_
-    int errorsSeen_ = 0;
-    bool errorInPicture_ = false;  // intra-only: the decoder logged an error for the packet just fed
-    bool unsure_ = false;      // a reordering decoder lost a picture since the seek: numbers are unsure
-    int firstAfterSeek_ = 0;   // the number of that picture
-    std::int64_t skipBelowDts_ = AV_NOPTS_VALUE;  // after a seek: packets before the keyframe are dropped
-    ff::Frame previous_;       // the last picture accepted (repeated for empty slots)
-    int keepFrom_ = 0;         // pictures numbered below this are decoded on the way only, not kept
-
-    // Shared, under mutex_.
-    std::mutex mutex_;
-    std::condition_variable wake_, ready_;
-    std::map<int, CacheEntry> cache_;
-    std::size_t cacheBytes_ = 0;
-    int focus_ = 1;       // the frame last asked for
-    int urgent_ = 0;      // the frame the interface waits for; 0 none
-    bool urgentDone_ = false;
-    bool newHint_ = false;  // prefetch() was given frames after the worker took its job in hand
-    int hintFirst_ = 0, hintLast_ = -1;  // the newest hint's frames
-    std::uint64_t urgentWait_ = 0;  // counts the interface's waits: a job done for an earlier one answers none
-    std::deque<int> wanted_;  // background targets
-    int chunkDecoding_ = 0;   // the interface thread decodes a chunk: the worker starts nothing meanwhile
-    int workerChunk_ = 0;     // the frame whose chunk the worker decodes; 0 none
-    int readAheadTo_ = 0;
-    int readAheadAt_ = 0;  // intra-only: the last frame read ahead since the interface last asked
-    bool stop_ = false;
-    bool stalled_ = false;  // a wait timed out and the worker has not come back since
-    bool opened_ = false, finished_ = false;  // the worker's opening is over; the worker has ended
-    VideoError openError_ = VideoError::None;
-    QString openDetail_;
-    std::atomic<bool> abort_{false};  // breaks FFmpeg's reading (closing, a stuck read)
-    std::thread worker_;
-
-    // Interface thread only (the worker converts the first picture while
-    // opening, before the interface can ask for anything).
-    ff::PictureConverter converter_;
-    int laterFor_ = 0;         // planLater(): the frame asked for; 0 nothing to plan
-    bool wakeLater_ = false;   // planLater(): wake the worker, which waited for the interface's chunk
-    bool laterBackwards_ = false;
-};
 
 int interruptCallback(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
 
 // The VideoSource the caller holds: closing it stops the engine's worker.
 class SourceHandle final : public VideoSource {
 public:
-    explicit SourceHandle(std::shared_ptr<FfmpegVideoSource> engine) : engine_(std::move(engine)) {}
+    explicit SourceHandle(std::shared_ptr<VideoEngine> engine) : engine_(std::move(engine)) {}
     ~SourceHandle() override { engine_->close(); }
     const VideoInfo& info() const override { return engine_->info(); }
     VideoFrame frame(int n) override { return engine_->frame(n); }
     FrameStatus decode(int n) override { return engine_->decode(n); }
     void prefetch(int first, int last) override { engine_->prefetch(first, last); }
+    std::uint64_t packetsDecoded() const override { return engine_->packetsDecoded(); }
 
 private:
-    std::shared_ptr<FfmpegVideoSource> engine_;
+    std::shared_ptr<VideoEngine> engine_;
 };
 
-void FfmpegVideoSource::close() {
+}  // namespace
+
+void VideoEngine::close() {
     std::unique_lock lock(mutex_);
     stop_ = true;
     abort_ = true;
@@ -325,7 +119,7 @@ void FfmpegVideoSource::close() {
     else worker_.detach();  // it holds the engine, and frees it when its read comes back
 }
 
-OpenedVideo FfmpegVideoSource::start() {
+OpenedVideo VideoEngine::start() {
     auto failed = [](VideoError e, QString detail = {}) { return OpenedVideo{nullptr, e, std::move(detail)}; };
     VideoError error = VideoError::None;
     QString detail;
@@ -348,90 +142,86 @@ OpenedVideo FfmpegVideoSource::start() {
     return OpenedVideo{std::make_unique<SourceHandle>(shared_from_this()), VideoError::None, {}};
 }
 
-void FfmpegVideoSource::work() {
-    QString detail;
-    const VideoError e = open(&detail);
-    {
-        std::lock_guard lock(mutex_);
-        openError_ = e;
-        openDetail_ = detail;
-        opened_ = true;
-        ready_.notify_all();
-    }
-    if (e == VideoError::None) run();
-    // Nothing of FFmpeg's outlives the worker that used it.
-    decoder_.reset();
-    format_.reset();
-    std::lock_guard lock(mutex_);
-    finished_ = true;
-    ready_.notify_all();
-}
-
-VideoError FfmpegVideoSource::open(QString* detail) {
+VideoError VideoEngine::open(QString* detail) {
     auto failed = [detail](VideoError e, QString why = {}) {
         *detail = std::move(why);
         return e;
     };
     int r = 0;
-    format_ = file_->openInput(path_.toUtf8(), &abort_, &r);
-    if (!format_) {
+    ff::Input format = file_->openInput(path_.toUtf8(), &abort_, &r);
+    if (!format) {
         if (abort_) return failed(VideoError::Closed);
         if (file_->readError() != 0) return failed(VideoError::NotReadable, ff::errorText(AVERROR(file_->readError())));
         if (r == AVERROR(ENOMEM)) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
         return failed(VideoError::UnknownFormat);
     }
-    format_->interrupt_callback = AVIOInterruptCB{interruptCallback, &abort_};
-    const bool avi = std::strcmp(format_->iformat->name, "avi") == 0;
+    format->interrupt_callback = AVIOInterruptCB{interruptCallback, &abort_};
+    const bool avi = std::strcmp(format->iformat->name, "avi") == 0;
     if (!avi) {
-        r = avformat_find_stream_info(format_.get(), nullptr);
+        r = avformat_find_stream_info(format.get(), nullptr);
         if (r < 0) return failed(VideoError::UnknownFormat, ff::errorText(r));
     }
 
     const AVCodec* codec = nullptr;
-    r = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    r = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (r == AVERROR_STREAM_NOT_FOUND) return failed(VideoError::NoVideoStream);
     if (r < 0 || !codec) {
         int s = -1;
-        for (unsigned i = 0; i < format_->nb_streams; ++i)
-            if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) s = static_cast<int>(i);
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) s = static_cast<int>(i);
         if (s < 0) return failed(VideoError::NoVideoStream);
-        const AVCodecID id = format_->streams[s]->codecpar->codec_id;
+        const AVCodecID id = format->streams[s]->codecpar->codec_id;
         return failed(VideoError::UnsupportedCodec,
                       id == AV_CODEC_ID_NONE ? QStringLiteral("unknown") : QString::fromLatin1(avcodec_get_name(id)));
     }
-    stream_ = r;
-    AVStream* st = format_->streams[stream_];
-    for (unsigned i = 0; i < format_->nb_streams; ++i)
-        if (static_cast<int>(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
+    const int stream = r;
+    AVStream* st = format->streams[stream];
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (static_cast<int>(i) != stream) format->streams[i]->discard = AVDISCARD_ALL;
 
-    packet_ = ff::makePacket();
-    received_ = ff::makeFrame();
-    if (!packet_ || !received_) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
+    ff::Packet scratch = ff::makePacket();
+    if (!scratch) return failed(VideoError::NotReadable, QStringLiteral("out of memory"));
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
-    codec_ = codec;
-    numbering_ = avi ? Numbering::DtsTicks : Numbering::PtsRank;
-    indexed_ = numbering_ == Numbering::DtsTicks && indexIsComplete();
+    std::optional<StreamTable> table = loadPacketTable(format.get(), stream, *file_, scratch.get(), &abort_);
+    if (!table) return failed(VideoError::Closed);
     // FFV1's pictures between its keyframes go on from the one before (FFmpeg
     // does not count it intra-only): they stand alone where every chunk is a
     // keyframe. (Other intra-only codecs' keyframe flags are often missing
     // from the index, and mean nothing.)
-    if (keyframesStandAlone(codec->id)) intraOnly_ = indexed_ && indexAllKeyframes();
+    const bool allKeyframes = std::all_of(table->table.packets.begin(), table->table.packets.end(),
+                                          [](const PacketEntry& p) { return p.key; });
+    index_ = FrameIndex(std::move(table->table));
+    if (index_.empty()) return VideoError::NoFrames;
+    if (keyframesStandAlone(codec->id)) intraOnly_ = index_.hasChunks() && allKeyframes;
     else intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
-    freshPerPicture_ = intraOnly_ && carriesStateAcrossPictures(codec->id);
-    keyframesOnly_ = intraOnly_ && keyframesStandAlone(codec->id);
     // Pictures with a palette take it from the demuxer, which reading chunks
     // directly would leave out.
     const bool palette = st->codecpar->format == AV_PIX_FMT_PAL8 ||
                          (codec->id == AV_CODEC_ID_RAWVIDEO && st->codecpar->bits_per_coded_sample <= 8);
-    const bool chunkwise = intraOnly_ && indexed_ && !palette;
+    const bool chunkwise = intraOnly_ && index_.hasChunks() && !palette;
     // With chunks decoded by the interface thread, the worker only works
     // ahead: one thread leaves the processor to the frame that is waited for.
-    workerThreads_ = chunkwise ? 1 : options_.decoderThreads;
-    decoder_ = openPictureDecoder(st, codec, workerThreads_, &decodeErrors_);
-    if (!decoder_) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
-    VideoError e = buildIndex(detail);
-    if (e != VideoError::None) return e;
-    if (chunkwise && chunkPos_.size() == packetDts_.size()) {
+    DecoderCursor::Setup setup;
+    setup.stream = stream;
+    setup.codec = codec;
+    setup.threads = chunkwise ? 1 : options_.decoderThreads;
+    setup.index = &index_;
+    setup.intraOnly = intraOnly_;
+    setup.freshPerPicture = intraOnly_ && carriesStateAcrossPictures(codec->id);
+    setup.keyframesOnly = intraOnly_ && keyframesStandAlone(codec->id);
+    setup.checkEnd = setup.freshPerPicture && finishesCutOffPicturesSilently(codec->id);
+    setup.abort = &abort_;
+    setup.packets = &packetsDecoded_;
+    // An AVI stream's time base is its frame duration (dwScale / dwRate).
+    const AVRational rate = avi && st->time_base.num > 0 ? av_inv_q(st->time_base)
+                                                        : av_guess_frame_rate(format.get(), st, nullptr);
+    setup.format = std::move(format);
+    cursor_ = DecoderCursor::create(std::move(setup), {mutex_, ready_, cache_});
+    if (!cursor_) return failed(VideoError::UnsupportedCodec, QString::fromLatin1(codec->name));
+    info_.frameCount = index_.frameCount();
+    if (!cursor_->seekToStart()) return failed(VideoError::NoFrames, QStringLiteral("cannot return to the first frame"));
+    VideoError e = VideoError::None;
+    if (chunkwise) {
         // Every picture comes from its chunk, so that a frame is the same
         // picture whichever thread decodes it and whatever was read before:
         // where the index and the chunks the demuxer finds disagree (a
@@ -450,784 +240,81 @@ VideoError FfmpegVideoSource::open(QString* detail) {
     convertFirst();
 
     info_.codecName = QString::fromUtf8(codec->long_name ? codec->long_name : codec->name);
-    // An AVI stream's time base is its frame duration (dwScale / dwRate).
-    const AVRational rate = avi && st->time_base.num > 0 ? av_inv_q(st->time_base)
-                                                        : av_guess_frame_rate(format_.get(), st, nullptr);
     info_.fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
     return VideoError::None;
 }
 
-// The AVI index is trusted when it accounts for every slot of the stream
-// (its chunks' slots run to the stream's length), in file order, and every
-// chunk it names lies whole inside the file. Then it tells all that reading
-// every packet would: each chunk's slot, size and keyframe flag.
-bool FfmpegVideoSource::indexIsComplete() const {
-    AVStream* st = format_->streams[stream_];
-    const int entries = avformat_index_get_entries_count(st);
-    const std::int64_t end = file_->size();
-    if (entries <= 0 || st->nb_frames <= 0 || entries > st->nb_frames || end <= 0) return false;
-    std::int64_t lastSlot = -1, lastPos = -1, firstSlot = 0;
-    for (int i = 0; i < entries; ++i) {
-        const AVIndexEntry* e = avformat_index_get_entry(st, i);
-        if (!e || e->size <= 0 || e->timestamp <= lastSlot || e->pos <= lastPos || e->pos + 8 + e->size > end) return false;
-        if (i == 0) firstSlot = e->timestamp;
-        lastSlot = e->timestamp;
-        lastPos = e->pos;
-    }
-    return firstSlot == 0 && lastSlot + 1 == st->nb_frames;
-}
-
-bool FfmpegVideoSource::indexAllKeyframes() const {
-    AVStream* st = format_->streams[stream_];
-    const int entries = avformat_index_get_entries_count(st);
-    for (int i = 0; i < entries; ++i) {
-        const AVIndexEntry* e = avformat_index_get_entry(st, i);
-        if (!e || !(e->flags & AVINDEX_KEYFRAME)) return false;
-    }
-    return true;
-}
-
-VideoError FfmpegVideoSource::buildIndex(QString* detail) {
-    // Slots, keyframes and times of every packet: from a complete AVI index,
-    // or else by reading every packet once, without decoding.
-    struct Scanned {
-        std::int64_t pos, dts, pts;
-        bool key, damaged;
-        int size;
-    };
-    std::vector<Scanned> scanned;
-    AVStream* st = format_->streams[stream_];
-    const bool indexed = indexed_;
-    if (indexed) {
-        const int entries = avformat_index_get_entries_count(st);
-        scanned.reserve(static_cast<std::size_t>(entries));
-        for (int i = 0; i < entries; ++i) {
-            const AVIndexEntry* e = avformat_index_get_entry(st, i);
-            // Packets start after the chunk header the index points at.
-            scanned.push_back({e->pos + 8, e->timestamp, AV_NOPTS_VALUE, (e->flags & AVINDEX_KEYFRAME) != 0, false, e->size});
-        }
-    }
-    while (!indexed) {
-        const int r = av_read_frame(format_.get(), packet_.get());
-        if (r == AVERROR(EAGAIN)) continue;
-        if (r < 0) break;  // the end, or damage: what was read is the video
-        if (packet_->stream_index == stream_ && packet_->size > 0)
-            scanned.push_back({packet_->pos, packet_->dts, packet_->pts, (packet_->flags & AV_PKT_FLAG_KEY) != 0,
-                               (packet_->flags & AV_PKT_FLAG_CORRUPT) != 0, packet_->size});
-        av_packet_unref(packet_.get());
-    }
-    if (abort_) return VideoError::Closed;
-    if (numbering_ == Numbering::DtsTicks) {
-        // The AVI index knows each chunk's slot, also when a damaged chunk
-        // header made the demuxer lose count while reading on.
-        const int entries = avformat_index_get_entries_count(st);
-        for (int i = 0; i < entries; ++i) {
-            const AVIndexEntry* e = avformat_index_get_entry(st, i);
-            if (e && e->size > 0) slotAt_.emplace_back(e->pos, e->timestamp);
-        }
-        std::sort(slotAt_.begin(), slotAt_.end());
-        for (Scanned& p : scanned) p.dts = slotOfPosition(p.pos, p.dts);
-        if (!indexed && st->nb_frames > 0 && static_cast<std::int64_t>(scanned.size()) < st->nb_frames) incomplete_ = true;
-    }
-    if (numbering_ != Numbering::DtsTicks) {
-        // Times that go back in decode order are not the file's own (a raw
-        // stream whose demuxer makes them up from headers that restart or are
-        // missing): they depend on where reading began, and so does where a
-        // seek by time lands. Such a file is numbered by the order of its
-        // packets and always decoded from its first packet, sought to by its
-        // place: every frame is then the picture reading it through gives.
-        std::int64_t previous = AV_NOPTS_VALUE;
-        for (const Scanned& p : scanned) {
-            if (p.dts == AV_NOPTS_VALUE) continue;
-            if (previous != AV_NOPTS_VALUE && p.dts <= previous) numbering_ = Numbering::FileOrder;
-            previous = p.dts;
-        }
-        if (numbering_ == Numbering::FileOrder) {
-            firstPos_ = scanned.front().pos;
-            for (std::size_t i = 0; i < scanned.size(); ++i) {
-                scanned[i].dts = static_cast<std::int64_t>(i);
-                scanned[i].pts = AV_NOPTS_VALUE;
-                scanned[i].key = false;  // the first packet is the only place to start from
-            }
-        }
-    }
-    std::vector<std::int64_t> pts;
-    bool allPts = true;
-    std::int64_t last = AV_NOPTS_VALUE;
-    for (const Scanned& p : scanned) {
-        std::int64_t dts = p.dts;
-        if (dts == AV_NOPTS_VALUE) dts = last == AV_NOPTS_VALUE ? 0 : last + 1;
-        if (last != AV_NOPTS_VALUE && dts <= last) continue;  // a chunk read twice, or junk
-        last = dts;
-        packetDts_.push_back(dts);
-        if (indexed) {
-            chunkPos_.push_back(p.pos);
-            chunkSize_.push_back(p.size);
-        }
-        if (p.pts == AV_NOPTS_VALUE) allPts = false;
-        else pts.push_back(p.pts);
-        if (p.key) keys_.push_back({dts, 0});
-        if (p.damaged) damagedDts_.push_back(dts);
-    }
-    if (!scanned.empty() && scanned.back().damaged) incomplete_ = true;
-    if (packetDts_.empty()) return VideoError::NoFrames;
-    if (numbering_ == Numbering::PtsRank && !allPts) numbering_ = Numbering::DtsRank;
-    firstDts_ = packetDts_.front();
-    if (numbering_ == Numbering::PtsRank) {
-        ranks_ = std::move(pts);
-        std::sort(ranks_.begin(), ranks_.end());
-        ranks_.erase(std::unique(ranks_.begin(), ranks_.end()), ranks_.end());
-    } else if (numbering_ == Numbering::DtsRank) {
-        ranks_ = packetDts_;
-    }
-    if (keys_.empty() || keys_.front().dts != firstDts_) keys_.insert(keys_.begin(), {firstDts_, 0});
-    for (Keyframe& k : keys_) k.number = numberOfDts(k.dts);
-    info_.frameCount = numbering_ == Numbering::DtsTicks ? static_cast<int>(std::min<std::int64_t>(
-                                                              packetDts_.back() - firstDts_ + 1, 1 << 30))
-                                                        : static_cast<int>(packetDts_.size());
-    if (!seekToStart()) {
-        *detail = QStringLiteral("cannot return to the first frame");
-        return VideoError::NoFrames;
-    }
-    return VideoError::None;
-}
-
-std::int64_t FfmpegVideoSource::slotOfPosition(std::int64_t pos, std::int64_t dts) const {
-    if (slotAt_.empty() || pos < 0) return dts;
-    // Index entries point at the chunk header, packets at the data 8 bytes on.
-    for (const std::int64_t at : {pos - 8, pos}) {
-        const auto it = std::lower_bound(slotAt_.begin(), slotAt_.end(), std::make_pair(at, INT64_MIN));
-        if (it != slotAt_.end() && it->first == at) return it->second;
-    }
-    return AV_NOPTS_VALUE;
-}
-
-int FfmpegVideoSource::numberOfDts(std::int64_t dts) const {
-    if (numbering_ == Numbering::DtsTicks) return static_cast<int>(std::clamp<std::int64_t>(dts - firstDts_ + 1, -(1 << 30), 1 << 30));
-    const auto it = std::lower_bound(packetDts_.begin(), packetDts_.end(), dts);
-    return static_cast<int>(it - packetDts_.begin()) + 1;
-}
-
-VideoError FfmpegVideoSource::decodeFirst(QString* detail) {
-    // Decode from the first packet until the first picture: it fixes the
-    // decoder's delay and proves that the file gives pictures.
-    measuring_ = true;
-    bool preempted = false;
-    int packets = 0;
-    while (lastOut_ == 0) {
-        if (!step(false, 1, preempted)) break;
-        if (++packets > 1000) break;
-    }
-    measuring_ = false;
+VideoError VideoEngine::decodeFirst(QString* detail) {
+    // It fixes the decoder's delay and proves that the file gives pictures.
+    const bool decoded = cursor_->decodeFirst();
     std::lock_guard lock(mutex_);
-    const auto it = cache_.find(1);
-    if (lastOut_ == 0 || it == cache_.end() || !it->second.frame) {
+    const CachedFrame* first = cache_.find(1);
+    if (!decoded || !first || !first->frame) {
         *detail = QStringLiteral("no picture");
         return VideoError::NoFrames;
     }
-    info_.width = it->second.frame->width;
-    info_.height = it->second.frame->height;
+    info_.width = first->frame->width;
+    info_.height = first->frame->height;
+    cursor_->setPictureSize(info_.width, info_.height);
     return VideoError::None;
 }
 
-bool FfmpegVideoSource::decodeFirstChunk() {
+bool VideoEngine::decodeFirstChunk() {
     // With the interface's decoder: its first picture costs more than the
     // ones after it (buffers and threads set up), which the frame asked for
     // first would pay.
     std::unique_lock lock(mutex_);
     if (!decodeChunk(1, lock, *chunks_, false)) return false;
-    const auto it = cache_.find(1);
-    if (it == cache_.end() || !it->second.frame) {
+    const CachedFrame* first = cache_.find(1);
+    if (!first || !first->frame) {
         cache_.clear();
-        cacheBytes_ = 0;
         return false;
     }
-    info_.width = it->second.frame->width;
-    info_.height = it->second.frame->height;
+    info_.width = first->frame->width;
+    info_.height = first->frame->height;
+    cursor_->setPictureSize(info_.width, info_.height);
     lock.unlock();
     // The frame asked for first need not open a decoder either.
     chunks_->readyFreshDecoder();
     return true;
 }
 
-void FfmpegVideoSource::convertFirst() {
+void VideoEngine::convertFirst() {
     // The first picture is the one a newly opened video shows, and converting
     // it sets the converter up (the scaler's tables, the buffer layout) for
     // every picture after it.
     ff::Frame picture;
     {
         std::lock_guard lock(mutex_);
-        const auto it = cache_.find(1);
-        if (it == cache_.end() || !it->second.frame || !it->second.image.isNull()) return;
-        picture = ff::refFrame(it->second.frame.get());
+        const CachedFrame* first = cache_.find(1);
+        if (!first || !first->frame || !first->image.isNull()) return;
+        picture = ff::refFrame(first->frame.get());
     }
     convertAndKeep(1, std::move(picture));
 }
 
-QImage FfmpegVideoSource::convertAndKeep(int n, ff::Frame picture) {
+QImage VideoEngine::convertAndKeep(int n, ff::Frame picture) {
     const QImage image = converter_.toImage(picture.get());
     if (image.isNull()) return image;
     // The cache's own reference is the one left, which keepImageLocked lets go.
     const std::uint8_t* converted = picture->data[0];
     picture.reset();
     std::lock_guard lock(mutex_);
-    keepImageLocked(n, converted, image);
+    cache_.keepImage(n, converted, image);
     return image;
-}
-
-// ---------------------------------------------------------------- positions
-
-int FfmpegVideoSource::numberOf(const AVFrame* f) const {
-    if (numbering_ == Numbering::PtsRank) {
-        const std::int64_t t = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
-        if (t == AV_NOPTS_VALUE) return lastOut_ + 1;
-        const auto it = std::lower_bound(ranks_.begin(), ranks_.end(), t);
-        if (it == ranks_.end() || *it != t) return lastOut_ + 1;
-        return static_cast<int>(it - ranks_.begin()) + 1;
-    }
-    // A decoder that finds it must reorder deeper than it first thought holds
-    // pictures longer from then on.
-    const int deeper = std::max(0, decoder_->has_b_frames - reorderAtOpen_);
-    if (f->pkt_dts == AV_NOPTS_VALUE) {
-        // Drained at the end: the pictures that packets after the last one
-        // would have released, in order. (Counting on from the last picture
-        // out is wrong when none came out since the seek.)
-        if (draining_) return lastFed_ + drained_ - delay_ - deeper;
-        return lastOut_ + 1;
-    }
-    return numberOfDts(f->pkt_dts) - delay_ - deeper;
-}
-
-int FfmpegVideoSource::keyIndexFor(int target) const {
-    const auto it = std::upper_bound(keys_.begin(), keys_.end(), target,
-                                     [](int t, const Keyframe& k) { return t < k.number; });
-    return std::max(0, static_cast<int>(it - keys_.begin()) - 1);
-}
-
-bool FfmpegVideoSource::hasPacketFor(int number) const {
-    if (numbering_ != Numbering::DtsTicks) return true;
-    return std::binary_search(packetDts_.begin(), packetDts_.end(), firstDts_ + number - 1);
-}
-
-bool FfmpegVideoSource::canContinueTo(int target) const {
-    if (!positioned_ || unsure_ || target <= lastOut_) return false;
-    // Continue when the keyframe a seek would start from was already fed.
-    return keys_[static_cast<std::size_t>(keyIndexFor(target))].number <= lastFed_ + 1;
-}
-
-void FfmpegVideoSource::restartDecoder() {
-    // A new decoder rather than a flushed one: a flush keeps what earlier
-    // packets set (stream headers, tables), which damaged data may have set
-    // wrong, and a frame must decode the same whatever came before it.
-    if (ff::Codec fresh = openPictureDecoder(format_->streams[stream_], codec_, workerThreads_, &decodeErrors_))
-        decoder_ = std::move(fresh);
-    else
-        avcodec_flush_buffers(decoder_.get());
-    forgetDecoderLog();
-}
-
-bool FfmpegVideoSource::seekToStart() {
-    restartDecoder();
-    int r = -1;
-    if (numbering_ == Numbering::FileOrder) {
-        // To the first packet's place; no time leads there.
-        r = firstPos_ >= 0 ? avformat_seek_file(format_.get(), -1, firstPos_, firstPos_, firstPos_, AVSEEK_FLAG_BYTE) : -1;
-    } else {
-        r = avformat_seek_file(format_.get(), stream_, INT64_MIN, firstDts_, firstDts_, 0);
-        if (r < 0) r = av_seek_frame(format_.get(), stream_, firstDts_, AVSEEK_FLAG_BACKWARD);
-        if (r < 0) r = avformat_seek_file(format_.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
-    }
-    positioned_ = r >= 0;
-    draining_ = false;
-    drained_ = 0;
-    lastFed_ = 0;
-    seekSlot_ = std::numeric_limits<int>::min();  // from the start the numbering is the one measured at opening
-    lastOut_ = 0;
-    seenKey_ = false;
-    fromStart_ = true;
-    unsure_ = false;
-    firstAfterSeek_ = 0;
-    skipBelowDts_ = AV_NOPTS_VALUE;
-    previous_.reset();
-    return r >= 0;
-}
-
-bool FfmpegVideoSource::seekToKeyframe(int keyIndex) {
-    if (keyIndex <= 0) return seekToStart();
-    const Keyframe& k = keys_[static_cast<std::size_t>(keyIndex)];
-    restartDecoder();
-    int r = avformat_seek_file(format_.get(), stream_, INT64_MIN, k.dts, k.dts, 0);
-    if (r < 0) r = av_seek_frame(format_.get(), stream_, k.dts, AVSEEK_FLAG_BACKWARD);
-    if (r < 0) return seekToStart();
-    positioned_ = true;
-    draining_ = false;
-    drained_ = 0;
-    lastFed_ = k.number - 1;
-    seekSlot_ = k.number;
-    lastOut_ = 0;
-    seenKey_ = false;
-    fromStart_ = false;
-    unsure_ = false;
-    firstAfterSeek_ = 0;
-    skipBelowDts_ = k.dts;
-    previous_.reset();
-    return true;
-}
-
-// ---------------------------------------------------------------- decoding
-
-bool FfmpegVideoSource::shouldYield(int target) const {
-    // Under mutex_ by the caller.
-    if (stop_) return true;
-    if (chunkDecoding_ > 0) return true;
-    // A newer hint goes first, unless this job makes one of its frames.
-    if (newHint_ && std::find(wanted_.begin(), wanted_.end(), target) == wanted_.end()) return true;
-    if (urgent_ == 0 || urgentDone_) return false;
-    // Keep going when this job is about to produce the wanted frame anyway.
-    return !(urgent_ > lastOut_ && urgent_ <= target && positioned_);
-}
-
-bool FfmpegVideoSource::step(bool background, int target, bool& preempted) {
-    if (abort_) return false;
-    if (background) {
-        std::lock_guard lock(mutex_);
-        if (shouldYield(target)) {
-            preempted = true;
-            return false;
-        }
-    }
-    if (draining_) return false;
-    for (;;) {
-        const int r = av_read_frame(format_.get(), packet_.get());
-        if (r == AVERROR(EAGAIN)) continue;
-        if (r < 0 && (abort_ || r == AVERROR_EXIT)) {
-            // Broken off: the packets after this one exist, so what the
-            // decoder holds must not be drained as the end of the video.
-            positioned_ = false;
-            return false;
-        }
-        if (r < 0) {
-            // The end (or unreadable rest): let the decoder give what it holds.
-            draining_ = true;
-            avcodec_send_packet(decoder_.get(), nullptr);
-            receiveAll();
-            return false;
-        }
-        if (packet_->stream_index != stream_ || packet_->size <= 0) {
-            av_packet_unref(packet_.get());
-            continue;
-        }
-        if (numbering_ == Numbering::FileOrder) {
-            // Decoding always starts at the first packet (seekToStart()): the
-            // packets come in the order the opening counted them.
-            if (lastFed_ == 0 && packet_->pos != firstPos_) {
-                av_packet_unref(packet_.get());
-                positioned_ = false;
-                return false;
-            }
-            packet_->dts = firstDts_ + lastFed_;
-        }
-        if (numbering_ == Numbering::DtsTicks && !slotAt_.empty()) {
-            packet_->dts = slotOfPosition(packet_->pos, packet_->dts);
-            if (packet_->dts == AV_NOPTS_VALUE) {  // not a chunk of the index: junk
-                av_packet_unref(packet_.get());
-                continue;
-            }
-        }
-        if (packet_->dts != AV_NOPTS_VALUE && skipBelowDts_ != AV_NOPTS_VALUE) {
-            if (packet_->dts < skipBelowDts_) {
-                av_packet_unref(packet_.get());
-                continue;
-            }
-            if (packet_->dts > skipBelowDts_) {
-                // The seek went past the keyframe: go from the start instead.
-                av_packet_unref(packet_.get());
-                if (!seekToStart()) return false;
-                continue;
-            }
-        }
-        skipBelowDts_ = AV_NOPTS_VALUE;
-        if (packet_->dts != AV_NOPTS_VALUE) lastFed_ = numberOfDts(packet_->dts);
-        else ++lastFed_;
-        // Damaged data is skipped; the frames it held come out as undecodable.
-        const bool damaged = (packet_->flags & AV_PKT_FLAG_CORRUPT) ||
-                             std::binary_search(damagedDts_.begin(), damagedDts_.end(), packet_->dts);
-        if (numbering_ != Numbering::PtsRank) {
-            // The decoder hands each picture the pts of its own packet: a tag
-            // that tells which pictures came from damaged data.
-            packet_->pts = damaged ? kDamagedTag : packet_->dts;
-        }
-        errorInPicture_ = false;
-        if (freshPerPicture_) restartDecoder();  // each picture from the decoder's opening state (chunk_decoder.h)
-        int sent = avcodec_send_packet(decoder_.get(), packet_.get());
-        if (sent == AVERROR(EAGAIN)) {
-            // The decoder is full (it should have been emptied): empty it and send again.
-            receiveAll();
-            sent = avcodec_send_packet(decoder_.get(), packet_.get());
-        }
-        if ((sent < 0 && sent != AVERROR(EAGAIN)) || damaged) lostPicture();
-        checkDecoderLog();
-        av_packet_unref(packet_.get());
-        receiveAll();
-        return true;
-    }
-}
-
-void FfmpegVideoSource::lostPicture() {
-    // A decoder that reorders releases its pictures later once one is lost, so
-    // the numbers of the pictures after it are unsure until the next seek; with
-    // inter-frame codecs the pictures after it lack their reference.
-    if (!intraOnly_) unsure_ = true;
-}
-
-void FfmpegVideoSource::checkDecoderLog() {
-    const int errors = decodeErrors_.errors.load();
-    if (errors != errorsSeen_) {
-        errorsSeen_ = errors;
-        // Where every picture stands alone, the error belongs to the picture
-        // of the packet just fed, and to no other.
-        if (intraOnly_) errorInPicture_ = true;
-        lostPicture();
-    }
-}
-
-void FfmpegVideoSource::forgetDecoderLog() {
-    // A new decoder: what the old one logged belongs to pictures that are gone.
-    errorsSeen_ = decodeErrors_.errors.load();
-    errorInPicture_ = false;
-}
-
-void FfmpegVideoSource::receiveAll() {
-    for (;;) {
-        const int r = avcodec_receive_frame(decoder_.get(), received_.get());
-        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
-        if (r < 0) {
-            lostPicture();
-            av_frame_unref(received_.get());
-            return;
-        }
-        ff::Frame f = ff::makeFrame();
-        if (!f) {
-            av_frame_unref(received_.get());
-            return;
-        }
-        av_frame_move_ref(f.get(), received_.get());
-        if (draining_ && f->pkt_dts == AV_NOPTS_VALUE) ++drained_;
-        checkDecoderLog();
-        if (measuring_) {
-            // The first picture of the file is frame 1: the slots between the
-            // packet that released it and the first are the decoder's delay.
-            delay_ = std::max(0, (f->pkt_dts != AV_NOPTS_VALUE ? numberOfDts(f->pkt_dts) : lastFed_) - 1);
-            reorderAtOpen_ = decoder_->has_b_frames;
-            measuring_ = false;
-        }
-        const int n = numberOf(f.get());
-        accept(std::move(f), n);
-    }
-}
-
-void FfmpegVideoSource::accept(ff::Frame f, int number) {
-    if (!seenKey_) {
-        // After a seek, the pictures before the keyframe's own one lack their
-        // references (the leading pictures of an open GOP): drop them.
-        const bool key = intraOnly_ || fromStart_ || f->key_frame || f->pict_type == AV_PICTURE_TYPE_I;
-        if (!key) return;
-        if (number < seekSlot_) {
-            // The keyframe's picture never shows before its slot: the numbers
-            // are wrong. Keep nothing; the caller starts from an earlier keyframe.
-            unsure_ = true;
-            return;
-        }
-        seenKey_ = true;
-        firstAfterSeek_ = number;
-    } else if (number <= lastOut_) {
-        number = lastOut_ + 1;  // damaged timing: keep the decoder's order
-    }
-    if (number < 1 || number > info_.frameCount) {
-        if (number > info_.frameCount && info_.frameCount > 0) lastOut_ = number;
-        return;
-    }
-    if (unsure_) return;
-    if (incomplete_ && f->pkt_dts == AV_NOPTS_VALUE && delay_ > 0) {
-        // Pictures held back until the end of a file that is cut off: which
-        // frames they are depends on the pictures that are missing.
-        return;
-    }
-    // A picture of another size than the video's is damage too (a damaged
-    // header), never a picture to show in the video's place.
-    const bool damaged = (f->flags & AV_FRAME_FLAG_CORRUPT) || f->decode_error_flags != 0 ||
-                         (numbering_ != Numbering::PtsRank && f->pts == kDamagedTag) || errorInPicture_ ||
-                         (keyframesOnly_ && !f->key_frame) ||
-                         (info_.width > 0 && (f->width != info_.width || f->height != info_.height));
-    std::lock_guard lock(mutex_);
-    if (lastOut_ > 0) {
-        // Slots skipped between two pictures: an empty slot repeats the
-        // previous picture (a dropped frame); a slot with data that gave no
-        // picture is damaged.
-        for (int m = lastOut_ + 1; m < number && m - lastOut_ <= kOverrun; ++m) {
-            if (cachedLocked(m)) continue;
-            if (!hasPacketFor(m) && previous_) insertLocked(m, ff::refFrame(previous_.get()));
-            else insertFailureLocked(m);
-        }
-    }
-    lastOut_ = number;
-    if (damaged) {
-        // A damaged picture is an error, not a picture patched from its
-        // neighbours; with inter-frame codecs the pictures that refer to it
-        // carry the damage on.
-        insertFailureLocked(number);
-        previous_.reset();
-        if (!intraOnly_) unsure_ = true;
-        return;
-    }
-    previous_ = ff::refFrame(f.get());
-    if (number < keepFrom_ && !cachedLocked(number)) return;  // its buffer goes back to the decoder
-    insertLocked(number, std::move(f));
-    ready_.notify_all();
-}
-
-FfmpegVideoSource::Outcome FfmpegVideoSource::decodeTo(int target, bool background) {
-    {
-        std::lock_guard lock(mutex_);
-        if (cachedLocked(target)) return Outcome::Done;
-    }
-    if (abort_) return Outcome::Failed;
-    int keyIndex = keyIndexFor(target);
-    int stepBack = 1;
-    for (;;) {
-        const bool continued = canContinueTo(target);
-        if (!continued) {
-            if (!seekToKeyframe(keyIndex)) {
-                if (abort_) return Outcome::Failed;
-                std::lock_guard lock(mutex_);
-                insertFailureLocked(target);
-                return Outcome::Failed;
-            }
-        }
-        bool preempted = false;
-        for (;;) {
-            {
-                std::lock_guard lock(mutex_);
-                if (cachedLocked(target) && lastOut_ >= target) return Outcome::Done;
-            }
-            if (lastOut_ >= target || unsure_) break;
-            if (lastFed_ > target + delay_ + kOverrun && lastOut_ < target) break;  // it never comes
-            if (!step(background, target, preempted)) break;
-        }
-        if (preempted) return Outcome::Preempted;
-        if (abort_) return Outcome::Failed;
-        // Passed the target (kept, or not kept because it lies too far from the position).
-        if (lastOut_ >= target && (!seenKey_ || firstAfterSeek_ <= target)) return Outcome::Done;
-        positioned_ = positioned_ && !draining_;
-        if (seenKey_ && firstAfterSeek_ > target && keyIndex > 0) {
-            // The keyframe shows after the target (an open GOP): start earlier.
-            keyIndex = std::max(0, keyIndex - stepBack);
-            stepBack *= 2;
-            positioned_ = false;
-            continue;
-        }
-        if (!continued && keyIndex > 0 && (!seenKey_ || unsure_ || lastOut_ < target)) {
-            // No keyframe picture came out (the index marks a frame as a
-            // keyframe that is not one), the pictures after the seek lost
-            // their numbers (the leading pictures of an open GOP failed to
-            // decode, or damage), or the decoder held back the pictures after
-            // the keyframe (H.264 after a seek to an I-frame that is not an
-            // IDR). Start earlier: decoding on through this keyframe gives
-            // its pictures their references. Where no keyframe picture came
-            // out, the keyframe just before is tried next, never skipped: the
-            // frame must come from the nearest keyframe that is one, as it
-            // does when the decoder reaches it by continuing from there.
-            if (seenKey_) {
-                keyIndex = std::max(0, keyIndex - stepBack);
-                stepBack *= 2;
-            } else {
-                --keyIndex;
-            }
-            positioned_ = false;
-            continue;
-        }
-        if (continued) {
-            // Damage met on the way spoils only what follows it up to the next
-            // keyframe: try again from the target's own keyframe.
-            positioned_ = false;
-            continue;
-        }
-        std::lock_guard lock(mutex_);
-        if (!cachedLocked(target)) insertFailureLocked(target);
-        positioned_ = false;
-        return Outcome::Failed;
-    }
-}
-
-void FfmpegVideoSource::run() {
-    for (;;) {
-        int target = 0;
-        bool background = true;
-        std::uint64_t wait = 0;  // the interface's wait this job answers
-        bool wanted = false;  // asked for by prefetch() or stepping back, not read-ahead
-        bool sparesReady = false;
-        {
-            std::unique_lock lock(mutex_);
-            for (;;) {
-                if (stop_) return;
-                if (urgent_ != 0 && !urgentDone_) {
-                    if (cachedLocked(urgent_)) {
-                        urgentDone_ = true;
-                        ready_.notify_all();
-                        continue;
-                    }
-                    target = urgent_;
-                    background = false;
-                    wait = urgentWait_;
-                    break;
-                }
-                if (chunkDecoding_ > 0) {
-                    wake_.wait(lock);
-                    continue;
-                }
-                while (!wanted_.empty() && cachedLocked(wanted_.front())) wanted_.pop_front();
-                if (!wanted_.empty()) {
-                    target = wanted_.front();
-                    wanted_.pop_front();
-                    wanted = true;
-                    break;
-                }
-                if (readAheadTo_ > 0) {
-                    // Read ahead only by continuing, never by seeking (a
-                    // seek costs nothing where every frame is a keyframe).
-                    int next = intraOnly_ ? std::max(focus_, readAheadAt_) + 1 : lastOut_ + 1;
-                    while (next <= readAheadTo_ && cachedLocked(next)) ++next;
-                    if (next <= readAheadTo_ && next <= info_.frameCount &&
-                        (intraOnly_ || (canContinueTo(next) && next == lastOut_ + 1))) {
-                        target = next;
-                        readAheadAt_ = next;  // on from there, also when the cache does not keep it
-                        break;
-                    }
-                    readAheadTo_ = 0;
-                }
-                if (!sparesReady) {
-                    // Nothing to decode: the buffers the next pictures are
-                    // converted into, and the decoders they are decoded by, are
-                    // made ready here, not when they are waited for.
-                    lock.unlock();
-                    bool worked = ff::PictureConverter::readySpare(kSpareImages);
-                    if (chunks_ && chunks_->readyFreshDecoder()) worked = true;
-                    if (workerChunks_ && workerChunks_->readyFreshDecoder()) worked = true;
-                    sparesReady = !worked;
-                    lock.lock();
-                    continue;
-                }
-                wake_.wait(lock);
-                sparesReady = false;
-            }
-            newHint_ = false;
-        }
-        // The interface waits: keep only the frames just before the target, so
-        // that the decoder reuses its buffers; the rest of the GOP is fetched
-        // in the background once stepping back comes near it.
-        keepFrom_ = background ? 0 : target - kKeepBehind;
-        Outcome outcome = Outcome::Done;
-        if (workerChunks_) {
-            std::unique_lock lock(mutex_);
-            if (!cachedLocked(target) && !decodeChunk(target, lock, *workerChunks_, false)) outcome = Outcome::Failed;
-        } else {
-            outcome = decodeTo(target, background);
-        }
-        keepFrom_ = 0;
-        std::lock_guard lock(mutex_);
-        if (!background && urgent_ == target && wait == urgentWait_) urgentDone_ = true;
-        if (outcome == Outcome::Preempted && wanted && !cachedLocked(target)) {
-            // Given way to the interface: taken up again afterwards; given
-            // way to a newer hint: after the frames of that hint.
-            if (newHint_) {
-                if (std::find(wanted_.begin(), wanted_.end(), target) == wanted_.end() && wanted_.size() < kMaxWanted)
-                    wanted_.push_back(target);
-            } else {
-                wanted_.push_front(target);
-                while (wanted_.size() > kMaxWanted) wanted_.pop_back();
-            }
-        }
-        if (abort_ && !stop_) {
-            // A wait gave up on this job and broke its reading off: the
-            // demuxer's position is unknown, and the worker is back.
-            abort_ = false;
-            positioned_ = false;
-        }
-        stalled_ = false;
-        ready_.notify_all();
-    }
-}
-
-// ---------------------------------------------------------------- cache
-
-void FfmpegVideoSource::insertLocked(int number, ff::Frame f) {
-    if (!f) return insertFailureLocked(number);
-    if (const auto it = cache_.find(number); it != cache_.end() && it->second.ok()) return;  // the same picture
-    // A picture the slot before shares (a dropped frame) takes no more memory.
-    const std::size_t bytes = f->data[0] && cache_.count(number - 1) && cache_.at(number - 1).frame &&
-                                      cache_.at(number - 1).frame->data[0] == f->data[0]
-                                  ? sizeof(AVFrame)
-                                  : bytesOf(f.get());
-    // A picture farther from the position than everything kept is not kept
-    // when it does not fit.
-    if (cacheBytes_ + bytes > options_.cacheBytes && !cache_.empty()) {
-        const int far = std::max(std::abs(cache_.begin()->first - focus_), std::abs(cache_.rbegin()->first - focus_));
-        if (std::abs(number - focus_) >= far && number != focus_ && number != urgent_) return;
-    }
-    auto& entry = cache_[number];
-    cacheBytes_ -= entry.bytes;
-    entry.frame = std::move(f);
-    entry.image = QImage();
-    entry.bytes = bytes;
-    cacheBytes_ += bytes;
-    evictLocked();
-}
-
-void FfmpegVideoSource::insertFailureLocked(int number) {
-    auto& entry = cache_[number];
-    cacheBytes_ -= entry.bytes;
-    entry.frame.reset();
-    entry.image = QImage();
-    entry.bytes = 0;
-}
-
-void FfmpegVideoSource::keepImageLocked(int n, const std::uint8_t* picture, const QImage& image) {
-    const auto it = cache_.find(n);
-    if (it == cache_.end() || !it->second.frame || it->second.frame->data[0] != picture || !it->second.image.isNull())
-        return;
-    // The decoded picture is of no more use once converted (a decoder keeps
-    // its own references to the pictures it predicts from). Let go, it takes
-    // no room in the cache, and goes back to its decoder, whose next picture
-    // then reuses memory that is already mapped instead of faulting in fresh
-    // pages: the entry is the image alone.
-    CacheEntry& entry = it->second;
-    const auto bytes = static_cast<std::size_t>(image.sizeInBytes());
-    cacheBytes_ = cacheBytes_ - entry.bytes + bytes;
-    entry.bytes = bytes;
-    entry.image = image;
-    entry.frame.reset();
-    evictLocked();
-}
-
-void FfmpegVideoSource::evictLocked() {
-    while (cacheBytes_ > options_.cacheBytes && cache_.size() > 1) {
-        auto low = cache_.begin();
-        auto high = std::prev(cache_.end());
-        auto victim = std::abs(low->first - focus_) >= std::abs(high->first - focus_) ? low : high;
-        if (victim->first == focus_ || victim->first == urgent_) break;
-        cacheBytes_ -= victim->second.bytes;
-        cache_.erase(victim);
-    }
 }
 
 // ---------------------------------------------------------------- interface thread
 
-FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image, bool later) {
+FrameStatus VideoEngine::fetch(int n, ff::Frame* picture, QImage* image, bool later) {
     if (n < 1 || n > info_.frameCount) return {VideoError::FrameOutOfRange, QString::number(n)};
     std::unique_lock lock(mutex_);
-    const bool backwards = n < focus_;
-    focus_ = n;
-    if (!cachedLocked(n)) {
+    const int from = cache_.focus();
+    cache_.setFocus(n);
+    // Frames before a cached run are fetched for a step back only: the
+    // worker must not start on them between this frame and its planning.
+    if (!isStepBack(n, from)) behind_ = 0;
+    if (!cache_.has(n)) {
         if (chunks_) {
             if (!decodeChunk(n, lock, *chunks_, true)) return {VideoError::Closed, {}};
             // The worker, which started nothing meanwhile, goes on now, or
@@ -1238,13 +325,22 @@ FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image, b
             // After a wait that timed out, a worker that has not come back
             // is not waited for again.
             if (stalled_) return timedOut(n);
-            urgent_ = n;
+            cache_.setUrgent(n);
             urgentDone_ = false;
             ++urgentWait_;
             wake_.notify_all();
-            const bool done = ready_.wait_for(lock, options_.frameLimit,
-                                              [&] { return stop_ || urgentDone_ || cachedLocked(n); });
-            urgent_ = 0;
+            const auto arrived = [&] { return stop_ || urgentDone_ || cache_.has(n); };
+            bool done = false;
+            if (options_.stallLimit.count() > 0) {
+                // As long as the worker decodes: only a read that stops ends the wait.
+                for (std::uint64_t before = packetsDecoded_.load();; before = packetsDecoded_.load()) {
+                    done = ready_.wait_for(lock, options_.stallLimit, arrived);
+                    if (done || packetsDecoded_.load() == before) break;
+                }
+            } else {
+                done = ready_.wait_for(lock, options_.frameLimit, arrived);
+            }
+            cache_.setUrgent(0);
             if (!done) {
                 // A read that does not come back, or a decode that takes too
                 // long: break it off.
@@ -1254,7 +350,7 @@ FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image, b
             }
         }
     }
-    const auto it = cache_.find(n);
+    const CachedFrame* entry = cache_.find(n);
     if (n >= hintFirst_ && n <= hintLast_) {
         // A frame of the newest hint: the caller said what comes next, and
         // guessing more (frames ahead, frames below when stepping back)
@@ -1262,30 +358,29 @@ FrameStatus FfmpegVideoSource::fetch(int n, ff::Frame* picture, QImage* image, b
         readAheadTo_ = 0;
     } else if (later) {
         laterFor_ = n;
-        laterBackwards_ = backwards;
+        laterFrom_ = from;
     } else {
-        planBackground(n, backwards);
+        planBackground(n, from);
     }
-    if (it == cache_.end()) {
+    if (!entry) {
         if (stop_) return {VideoError::Closed, {}};
         return {VideoError::DecodeFailed, QString::number(n)};
     }
-    if (!it->second.ok()) return {VideoError::DecodeFailed, QString::number(n)};
-    if (picture && it->second.frame) *picture = ff::refFrame(it->second.frame.get());
-    if (image) *image = it->second.image;
+    if (!entry->ok()) return {VideoError::DecodeFailed, QString::number(n)};
+    if (picture && entry->frame) *picture = ff::refFrame(entry->frame.get());
+    if (image) *image = entry->image;
     return {};
 }
 
-bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, ChunkDecoder& decoder, bool interface) {
+bool VideoEngine::decodeChunk(int n, std::unique_lock<std::mutex>& lock, ChunkDecoder& decoder, bool interface) {
     // The slot's own chunk, or for an empty slot (a dropped frame) the last
     // chunk before it, whose picture the slot repeats.
-    const auto at = std::upper_bound(packetDts_.begin(), packetDts_.end(), firstDts_ + n - 1);
-    if (at == packetDts_.begin()) {
-        insertFailureLocked(n);
+    const std::optional<FrameChunk> chunk = index_.chunkFor(n);
+    if (!chunk) {
+        cache_.insertFailure(n);
         return true;
     }
-    const auto k = static_cast<std::size_t>(at - packetDts_.begin() - 1);
-    const int source = numberOfDts(packetDts_[k]);
+    const int source = chunk->number;
     if (interface && workerChunk_ == source) {
         // The worker is decoding this very chunk: decoding it again here would
         // only halve the processor each gets.
@@ -1293,25 +388,20 @@ bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, C
         if (stop_) return false;
     }
     ff::Frame picture;
-    if (const auto it = cache_.find(source); it != cache_.end()) {
-        if (it->second.frame) {
-            picture = ff::refFrame(it->second.frame.get());
-        } else if (!it->second.image.isNull()) {
+    if (const CachedFrame* shown = cache_.find(source)) {
+        if (shown->frame) {
+            picture = ff::refFrame(shown->frame.get());
+        } else if (!shown->image.isNull()) {
             // The source's picture was let go once converted: the slot shows its image.
-            if (!cachedLocked(n)) {
-                CacheEntry& entry = cache_[n];
-                entry.image = it->second.image;
-                entry.bytes = sizeof(AVFrame);
-                cacheBytes_ += entry.bytes;
-                evictLocked();
-            }
+            cache_.shareImage(n, shown->image);
             return true;
         }
     } else {
         if (interface) ++chunkDecoding_;
         else workerChunk_ = source;
         lock.unlock();
-        picture = decoder.decode(chunkPos_[k], chunkSize_[k]);
+        ++packetsDecoded_;
+        picture = decoder.decode(chunk->pos, chunk->size);
         lock.lock();
         // A picture of another size than the video's is damage (opening fixes the size).
         if (picture && info_.width > 0 && (picture->width != info_.width || picture->height != info_.height))
@@ -1323,57 +413,21 @@ bool FfmpegVideoSource::decodeChunk(int n, std::unique_lock<std::mutex>& lock, C
             ready_.notify_all();
         }
         if (stop_) return false;
-        if (source != n) insertLocked(source, picture ? ff::refFrame(picture.get()) : ff::Frame());
+        if (source != n) cache_.insert(source, picture ? ff::refFrame(picture.get()) : ff::Frame());
     }
     // Frame n is the position, which the cache always keeps.
-    if (picture) insertLocked(n, std::move(picture));
-    else insertFailureLocked(n);
+    if (picture) cache_.insert(n, std::move(picture));
+    else cache_.insertFailure(n);
     return true;
 }
 
-void FfmpegVideoSource::planBackground(int n, bool backwards) {
-    // Mutex held. What to decode next in the background: a few frames ahead,
-    // and, when stepping back, the frames before a cached run it is about to
-    // leave. (Fetching those moves the decoder away, so it waits for a step
-    // back: stepping forward and playing continue the decoder instead.)
-    readAheadTo_ = std::min(info_.frameCount, n + kReadAhead);
-    readAheadAt_ = 0;
-    if (intraOnly_ && backwards) {
-        // Every frame is a keyframe: the few frames below are fetched one by one.
-        for (int m = n - 1; m >= std::max(1, n - kReadAhead); --m)
-            if (!cachedLocked(m) && std::find(wanted_.begin(), wanted_.end(), m) == wanted_.end()) wanted_.push_back(m);
-        while (wanted_.size() > kMaxWanted) wanted_.pop_front();
-        wake_.notify_all();
-        return;
-    }
-    int below = n - 1;
-    while (below >= 1 && n - below <= kBackMargin && cachedLocked(below)) --below;
-    if (backwards && below >= 1 && n - below <= kBackMargin &&
-        std::find(wanted_.begin(), wanted_.end(), below) == wanted_.end()) {
-        wanted_.push_back(below);
-        while (wanted_.size() > kMaxWanted) wanted_.pop_front();
-    }
-    wake_.notify_all();
-}
-
-void FfmpegVideoSource::planLater() {
-    if (laterFor_ == 0) {
-        if (std::exchange(wakeLater_, false)) wake_.notify_all();
-        return;
-    }
-    wakeLater_ = false;  // planning wakes the worker
-    std::lock_guard lock(mutex_);
-    planBackground(laterFor_, laterBackwards_);
-    laterFor_ = 0;
-}
-
-VideoFrame FfmpegVideoSource::frame(int n) {
+VideoFrame VideoEngine::frame(int n) {
     ff::Frame picture;
     QImage image;
     // Intra-only video decoded here: the worker, which would decode the frames
     // ahead on the other processor, starts once the picture is converted.
     struct Plan {
-        FfmpegVideoSource* source;
+        VideoEngine* source;
         ~Plan() { source->planLater(); }
     } plan{this};
     const FrameStatus status = fetch(n, &picture, &image, chunks_ != nullptr);
@@ -1386,63 +440,17 @@ VideoFrame FfmpegVideoSource::frame(int n) {
     return {std::move(image), VideoError::None, {}};
 }
 
-FrameStatus FfmpegVideoSource::timedOut(int n) const {
+FrameStatus VideoEngine::timedOut(int n) const {
     return {VideoError::TimedOut,
-            QStringLiteral("frame %1 took more than %2 seconds").arg(n).arg(options_.frameLimit.count() / 1000.0)};
+            options_.stallLimit.count() > 0
+                ? QStringLiteral("reading frame %1 stopped for more than %2 seconds").arg(n).arg(options_.stallLimit.count() / 1000.0)
+                : QStringLiteral("frame %1 took more than %2 seconds").arg(n).arg(options_.frameLimit.count() / 1000.0)};
 }
-
-void FfmpegVideoSource::prefetch(int first, int last) {
-    const int givenFirst = first, givenLast = last;
-    if (first > last) std::swap(first, last);
-    first = std::max(first, 1);
-    last = std::min(last, info_.frameCount);
-    if (first > last) return;
-    std::lock_guard lock(mutex_);
-    hintFirst_ = first;
-    hintLast_ = last;
-    // Long-GOP video in order: decoding to the first continues to the others.
-    // Intra-only video in the order given, which is the order they will be
-    // asked for (a measuring frame is come to from the frames after it).
-    // The newest hint comes first: the frames of older ones are behind, or
-    // dropped, when the operator has moved on.
-    const int count = std::min(last - first + 1, static_cast<int>(kMaxWanted));
-    std::deque<int> hinted;
-    for (int i = 0; i < count; ++i) {
-        const int n = intraOnly_ && givenFirst > givenLast ? last - i : first + i;
-        if (cachedLocked(n)) continue;
-        wanted_.erase(std::remove(wanted_.begin(), wanted_.end(), n), wanted_.end());
-        hinted.push_back(n);
-    }
-    wanted_.insert(wanted_.begin(), hinted.begin(), hinted.end());
-    while (wanted_.size() > kMaxWanted) wanted_.pop_back();
-    if (!hinted.empty()) newHint_ = true;
-    wake_.notify_all();
-}
-
-// Pictures and the decoders' buffers are megabytes each, allocated and freed
-// all the time. The C library maps such blocks fresh from the system, or gives
-// freed memory back once a few megabytes are free, and every page of fresh
-// memory costs a fault when first written: a new decoder (after every seek)
-// and a newly opened video then spend as long on faults as on decoding. Kept
-// in the heap instead, and up to 64 MB of it kept when freed, the memory of the
-// last pictures is reused.
-void keepFreedMemory() {
-#if defined(__GLIBC__)
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    });
-#endif
-}
-
-}  // namespace
 
 OpenedVideo openVideoFile(const QString& path, const VideoSourceOptions& options) {
     ff::installLog();
-    keepFreedMemory();
     if (path.isEmpty()) return {nullptr, VideoError::FileNotFound, {}};
-    return std::make_shared<FfmpegVideoSource>(path, options)->start();
+    return std::make_shared<VideoEngine>(path, options)->start();
 }
 
 }  // namespace wl

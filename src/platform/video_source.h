@@ -22,6 +22,7 @@
 #include <QString>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace wl {
@@ -81,6 +82,9 @@ public:
     // its frames, when asked for, start no reading ahead of their own.
     virtual void prefetch(int first, int last) = 0;
     void prefetch(int n) { prefetch(n, n); }
+    // The packets given to the decoders since opening, by every thread: the
+    // work the source did, for tests and benchmarks.
+    virtual std::uint64_t packetsDecoded() const = 0;
 };
 
 struct VideoSourceOptions {
@@ -92,6 +96,11 @@ struct VideoSourceOptions {
     // wait ends with TimedOut (the reading is broken off).
     std::chrono::milliseconds openLimit{60'000};
     std::chrono::milliseconds frameLimit{20'000};
+    // With a stall limit, a frame is waited for as long as the decoding goes
+    // on, however long that is, and the wait ends with TimedOut only when no
+    // packet is decoded for this long (a read that hangs); frameLimit is then
+    // not used.
+    std::chrono::milliseconds stallLimit{0};
 };
 
 struct OpenedVideo {

@@ -33,6 +33,27 @@ QByteArray jpegOf(const QImage& image, int quality) {
     return bytes;
 }
 
+// The stream of a test video and where each of its pictures lies, from the demuxer.
+struct Chunks {
+    ff::Input input;
+    const AVCodec* codec = nullptr;
+    int stream = -1;
+    std::vector<std::pair<std::int64_t, int>> at;  // position, size
+};
+
+Chunks chunksOf(const QString& file) {
+    Chunks c;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, QFile::encodeName(file).constData(), nullptr, nullptr) != 0) return c;
+    c.input.reset(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0) return c;
+    c.stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &c.codec, 0);
+    if (c.stream < 0) return c;
+    for (ff::Packet p = ff::makePacket(); av_read_frame(raw, p.get()) >= 0; av_packet_unref(p.get()))
+        if (p->stream_index == c.stream) c.at.emplace_back(p->pos, p->size);
+    return c;
+}
+
 QImage pattern(int seed) {
     QImage image(64, 48, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
@@ -88,17 +109,9 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("tables.avi"));
         QVERIFY(test::writeCodedVideo(file, test::videoSettings(AviCodec::Mjpeg, {160, 120}), 5).isEmpty());
 
-        // Where each picture lies, from the demuxer.
-        AVFormatContext* raw = nullptr;
-        QCOMPARE(avformat_open_input(&raw, QFile::encodeName(file).constData(), nullptr, nullptr), 0);
-        const ff::Input input(raw);
-        QVERIFY(avformat_find_stream_info(raw, nullptr) >= 0);
-        const AVCodec* codec = nullptr;
-        const int stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        QVERIFY(stream >= 0 && codec);
-        std::vector<std::pair<std::int64_t, int>> chunks;
-        for (ff::Packet p = ff::makePacket(); av_read_frame(raw, p.get()) >= 0; av_packet_unref(p.get()))
-            if (p->stream_index == stream) chunks.emplace_back(p->pos, p->size);
+        const Chunks c = chunksOf(file);
+        QVERIFY(c.codec);
+        const auto& chunks = c.at;
         QCOMPARE(chunks.size(), std::size_t{5});
 
         QFile bytes(file);
@@ -119,8 +132,8 @@ private slots:
         QString detail;
         const std::shared_ptr<VideoFile> video = VideoFile::open(file, &error, &detail);
         QVERIFY(video);
-        const auto opened = ChunkDecoder::create(video, raw->streams[stream], codec, 1);
-        const auto readied = ChunkDecoder::create(video, raw->streams[stream], codec, 1);
+        const auto opened = ChunkDecoder::create(video, c.input->streams[c.stream], c.codec, 1);
+        const auto readied = ChunkDecoder::create(video, c.input->streams[c.stream], c.codec, 1);
         QVERIFY(opened && readied);
         for (std::size_t i = 0; i < chunks.size(); ++i) {
             std::thread([&] { readied->readyFreshDecoder(); }).join();
@@ -130,6 +143,38 @@ private slots:
             QVERIFY2(bool(a) == (i != 2), qPrintable(what));
             QVERIFY2(bool(b) == (i != 2), qPrintable(what));
             if (a) QVERIFY2(ff::samePlanes(a.get(), b.get()), qPrintable(what));
+        }
+    }
+
+    // A HuffYUV decoder whose picture's data ends too soon stops decoding
+    // without a word and fills the rest of the picture from scratch rows it
+    // never wrote, so that a new decoder gave a different picture each time.
+    // Such a picture is damage, every time, by every decoder; a whole one
+    // decodes as before.
+    void aHuffyuvPictureCutShortIsDamageEveryTime() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("huffyuv.avi"));
+        QVERIFY(test::writeCodedVideo(file, test::videoSettings(AviCodec::HuffYuv, {160, 120}), 3).isEmpty());
+        const Chunks c = chunksOf(file);
+        QVERIFY(c.codec);
+        QCOMPARE(c.at.size(), std::size_t{3});
+        VideoError error{};
+        QString detail;
+        const std::shared_ptr<VideoFile> video = VideoFile::open(file, &error, &detail);
+        QVERIFY(video);
+        const auto [at, size] = c.at[1];
+        ff::Frame whole;
+        for (int round = 0; round < 4; ++round) {
+            const auto decoder = ChunkDecoder::create(video, c.input->streams[c.stream], c.codec, 1);
+            QVERIFY(decoder);
+            for (const int cut : {size / 2, size - 40, 12}) {
+                const ff::Frame f = decoder->decode(at, cut);
+                QVERIFY2(!f, qPrintable(QStringLiteral("round %1: %2 of %3 bytes gave a picture").arg(round).arg(cut).arg(size)));
+            }
+            const ff::Frame f = decoder->decode(at, size);
+            QVERIFY(f);
+            if (!whole) whole = ff::refFrame(f.get());
+            QVERIFY(ff::samePlanes(whole.get(), f.get()));
         }
     }
 };

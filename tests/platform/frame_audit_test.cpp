@@ -6,15 +6,19 @@
 // not videos.
 #include "platform/ffmpeg_handles.h"
 #include "platform/frame_audit.h"
+#include "platform/frame_check_record.h"
+#include "platform/video_cache.h"
 #include "platform/video_source.h"
 #include "test_videos.h"
 
+#include <QDir>
 #include <QFutureWatcher>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <map>
 #include <sys/stat.h>
 
 using namespace wl;
@@ -70,6 +74,59 @@ QString writeTimedVideo(const QString& path, const QList<int>& times, int stated
             av_packet_rescale_ts(packet.get(), encoder->time_base, st->time_base);
             packet->stream_index = st->index;
             if (av_interleaved_write_frame(out.get(), packet.get()) < 0) return "cannot write";
+        }
+    }
+    if (av_write_trailer(out.get()) < 0) return "cannot complete the file";
+    avio_closep(&out->pb);
+    return {};
+}
+
+// Writes coded pictures `first` .. `first + frames - 1` as a raw MPEG-4 stream
+// with B-frames, headers first: a stream of its own, whose times start at 0.
+QString writeRawMpeg4(const QString& path, int first, int frames) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    AVFormatContext* raw = nullptr;
+    if (!codec || avformat_alloc_output_context2(&raw, nullptr, "m4v", path.toUtf8().constData()) < 0)
+        return "cannot set up a raw MPEG-4 stream";
+    ff::Output out(raw);
+    ff::Codec encoder(avcodec_alloc_context3(codec));
+    const QSize size(160, 120);
+    encoder->width = size.width();
+    encoder->height = size.height();
+    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->time_base = {1, 25};
+    encoder->max_b_frames = 2;
+    encoder->gop_size = 12;
+    encoder->flags |= AV_CODEC_FLAG_QSCALE;
+    encoder->global_quality = FF_QP2LAMBDA * 3;
+    if (avcodec_open2(encoder.get(), codec, nullptr) < 0) return "cannot open the MPEG-4 encoder";
+    AVStream* st = avformat_new_stream(out.get(), nullptr);
+    st->time_base = encoder->time_base;
+    avcodec_parameters_from_context(st->codecpar, encoder.get());
+    if (avio_open(&out->pb, path.toUtf8().constData(), AVIO_FLAG_WRITE) < 0) return "cannot create the file";
+    if (avformat_write_header(out.get(), nullptr) < 0) return "cannot write the header";
+    ff::Sws sws(sws_getContext(size.width(), size.height(), AV_PIX_FMT_RGB32, size.width(), size.height(),
+                               AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    ff::Packet packet = ff::makePacket();
+    for (int i = 0; i <= frames; ++i) {
+        ff::Frame frame;
+        if (i < frames) {
+            const QImage picture = frameWithCode(first + i, size);
+            frame = ff::makeFrame();
+            frame->format = AV_PIX_FMT_YUV420P;
+            frame->width = size.width();
+            frame->height = size.height();
+            if (av_frame_get_buffer(frame.get(), 0) < 0) return "out of memory";
+            const uint8_t* src[4] = {picture.constBits(), nullptr, nullptr, nullptr};
+            const int stride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+            sws_scale(sws.get(), src, stride, 0, size.height(), frame->data, frame->linesize);
+            frame->pts = i;
+        }
+        if (avcodec_send_frame(encoder.get(), frame.get()) < 0) return "cannot encode";
+        while (avcodec_receive_packet(encoder.get(), packet.get()) == 0) {
+            av_packet_rescale_ts(packet.get(), encoder->time_base, st->time_base);
+            packet->stream_index = st->index;
+            if (av_write_frame(out.get(), packet.get()) < 0) return "cannot write";
         }
     }
     if (av_write_trailer(out.get()) < 0) return "cannot complete the file";
@@ -133,6 +190,7 @@ class FrameAuditTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath("cache")));
         const QString error = writeEveryCodecVideo(dir_.path());
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
@@ -360,6 +418,38 @@ private slots:
         }
     }
 
+    // Two raw MPEG-4 streams one after the other, as a recorder that starts
+    // its stream again writes them: the demuxer makes its decode times up
+    // from the headers, and they go back where the second stream begins. The
+    // frame check and the player number such a stream alike, by the order
+    // of its packets, and give the same picture for every frame.
+    void aStreamWhoseDecodeTimesGoBackIsNumberedAsThePlayerNumbersIt() {
+        const QString first = path("first.m4v"), second = path("second.m4v"), file = path("restarted.m4v");
+        QCOMPARE(writeRawMpeg4(first, 1, 30), QString());
+        QCOMPARE(writeRawMpeg4(second, 31, 30), QString());
+        {
+            QFile out(file), a(first), b(second);
+            QVERIFY(out.open(QIODevice::WriteOnly) && a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            out.write(a.readAll() + b.readAll());
+        }
+        std::map<int, QImage> checked;
+        const FrameAuditResult r = auditFrames(file, {}, nullptr, [&](int n, const QImage& picture) {
+            QVERIFY2(!checked.count(n), qPrintable(QStringLiteral("frame %1 twice").arg(n)));
+            checked[n] = picture;
+        });
+        QCOMPARE(auditSummary(r), QStringLiteral("60 frames, no gaps, no duplicates"));
+        QCOMPARE(int(checked.size()), 60);
+        OpenedVideo opened = openVideoFile(file);
+        QVERIFY(opened.source);
+        QCOMPARE(opened.source->info().frameCount, r.frames);
+        for (int n = 1; n <= r.frames; ++n) {
+            const VideoFrame f = opened.source->frame(n);
+            QVERIFY2(f.ok(), qPrintable(QStringLiteral("frame %1").arg(n)));
+            QCOMPARE(frameCodeOf(f.image), n);
+            QVERIFY2(f.image == checked[n], qPrintable(QStringLiteral("frame %1 is another picture in the check").arg(n)));
+        }
+    }
+
     // ---- in the background ----
 
     void theBackgroundAuditReportsProgressAndKeepsTheWindowResponsive() {
@@ -385,7 +475,9 @@ private slots:
     }
 
     void cancellingStopsTheAuditSoon() {
-        const QString file = path(fileNameOf(kEveryCodec[1].name));
+        // A copy of its own: a file checked before is not checked again.
+        const QString file = path("cancelled.avi");
+        QVERIFY(QFile::copy(path(fileNameOf(kEveryCodec[1].name)), file));
         QFutureWatcher<FrameAuditResult> watcher;
         QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
         QObject::connect(&watcher, &QFutureWatcherBase::progressValueChanged, &watcher, [&](int done) {
@@ -402,6 +494,94 @@ private slots:
         const FrameAuditResult r = auditFrames(file, [&](int done, int) { cancel = done >= 100; }, &cancel);
         QCOMPARE(r.outcome, AuditOutcome::Cancelled);
         QCOMPARE(auditSummary(r), QStringLiteral("Frame check stopped after 100 of 520 frames"));
+    }
+
+    // A file is checked once: the result is kept in the cache with the
+    // frame index, and a second check of the file as it is gives it at once,
+    // in the background too. A changed file, or a damaged entry, is checked
+    // again.
+    void aFileIsCheckedOnce() {
+        const QString file = path("once.avi");
+        QCOMPARE(writeFaultyCodedVideo(file, videoSettings(AviCodec::Mpeg4, QSize(160, 120), 25, 2), 60, {20}, {30}),
+                 QString());
+        int calls = 0;
+        const FrameAuditResult first = auditFrames(file, [&](int, int) { ++calls; });
+        QVERIFY(calls > 50);
+        QCOMPARE(auditSummary(first), QStringLiteral("60 frames, 1 gap (frame 20 missing), 1 duplicate (frame 30)"));
+        const auto same = [&](const FrameAuditResult& r) {
+            QCOMPARE(r.outcome, AuditOutcome::Complete);
+            QCOMPARE(auditSummary(r), auditSummary(first));
+            QCOMPARE(r.decoded, first.decoded);
+            QCOMPARE(r.statedFrames, first.statedFrames);
+            QCOMPARE(r.rate.stated, first.rate.stated);
+            for (int n = 1; n <= first.frames; ++n) QCOMPARE(r.flagsOf(n).any(), first.flagsOf(n).any());
+        };
+        calls = 0;
+        same(auditFrames(file, [&](int, int) { ++calls; }));
+        QCOMPARE(calls, 1);
+        QFutureWatcher<FrameAuditResult> watcher;
+        QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
+        watcher.setFuture(startFrameAudit(file));
+        QVERIFY(finished.wait(60000));
+        same(watcher.result());
+        QCOMPARE(watcher.progressValue(), first.frames);
+
+        // The entry damaged: checked again, with the same result.
+        const QStringList entries = QDir(videoCacheFolder()).entryList({QStringLiteral("*.check")}, QDir::Files);
+        QVERIFY(!entries.isEmpty());
+        for (const QString& name : entries) {
+            QFile entry(QDir(videoCacheFolder()).filePath(name));
+            QVERIFY(entry.open(QIODevice::ReadWrite));
+            QByteArray bytes = entry.readAll();
+            bytes[bytes.size() - 5] = char(bytes[bytes.size() - 5] ^ 0x10);
+            QVERIFY(entry.seek(0) && entry.write(bytes) == bytes.size());
+        }
+        calls = 0;
+        same(auditFrames(file, [&](int, int) { ++calls; }));
+        QVERIFY(calls > 50);
+    }
+
+    // The result's bytes round-trip, and damaged or hostile bytes give none.
+    void theCheckedResultRoundTripsThroughItsBytes() {
+        FrameAuditResult r;
+        r.outcome = AuditOutcome::Complete;
+        r.statedFrames = 1510;
+        r.frames = r.audited = 1500;
+        r.decoded = 1490;
+        r.duplicates = {640, 641};
+        r.gaps = {{300, 304, 3}};
+        r.undecodable = {1, 720, 1500};
+        r.rate = {29.97, true, 24.8, 25.2, true};
+        const std::string bytes = encodeFrameCheck(r);
+        const std::optional<FrameAuditResult> back = decodeFrameCheck(bytes);
+        QVERIFY(back);
+        QCOMPARE(auditSummary(*back), auditSummary(r));
+        QCOMPARE(back->decoded, r.decoded);
+        QCOMPARE(back->duplicates, r.duplicates);
+        QCOMPARE(back->undecodable, r.undecodable);
+        QCOMPARE(back->rate.slowest, r.rate.slowest);
+        for (std::size_t n = 0; n < bytes.size(); ++n) QVERIFY(!decodeFrameCheck(std::string_view(bytes).substr(0, n)));
+        // A frame number past the frames, and a count of 2^40 entries.
+        FrameAuditResult outside = r;
+        outside.undecodable = {1501};
+        QVERIFY(!decodeFrameCheck(encodeFrameCheck(outside)));
+        // Gaps out of order, or one that ends before it begins.
+        for (const std::vector<FrameGap>& gaps : {std::vector<FrameGap>{{300, 304, 3}, {100, 102, 1}},
+                                                  std::vector<FrameGap>{{304, 300, 3}},
+                                                  std::vector<FrameGap>{{300, 304, 0}}}) {
+            FrameAuditResult wrong = r;
+            wrong.gaps = gaps;
+            QVERIFY(!decodeFrameCheck(encodeFrameCheck(wrong)));
+        }
+        std::string huge = bytes;
+        huge[5 + 24 + 5] = '\x01';  // the duplicates' count, high byte
+        QVERIFY(!decodeFrameCheck(huge));
+        QRandomGenerator random(3);
+        for (int i = 0; i < 3000; ++i) {
+            std::string b = bytes;
+            b[std::size_t(random.bounded(int(b.size())))] = char(random.bounded(256));
+            if (const auto d = decodeFrameCheck(b)) QVERIFY(d->frames >= 1 && d->decoded <= d->frames);
+        }
     }
 
     // ---- bad input ----

@@ -45,6 +45,10 @@ const TestVideo kVideos[] = {
     {"utvideo", videoSettings(AviCodec::UtVideo, kSmall), 20},
     {"raw", videoSettings(AviCodec::Raw, kSmall), 20},
     {"dv", videoSettings(AviCodec::Dv, QSize(720, 576)), 12},
+    {"h264 MP4 B-frames GOP 50", mp4Settings(AviCodec::H264, kSmall, 50, 3, false), 130},
+    {"h264 MP4 B-frames open GOP 40", mp4Settings(AviCodec::H264, kSmall, 40, 2, true), 100},
+    {"mpeg4 MP4 B-frames GOP 30", mp4Settings(AviCodec::Mpeg4, kSmall, 30, 2, false), 70},
+    {"mjpeg MP4", mp4Settings(AviCodec::Mjpeg, kSmall), 20},
 };
 
 }  // namespace
@@ -155,6 +159,49 @@ private slots:
         const int end = qMin(v.frames, (keyframes.isEmpty() ? v.frames : keyframes.last()) + 2);
         for (int n = end; n >= qMax(1, end - interval - 4); --n) expectFrame(*walk, n, "walk back");
         for (int n = qMax(1, end - interval - 4); n <= v.frames; ++n) expectFrame(*walk, n, "walk forward");
+    }
+
+    // Stepping forward after a far frame, or after a run of steps back, goes
+    // on from the frame before: it never decodes the GOP again from its
+    // keyframe for every step. Counted in packets decoded, at an operator's
+    // pace (the worker has time for its background work between steps).
+    void stepsForwardAfterAFarFrameGoOnFromTheFrameBefore_data() {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<bool>("stepsBack");
+        for (const AviCodec codec : {AviCodec::H264, AviCodec::Mpeg4})
+            for (const bool back : {false, true})
+                QTest::addRow("%s, %s", qPrintable(aviCodecName(codec)), back ? "after steps back" : "after a far frame")
+                    << int(codec) << back;
+    }
+    void stepsForwardAfterAFarFrameGoOnFromTheFrameBefore() {
+        QFETCH(int, codec);
+        QFETCH(bool, stepsBack);
+        // Pictures large enough that decoding half a GOP takes longer than
+        // the pause between two steps.
+        constexpr int kGop = 100, kFrames = 250;
+        const auto c = static_cast<AviCodec>(codec);
+        const QString name = QStringLiteral("steps-%1.avi").arg(aviCodecName(c));
+        if (!QFileInfo::exists(path(name)))
+            QCOMPARE(writeCodedVideo(path(name), videoSettings(c, QSize(640, 480), kGop, 2, false), kFrames), QString());
+        const int far = kFrames - 5, start = kGop + kGop / 2;
+        auto source = open(name);
+        QVERIFY(source);
+        expectFrame(*source, far, "far");
+        if (stepsBack)
+            for (int n = far - 1; n >= far - 30; --n) {
+                expectFrame(*source, n, "step back");
+                QTest::qWait(10);
+            }
+        expectFrame(*source, start, "back to");
+        const std::uint64_t before = source->packetsDecoded();
+        constexpr int kSteps = 20;
+        for (int n = start + 1; n <= start + kSteps; ++n) {
+            QTest::qWait(20);
+            expectFrame(*source, n, "step forward");
+        }
+        const std::uint64_t packets = source->packetsDecoded() - before;
+        // The frames stepped to, those read ahead, and those the decoder holds back.
+        QVERIFY2(packets <= kSteps + 16, qPrintable(QStringLiteral("%1 packets for %2 steps").arg(packets).arg(kSteps)));
     }
 
     void aSmallCacheStillGivesTheExactFrame_data() {
@@ -373,6 +420,20 @@ private slots:
         QCOMPARE(v.detail, QStringLiteral("opening it took more than 0 seconds"));
     }
 
+    // With a stall limit, a frame that takes longer to decode than the frame
+    // limit comes all the same: only a read that stops ends the wait.
+    void aStallLimitWaitsForAFrameAsLongAsDecodingGoesOn() {
+        const QString file = path("long_decode.avi");
+        QVERIFY(writeCodedVideo(file, videoSettings(AviCodec::H264, QSize(640, 480), 400, 2, false), 400).isEmpty());
+        VideoSourceOptions options;
+        options.frameLimit = std::chrono::milliseconds(1);
+        options.stallLimit = std::chrono::seconds(5);
+        auto source = open("long_decode.avi", options);
+        QVERIFY(source);
+        expectFrame(*source, 395, "after a long decode");
+        expectFrame(*source, 3, "back at the start");
+    }
+
     void truncatedFilesGiveRightFramesOrErrors_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<double>("kept");
@@ -447,8 +508,12 @@ private slots:
     // its stream header and whose times, made up by the demuxer, go back: a
     // seek by time landed at another packet depending on what had been read,
     // so that frame 2 was one picture or another by the timing of the work
-    // ahead. Each file is read through several times, from a new source each
-    // time, and every visit of a frame must agree with all the others.
+    // ahead. And a HuffYUV file whose first picture's data ends too soon: the
+    // decoder made the rest of it up from memory it never wrote, so that the
+    // picture changed from one visit to the next (it is damage now, and the
+    // file has no first picture to show). Each file is read through several
+    // times, from a new source each time, and every visit of a frame must
+    // agree with all the others.
     void damagedFramesReadAgainAreTheSame_data() {
         QTest::addColumn<QString>("file");
         const QDir found(QStringLiteral(WAKELINE_TEST_DATA "/../fuzz/regressions/video"));

@@ -56,6 +56,15 @@ inline AviWriterSettings videoSettings(AviCodec codec, QSize size, int keyframeI
     return s;
 }
 
+// The same in an MP4 file, as phones and action cameras record (name such
+// videos with "MP4" in their names: fileNameOf gives them the extension).
+inline AviWriterSettings mp4Settings(AviCodec codec, QSize size, int keyframeInterval = 250, int bFrames = 0,
+                                     bool openGop = true) {
+    AviWriterSettings s = videoSettings(codec, size, keyframeInterval, bFrames, openGop);
+    s.mp4 = true;
+    return s;
+}
+
 // One small video of every codec and kind of GOP the video code is checked
 // with (keyframe interval, B-frames, open or closed GOP).
 inline const TestVideo kEveryCodec[] = {
@@ -78,7 +87,7 @@ inline const TestVideo kEveryCodec[] = {
 inline QString fileNameOf(const QString& name) {
     QString file = name;
     file.replace(' ', '_');
-    return file + ".avi";
+    return file + (file.contains(QLatin1String("MP4")) ? ".mp4" : ".avi");
 }
 
 // Writes every video of kEveryCodec into `folder`, named by fileNameOf; an

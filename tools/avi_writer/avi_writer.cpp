@@ -126,8 +126,8 @@ std::unique_ptr<AviWriter> AviWriter::create(const QString& path, const AviWrite
     if (!codec) return fail(QStringLiteral("The %1 encoder is not available in this FFmpeg").arg(name));
 
     AVFormatContext* out = nullptr;
-    int r = avformat_alloc_output_context2(&out, nullptr, "avi", s->partial.c_str());
-    if (r < 0 || !out) return failWith(QStringLiteral("Cannot set up an AVI file"), r);
+    int r = avformat_alloc_output_context2(&out, nullptr, settings.mp4 ? "mp4" : "avi", s->partial.c_str());
+    if (r < 0 || !out) return failWith(QStringLiteral("Cannot set up an %1 file").arg(settings.mp4 ? "MP4" : "AVI"), r);
     s->output.reset(out);
 
     s->encoder.reset(avcodec_alloc_context3(codec));
@@ -148,7 +148,7 @@ std::unique_ptr<AviWriter> AviWriter::create(const QString& path, const AviWrite
     }
     const int q = settings.quality;
     if (settings.codec == AviCodec::H264) {
-        av_opt_set(c->priv_data, "preset", "veryfast", 0);
+        av_opt_set(c->priv_data, "preset", settings.preset.isEmpty() ? "veryfast" : qPrintable(settings.preset), 0);
         av_opt_set_double(c->priv_data, "crf", q > 0 ? q : 20, 0);
         // A keyframe exactly every keyframeInterval frames: no scene-cut keyframes.
         QByteArray params = "scenecut=0:keyint_min=" + QByteArray::number(c->gop_size);

@@ -55,6 +55,11 @@ struct AviWriterSettings {
     int ffv1KeyframeInterval = 1;
     // Lossy codecs: the quantiser (2 best .. 31 worst; H.264: CRF 0..51); 0 picks a good default.
     int quality = 0;
+    // The file an MP4 (as phones and action cameras record) instead of an AVI.
+    bool mp4 = false;
+    // H.264: the encoder's speed preset ("veryfast" when empty): long benchmark
+    // videos are made with "ultrafast".
+    QString preset;
 };
 
 class AviWriter {
