@@ -93,6 +93,22 @@ void DecoderCursor::restartDecoder() {
     forgetDecoderLog();
 }
 
+DecoderCursor::Holding DecoderCursor::holding() const {
+    const AVCodecContext* d = decoder_.get();
+    if (!d) return {};
+    int references = std::max(d->refs, 1);
+    if (d->codec_id == AV_CODEC_ID_H264 || d->codec_id == AV_CODEC_ID_HEVC) {
+        // The decoded picture buffer the common levels allow at this size
+        // (levels 5 to 6.2: 184,320 macroblocks), at most 16 pictures.
+        const long macroblocks = std::max(1L, long((d->width + 15) / 16) * long((d->height + 15) / 16));
+        references = std::max(references, int(std::min(16L, 184'320L / macroblocks)));
+    }
+    references = std::min(references, 16);
+    const int threads = std::max(d->thread_count, 1);
+    const int frameThreads = (d->active_thread_type & FF_THREAD_FRAME) ? threads : 0;
+    return {references + std::max(d->has_b_frames, 0) + frameThreads + 1, threads};
+}
+
 bool DecoderCursor::seekToStart() {
     restartDecoder();
     int r = -1;

@@ -70,6 +70,16 @@ public:
     void lose() { positioned_ = false; }
     bool seekToStart();
     AVFormatContext* format() const { return format_.get(); }
+    // How many pictures of the stream's size the decoder keeps for itself, at
+    // most (an estimate from its settings): its reference pictures, those it
+    // holds back to reorder, one on the way in each frame thread, and a
+    // spare in its buffer pool; and the tables of each thread, counted as
+    // half a picture each (the second number).
+    struct Holding {
+        int pictures = 0;
+        int threads = 0;
+    };
+    Holding holding() const;
 
 private:
     DecoderCursor(Setup setup, Shared shared);

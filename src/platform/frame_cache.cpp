@@ -6,9 +6,7 @@
 
 namespace wl {
 
-namespace {
-
-std::size_t bytesOf(const AVFrame* f) {
+std::size_t FrameCache::bytesOf(const AVFrame* f) {
     std::size_t n = 0;
     for (const AVBufferRef* b : f->buf)
         if (b) n += b->size;
@@ -16,7 +14,10 @@ std::size_t bytesOf(const AVFrame* f) {
     return n + sizeof(AVFrame);
 }
 
-}  // namespace
+void FrameCache::setReserved(std::size_t bytes) {
+    reserved_ = bytes;
+    evict();
+}
 
 const CachedFrame* FrameCache::find(int n) const {
     const auto it = entries_.find(n);
@@ -34,7 +35,7 @@ void FrameCache::insert(int n, ff::Frame picture) {
                                   : bytesOf(picture.get());
     // A picture farther from the position than everything kept is not kept
     // when it does not fit.
-    if (bytes_ + bytes > cap_ && !entries_.empty()) {
+    if (bytes_ + bytes > room() && !entries_.empty()) {
         const int far = std::max(std::abs(entries_.begin()->first - focus_), std::abs(entries_.rbegin()->first - focus_));
         if (std::abs(n - focus_) >= far && n != focus_ && n != urgent_) return;
     }
@@ -88,7 +89,7 @@ void FrameCache::clear() {
 }
 
 void FrameCache::evict() {
-    while (bytes_ > cap_ && entries_.size() > 1) {
+    while (bytes_ > room() && entries_.size() > 1) {
         const auto low = entries_.begin();
         const auto high = std::prev(entries_.end());
         const auto victim = std::abs(low->first - focus_) >= std::abs(high->first - focus_) ? low : high;

@@ -2,8 +2,11 @@
 // The decoded pictures a video source keeps, and the images converted from
 // them for showing, capped by bytes: the pictures nearest the position (the
 // frame last asked for) are kept, and the position and the frame the
-// interface waits for are never let go. Private to the video source, which
-// uses it under its own lock.
+// interface waits for are never let go. The cap is the whole video path's:
+// what the source keeps outside the cache (its decoders' buffers, the
+// pictures on their way, the spare buffers) is set aside from it, and the
+// entries keep within the rest. Private to the video source, which uses it
+// under its own lock.
 #include "platform/ffmpeg_handles.h"
 
 #include <QImage>
@@ -33,6 +36,12 @@ public:
     bool has(int n) const { return entries_.count(n) != 0; }
     const CachedFrame* find(int n) const;
     std::size_t bytes() const { return bytes_; }
+    // The bytes kept outside the cache, set aside from its cap; setting more
+    // lets entries go.
+    void setReserved(std::size_t bytes);
+    std::size_t reserved() const { return reserved_; }
+    // The bytes the memory of a decoded picture takes (its buffers).
+    static std::size_t bytesOf(const AVFrame* picture);
 
     // Frame n's picture (null: the frame cannot be decoded). A frame that has
     // a picture keeps it; a picture farther from the position than all that
@@ -49,8 +58,10 @@ public:
 
 private:
     void evict();
+    std::size_t room() const { return cap_ > reserved_ ? cap_ - reserved_ : 0; }
 
     const std::size_t cap_;
+    std::size_t reserved_ = 0;
     std::map<int, CachedFrame> entries_;
     std::size_t bytes_ = 0;
     int focus_ = 1;

@@ -92,10 +92,20 @@ public:
     }
 
 private:
+    // At most 48 MB and 8 buffers, and 2 of any size: a few spares cover the
+    // pictures after a seek, and the store's most is part of each video
+    // source's memory cap.
     static constexpr std::size_t keptBytes = std::size_t{48} << 20;
-    static constexpr std::size_t keptAtLeast = 2;
+    static constexpr std::size_t keptAtLeast = 2, keptAtMost = 8;
 
-    static std::size_t keptCount(std::size_t size) { return std::max(keptAtLeast, keptBytes / size); }
+    static std::size_t keptCount(std::size_t size) {
+        return std::clamp(keptBytes / std::max<std::size_t>(size, 1), keptAtLeast, keptAtMost);
+    }
+
+public:
+    static std::size_t mostKept(std::size_t size) { return keptCount(size) * size; }
+
+private:
 
     static uint8_t* map(std::size_t size) {
         void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
@@ -172,6 +182,8 @@ bool PictureConverter::prepare(const Setup& s) {
 }
 
 bool PictureConverter::readySpare(std::size_t count) { return SpareBuffers::fill(count); }
+
+std::size_t PictureConverter::spareStoreBytes(std::size_t size) { return SpareBuffers::mostKept(size); }
 
 Frame PictureConverter::destination() {
     Frame out = makeFrame();

@@ -41,6 +41,10 @@ public:
     // takes the page faults of fresh memory off the one that converts.
     // False when there was nothing to do.
     static bool readySpare(std::size_t count);
+    // The most the store of spare buffers keeps of buffers of `size` bytes.
+    static std::size_t spareStoreBytes(std::size_t size);
+    // The size of the buffer of a picture converted here (0 before the first).
+    std::size_t bufferBytes() const { return bufferSize_; }
 
 private:
     struct Setup {

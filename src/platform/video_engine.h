@@ -41,6 +41,7 @@ public:
     FrameStatus decode(int n) { return fetch(n, nullptr, nullptr); }
     void prefetch(int first, int last);
     std::uint64_t packetsDecoded() const { return packetsDecoded_.load(); }
+    std::size_t memoryBytes();
 
 private:
     // ---- opening (worker thread, before its loop) ----
@@ -48,6 +49,9 @@ private:
     VideoError decodeFirst(QString* detail);
     bool decodeFirstChunk();
     void convertFirst();
+    // Sets what the source keeps outside the cache aside from its cap: the
+    // decoders' own buffers, the pictures on their way, the spare buffers.
+    void setAsideOutsideCache();
     // The picture of frame n converted, and kept in the cache in its place;
     // a null image when it cannot be converted.
     QImage convertAndKeep(int n, ff::Frame picture);
@@ -85,6 +89,7 @@ private:
     std::unique_ptr<ChunkDecoder> chunks_;   // intra-only with the chunks known: the interface thread decodes chunks itself
     std::unique_ptr<ChunkDecoder> workerChunks_;  // and the worker decodes chunks too, never the demuxer's packets
     bool intraOnly_ = false;
+    std::size_t pictureBytes_ = 0;  // the memory of a decoded picture (its buffers)
 
     // Shared, under mutex_.
     std::mutex mutex_;

@@ -99,6 +99,7 @@ public:
     FrameStatus decode(int n) override { return engine_->decode(n); }
     void prefetch(int first, int last) override { engine_->prefetch(first, last); }
     std::uint64_t packetsDecoded() const override { return engine_->packetsDecoded(); }
+    std::size_t memoryBytes() const override { return engine_->memoryBytes(); }
 
 private:
     std::shared_ptr<VideoEngine> engine_;
@@ -238,6 +239,7 @@ VideoError VideoEngine::open(QString* detail) {
     if (e != VideoError::None) return e;
     if (abort_) return failed(VideoError::Closed);
     convertFirst();
+    setAsideOutsideCache();
 
     info_.codecName = QString::fromUtf8(codec->long_name ? codec->long_name : codec->name);
     info_.fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
@@ -255,6 +257,7 @@ VideoError VideoEngine::decodeFirst(QString* detail) {
     }
     info_.width = first->frame->width;
     info_.height = first->frame->height;
+    pictureBytes_ = FrameCache::bytesOf(first->frame.get());
     cursor_->setPictureSize(info_.width, info_.height);
     return VideoError::None;
 }
@@ -272,6 +275,7 @@ bool VideoEngine::decodeFirstChunk() {
     }
     info_.width = first->frame->width;
     info_.height = first->frame->height;
+    pictureBytes_ = FrameCache::bytesOf(first->frame.get());
     cursor_->setPictureSize(info_.width, info_.height);
     lock.unlock();
     // The frame asked for first need not open a decoder either.
@@ -291,6 +295,31 @@ void VideoEngine::convertFirst() {
         picture = ff::refFrame(first->frame.get());
     }
     convertAndKeep(1, std::move(picture));
+}
+
+void VideoEngine::setAsideOutsideCache() {
+    // Counted in pictures of the stream's size (decoded) and images (converted).
+    const std::size_t picture = pictureBytes_, image = converter_.bufferBytes();
+    std::size_t decoders = 0;
+    if (chunks_) {
+        // The interface's and the worker's chunk decoders, each with the
+        // decoder in use, one made ready and one let go: a picture each.
+        decoders = 2 * 3 * picture;
+    } else {
+        const DecoderCursor::Holding held = cursor_->holding();
+        decoders = picture * static_cast<std::size_t>(held.pictures) + picture / 2 * static_cast<std::size_t>(held.threads);
+    }
+    // On their way: the decoder's last picture and the one it gives next, a
+    // picture being converted, and the image it is converted into.
+    const std::size_t onTheWay = 3 * picture + image;
+    const std::size_t spares = ff::PictureConverter::spareStoreBytes(image);
+    std::lock_guard lock(mutex_);
+    cache_.setReserved(decoders + onTheWay + spares);
+}
+
+std::size_t VideoEngine::memoryBytes() {
+    std::lock_guard lock(mutex_);
+    return cache_.bytes() + cache_.reserved();
 }
 
 QImage VideoEngine::convertAndKeep(int n, ff::Frame picture) {

@@ -85,10 +85,18 @@ public:
     // The packets given to the decoders since opening, by every thread: the
     // work the source did, for tests and benchmarks.
     virtual std::uint64_t packetsDecoded() const = 0;
+    // The memory the source keeps by its own count, in bytes: the pictures in
+    // its cache, and what it sets aside for the rest (its decoders' own
+    // buffers, the pictures on their way, the spare buffers converted
+    // pictures are drawn from). At most the options' cacheBytes, but for the
+    // frame shown and the one waited for, which are always kept.
+    virtual std::size_t memoryBytes() const = 0;
 };
 
 struct VideoSourceOptions {
-    // Decoded pictures around the position are kept up to this many bytes.
+    // The memory cap of the whole video path: the decoded pictures around the
+    // position are kept up to this many bytes less what the decoders, the
+    // pictures on their way and the spare buffers take.
     std::size_t cacheBytes = std::size_t{512} << 20;
     // Decoder threads; 0 lets FFmpeg choose.
     int decoderThreads = 0;

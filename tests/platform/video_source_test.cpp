@@ -2,6 +2,7 @@
 // every step back and forward across keyframes, the first and the last frame;
 // and clear errors for files it cannot use.
 #include "platform/video_source.h"
+#include "platform/picture_conversion.h"
 #include "test_videos.h"
 
 #include <QDir>
@@ -221,6 +222,44 @@ private slots:
         QRandomGenerator random(7);
         for (int i = 0; i < 15; ++i) expectFrame(*source, 1 + int(random.bounded(last)), "small cache random");
         for (int n = to + 10; n <= from; ++n) expectFrame(*source, n, "small cache forward");
+    }
+
+    void theCacheCapCountsWhatTheDecodersKeepToo_data() {
+        QTest::addColumn<int>("index");
+        for (int i : {0, 3, 4}) QTest::newRow(kVideos[i].name) << i;
+    }
+    void theCacheCapCountsWhatTheDecodersKeepToo() {
+        // A cap with room for 40 converted 160 x 120 pictures: once the
+        // decoders' buffers, the pictures on their way and the spare buffers
+        // are counted, the cache keeps fewer, and the whole stays in the cap.
+        QFETCH(int, index);
+        const std::size_t image = 160 * 120 * 4;
+        VideoSourceOptions options;
+        options.cacheBytes = 40 * image;
+        auto source = open(fileNameOf(kVideos[index].name), options);
+        QVERIFY(source);
+        const std::size_t spares = ff::PictureConverter::spareStoreBytes(image);
+        QVERIFY(source->memoryBytes() > spares);
+        const int last = qMin(kVideos[index].frames, 90);
+        auto kept = [&](int n) {
+            const std::size_t bytes = source->memoryBytes();
+            return bytes <= options.cacheBytes
+                       ? QString()
+                       : QStringLiteral("frame %1: %2 bytes kept, cap %3").arg(n).arg(bytes).arg(options.cacheBytes);
+        };
+        for (int n = 1; n <= last; ++n) {
+            expectFrame(*source, n, "forward");
+            QVERIFY2(kept(n).isEmpty(), qPrintable(kept(n)));
+        }
+        QTest::qWait(100);  // the reading ahead
+        QVERIFY2(kept(last).isEmpty(), qPrintable(kept(last)));
+        const int back = qMax(1, last - 50);
+        for (int n = last - 1; n >= back; --n) {
+            expectFrame(*source, n, "back");
+            QVERIFY2(kept(n).isEmpty(), qPrintable(kept(n)));
+        }
+        QTest::qWait(100);
+        QVERIFY2(kept(back).isEmpty(), qPrintable(kept(back)));
     }
 
     void prefetchedFramesAreTheRightOnes_data() {
