@@ -1,4 +1,4 @@
-// measure_bench [--frames N] [--size WxH] [--points N] [--dir DIR] [--stand-in]
+// measure_bench [--frames N] [--size WxH] [--points N] [--dir DIR] [--codec NAME]... [--work MS]... [--stand-in]
 //
 // The time the operator waits between points: from the click on "Record
 // Deviation" to the next measuring frame painted on the measurement screen
@@ -10,7 +10,9 @@
 // nothing can be decoded ahead), 300 ms and 1000 ms (the next frame is
 // decoded meanwhile). The videos (MJPEG, and MPEG-4 part 2 with a keyframe
 // every 250 frames) are written once into DIR with the AVI writer and played
-// by the real player.
+// by the real player. --codec picks among mjpeg, mpeg4 and h264 (H.264 with
+// B-frames and a keyframe every 250 frames, as phones and cameras record; not
+// measured unless asked for), --work among the working times.
 //
 // With --stand-in the recording player (no decoding, no paced playing) takes
 // the real player's place, so the figures cover the loop and the screen alone.
@@ -62,6 +64,8 @@ struct Options {
     int points = 60;
     QString dir;
     bool standIn = false;
+    QStringList codecs;  // empty: MJPEG and MPEG-4
+    QList<int> works;    // empty: 0, 300 and 1000 ms
 };
 
 void spin(int ms) {
@@ -252,6 +256,7 @@ QString makeVideo(const QString& dir, AviCodec codec, const Options& o) {
     settings.codec = codec;
     settings.size = o.size;
     settings.keyframeInterval = 250;
+    if (codec == AviCodec::H264) settings.bFrames = 3;
     QString error;
     auto writer = AviWriter::create(path, settings, &error);
     if (!writer) qFatal("cannot write %s: %s", qPrintable(path), qPrintable(error));
@@ -270,7 +275,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Options o;
-    const char* usage = "usage: measure_bench [--frames N] [--size WxH] [--points N] [--dir DIR] [--stand-in]\n";
+    const char* usage = "usage: measure_bench [--frames N] [--size WxH] [--points N] [--dir DIR] [--codec mjpeg|mpeg4|h264]... "
+                        "[--work MS]... [--stand-in]\n";
     for (int i = 1; i < argc; ++i) {
         const char* name = argv[i];
         if (std::strcmp(name, "--stand-in") == 0) {
@@ -285,6 +291,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(name, "--frames") == 0) o.frames = value.toInt();
         else if (std::strcmp(name, "--points") == 0) o.points = value.toInt();
         else if (std::strcmp(name, "--dir") == 0) o.dir = value;
+        else if (std::strcmp(name, "--codec") == 0) o.codecs << value;
+        else if (std::strcmp(name, "--work") == 0) o.works << value.toInt();
         else if (std::strcmp(name, "--size") == 0) {
             const QStringList wh = value.split('x');
             if (wh.size() == 2) o.size = {wh[0].toInt(), wh[1].toInt()};
@@ -297,7 +305,7 @@ int main(int argc, char** argv) {
         std::fputs("measure_bench: at least 2 points, 40 frames more than points, and a size\n", stderr);
         return 2;
     }
-    const int works[] = {0, 300, 1000};
+    const QList<int> works = o.works.isEmpty() ? QList<int>{0, 300, 1000} : o.works;
 
     if (o.standIn) {
         std::printf("Record Deviation -> next frame painted, recording player (no decoding): %d points\n", o.points);
@@ -320,9 +328,22 @@ int main(int argc, char** argv) {
     QDir().mkpath(o.dir);
     std::printf("Record Deviation -> next frame painted; %d points over %d frames of %dx%d at 30 fps\n", o.points,
                 o.frames, o.size.width(), o.size.height());
-    const std::pair<AviCodec, const char*> codecs[] = {{AviCodec::Mjpeg, "MJPEG"},
-                                                       {AviCodec::Mpeg4, "MPEG-4 part 2, keyframe every 250"}};
-    for (const auto& [codec, name] : codecs) {
+    struct BenchCodec {
+        const char* option;
+        AviCodec codec;
+        const char* name;
+        bool byDefault;
+    };
+    const BenchCodec codecs[] = {{"mjpeg", AviCodec::Mjpeg, "MJPEG", true},
+                                 {"mpeg4", AviCodec::Mpeg4, "MPEG-4 part 2, keyframe every 250", true},
+                                 {"h264", AviCodec::H264, "H.264 B-frames, keyframe every 250", false}};
+    for (const QString& asked : o.codecs)
+        if (std::none_of(std::begin(codecs), std::end(codecs), [&](const BenchCodec& c) { return asked == c.option; })) {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    for (const auto& [option, codec, name, byDefault] : codecs) {
+        if (o.codecs.isEmpty() ? !byDefault : !o.codecs.contains(QLatin1String(option))) continue;
         const QString video = makeVideo(o.dir, codec, o);
         for (int work : works) {
             ScriptedDialogs playerDialogs;

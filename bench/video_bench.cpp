@@ -24,7 +24,8 @@
 //   fwd back      the same after 30 steps back from the far frame
 //   frame decode  the plain decode time of one frame (sequential decoding)
 // and the peak memory of the process after each codec, with the cache capped at
-// --cache-mb. With --open-only (for long files), only the opening times, the
+// --cache-mb, and that of the video path alone (far frames, steps back, every
+// frame in order, in a process of its own) against that cap. With --open-only (for long files), only the opening times, the
 // frame before the last on a fresh opening (the opening included, as
 // --export-frame does) against its bound, and the peak memory. With --mp4 the videos are MP4 files, not AVI. The frame index is
 // kept in DIR/cache, emptied before each cold opening. The test videos (1,500 frames of 720 x 480 by default, a keyframe
@@ -73,6 +74,46 @@ long peakRssMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024;
+}
+
+// A line of /proc/self/status in MB (VmHWM, VmRSS); -1 when it cannot be read.
+long statusMb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(static_cast<int>(std::strlen(field))).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
+
+// The memory of the video path alone, in a child process of its own, so that
+// the benchmark's plain decoders do not count: the peak (VmHWM) and the
+// memory at its start (MB), after five far frames, 30 steps back from the last
+// frame and every frame in order. -1 when it fails.
+std::pair<long, long> videoPathPeakMb(const QString& file, const VideoSourceOptions& options, int frames) {
+    int fds[2];
+    if (pipe(fds) != 0) return {-1, -1};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        long result[2] = {-1, statusMb("VmRSS:")};
+        {
+            OpenedVideo v = openVideoFile(file, options);
+            if (v.source) {
+                for (int i = 1; i <= 5; ++i) v.source->frame(std::max(1, frames * i / 6));
+                for (int n = frames; n > std::max(0, frames - 30); --n) v.source->frame(n);
+                for (int n = 1; n <= frames; ++n) v.source->frame(n);
+                result[0] = statusMb("VmHWM:");
+            }
+        }
+        const bool written = write(fds[1], result, sizeof result) == sizeof result;
+        _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    long result[2] = {-1, -1};
+    if (child < 0 || read(fds[0], result, sizeof result) != sizeof result) result[0] = result[1] = -1;
+    close(fds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return {result[0], result[1]};
 }
 
 // A picture with texture like water and a slow pan, the frame number in blocks.
@@ -292,6 +333,7 @@ int main(int argc, char** argv) {
     std::printf("%-7s %8s %8s %8s %8s %6s %8s %6s %8s %8s %8s %8s %8s %8s %8s %6s %s\n", "codec", "cold", "open", "random", "bound",
                 "ratio", "in file", "ratio", "back", "across", "forward", "fwd far", "fwd back", "frame", "MB file", "peak",
                 "exact");
+    QStringList pathPeaks;
     for (const BenchCodec& c : codecs) {
         if (!only.isEmpty() && !only.contains(c.name)) continue;
         const QString file = fileOf(c);
@@ -300,6 +342,14 @@ int main(int argc, char** argv) {
             // The pictures carry the frame number modulo 4,096.
             if (!f.ok() || test::frameCodeOf(f.image) != (n & 0xfff)) exact = false;
         };
+
+        // First, before this process holds pictures of this file.
+        const auto [pathPeak, pathStart] = videoPathPeakMb(file, options, frames);
+        pathPeaks.push_back(QStringLiteral("%1: video path alone %2 MB at its peak, %3 MB at its start, cap %4 MB")
+                                .arg(c.name)
+                                .arg(pathPeak)
+                                .arg(pathStart)
+                                .arg(cacheMb));
 
         std::vector<double> colds, opens;
         for (const bool cold : {true, false})
@@ -464,5 +514,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     std::printf("times in ms (medians); ratio = time / bound frame by frame; peak = process peak RSS in MB so far\n");
+    for (const QString& line : pathPeaks) std::printf("%s\n", qPrintable(line));
     return 0;
 }
