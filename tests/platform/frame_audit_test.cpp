@@ -32,6 +32,19 @@ namespace {
 // The code that frame n shows when the frames in `faulty` repeat the picture before them.
 int shownCode(int n, const QList<int>& faulty) { return faulty.contains(n) ? shownCode(n - 1, faulty) : n; }
 
+// A picture converted by `sws` into a frame of `format` for an encoder; none when out of memory.
+ff::Frame encoderFrame(const QImage& picture, AVPixelFormat format, SwsContext* sws) {
+    ff::Frame frame = ff::makeFrame();
+    frame->format = format;
+    frame->width = picture.width();
+    frame->height = picture.height();
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return {};
+    const uint8_t* src[4] = {picture.constBits(), nullptr, nullptr, nullptr};
+    const int stride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+    sws_scale(sws, src, stride, 0, picture.height(), frame->data, frame->linesize);
+    return frame;
+}
+
 // Writes coded MJPEG pictures into a Matroska file with the given times (ms):
 // a container with presentation times, as phones and action cameras record.
 QString writeTimedVideo(const QString& path, const QList<int>& times, int statedFps) {
@@ -59,15 +72,8 @@ QString writeTimedVideo(const QString& path, const QList<int>& times, int stated
                                AV_PIX_FMT_YUVJ420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
     ff::Packet packet = ff::makePacket();
     for (int i = 0; i < times.size(); ++i) {
-        const QImage picture = frameWithCode(i + 1, size);
-        ff::Frame frame = ff::makeFrame();
-        frame->format = AV_PIX_FMT_YUVJ420P;
-        frame->width = size.width();
-        frame->height = size.height();
-        if (av_frame_get_buffer(frame.get(), 0) < 0) return "out of memory";
-        const uint8_t* src[4] = {picture.constBits(), nullptr, nullptr, nullptr};
-        const int stride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
-        sws_scale(sws.get(), src, stride, 0, size.height(), frame->data, frame->linesize);
+        ff::Frame frame = encoderFrame(frameWithCode(i + 1, size), AV_PIX_FMT_YUVJ420P, sws.get());
+        if (!frame) return "out of memory";
         frame->pts = times[i];
         if (avcodec_send_frame(encoder.get(), frame.get()) < 0) return "cannot encode";
         while (avcodec_receive_packet(encoder.get(), packet.get()) == 0) {
@@ -111,15 +117,8 @@ QString writeRawMpeg4(const QString& path, int first, int frames) {
     for (int i = 0; i <= frames; ++i) {
         ff::Frame frame;
         if (i < frames) {
-            const QImage picture = frameWithCode(first + i, size);
-            frame = ff::makeFrame();
-            frame->format = AV_PIX_FMT_YUV420P;
-            frame->width = size.width();
-            frame->height = size.height();
-            if (av_frame_get_buffer(frame.get(), 0) < 0) return "out of memory";
-            const uint8_t* src[4] = {picture.constBits(), nullptr, nullptr, nullptr};
-            const int stride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
-            sws_scale(sws.get(), src, stride, 0, size.height(), frame->data, frame->linesize);
+            frame = encoderFrame(frameWithCode(first + i, size), AV_PIX_FMT_YUV420P, sws.get());
+            if (!frame) return "out of memory";
             frame->pts = i;
         }
         if (avcodec_send_frame(encoder.get(), frame.get()) < 0) return "cannot encode";
